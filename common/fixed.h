@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace geosync {
+
+// Fixed-point text of `value` with `decimals` digits after the point,
+// right-aligned in at least `width` characters: the behaviour of "%W.Df".
+//
+// The rounding is exact for every finite double and does not follow the C
+// library's printf: the value is first rounded to 16 significant digits
+// (nearest, ties to even), then that digit string is rounded half up (away
+// from zero) at the last printed decimal. So 2.675 gives "2.68" and 0.125
+// gives "0.13" with two decimals. A negative value that rounds to zero keeps
+// its minus sign ("-0.00"); negative zero prints none. Infinities and NaN
+// print as "inf", "-inf" and "nan".
+std::string format_fixed(double value, int width, int decimals);
+
+}  // namespace geosync

@@ -1,0 +1,95 @@
+#include "angle_parse.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace geosync {
+
+namespace {
+
+constexpr int kEnd = -1;
+
+bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
+
+// The character at `pos` as 0..255, or kEnd past the text.
+int char_at(std::string_view text, std::size_t pos) noexcept {
+  return pos < text.size() ? static_cast<unsigned char>(text[pos]) : kEnd;
+}
+
+void skip_digits(std::string_view text, std::size_t& pos) noexcept {
+  while (is_digit(char_at(text, pos))) {
+    ++pos;
+  }
+}
+
+// A run of digits read as a signed 16-bit value: reduced modulo 65536 and
+// taken as two's complement. An empty run is 0.
+double integer_field(std::string_view text, std::size_t& pos) noexcept {
+  std::uint16_t value = 0;
+  for (; is_digit(char_at(text, pos)); ++pos) {
+    value = static_cast<std::uint16_t>(value * 10U + static_cast<unsigned>(text[pos] - '0'));
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+// Digits, then optionally a point and more digits. Without any digit the value is 0.
+double decimal_field(std::string_view text, std::size_t& pos) noexcept {
+  const std::size_t start = pos;
+  skip_digits(text, pos);
+  if (char_at(text, pos) == '.') {
+    ++pos;
+    skip_digits(text, pos);
+  }
+  double value = 0;
+  const auto* first = text.data() + start;
+  if (std::from_chars(first, text.data() + pos, value, std::chars_format::fixed).ec != std::errc{}) {
+    value = 0;
+  }
+  return value;
+}
+
+}  // namespace
+
+AngleParse parse_angle(std::string_view text) noexcept {
+  std::size_t pos = 0;
+  if (char_at(text, pos) == '-') {
+    ++pos;
+  }
+  double value = integer_field(text, pos);
+  if (char_at(text, pos) == ':') {
+    ++pos;
+    value += integer_field(text, pos) / 60.0;
+    if (char_at(text, pos) == ':') {
+      ++pos;
+      value += decimal_field(text, pos) / 3600.0;
+    } else if (char_at(text, pos) == '.') {
+      value += decimal_field(text, pos) / 60.0;
+    }
+  } else if (char_at(text, pos) == '.') {
+    value += decimal_field(text, pos);
+  }
+
+  switch (char_at(text, pos)) {
+    case kEnd:
+    case '\n':
+    case 'N':
+    case 'n':
+    case 'W':
+    case 'w':
+      break;
+    case 'E':
+    case 'e':
+    case 'S':
+    case 's':
+      value = -value;
+      break;
+    default:
+      return {false, 0.0, pos};
+  }
+  if (char_at(text, 0) == '-') {
+    value = -value;
+  }
+  return {true, value, 0};
+}
+
+}  // namespace geosync

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "console.h"
+
+namespace geosync {
+
+// One whole run of lookangle over `console`: the switch from the first
+// argument ("-i" exactly: ask for the observer's position instead of taking
+// ICBM_LONG and ICBM_LAT), the three angles, then the report on standard
+// output, written only once all three angles are in. Returns the exit status:
+// 0, or 1 when input ended or failed before the third angle, or the report
+// could not be written; each failure is explained on standard error.
+int run_lookangle(Console& console, int argc, const char* const* argv);
+
+}  // namespace geosync

@@ -1,0 +1,146 @@
+// The real programs, run as a user would: arguments, environment and standard
+// input in; standard output, standard error and exit status compared exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cp437.h"
+#include "run_program.h"
+
+namespace {
+
+using run_program::Output;
+
+const std::string kHelp =
+    "Format: {-}<deg>{NSEW}\n<deg> ::= integer or real\n\n"
+    "Or..  : {-}<deg>:<min>{NSEW}\n<deg> ::= integer\n<min> ::= integer or real\n\n"
+    "Or..  : {-}<deg>:<min>:<sec>{NSEW}\n<deg> ::= integer\n<min> ::= integer\n"
+    "<sec> ::= integer or real\n\nItems in braces are optional\n\n";
+const std::string kSat = "Enter satellite's Longitude: ";
+const std::string kLon = "Enter observer's Longitude: ";
+const std::string kLat = "Enter observer's Latitude: ";
+const std::string kEnded = "\nlookangle: input ended before all three angles were given\n";
+const std::string kTypical =
+    "Elevation =  36.55°\nBearing (from south) =  37.19°\nSatellites 153.6°W thru   3.6°E are visible\n";
+// s = 101, λ = 75, φ = 0.
+const std::string kEquator =
+    "Elevation =  59.62°\nBearing (from south) =  90.00°\nSatellites 156.3°W thru   6.3°E are visible\n";
+// s = 0, λ = 0, φ = 0.
+const std::string kZero =
+    "Vertically up\nSatellites  81.3°W thru  81.3°E are visible\n";
+
+std::string rejected(const std::string& echo, std::size_t caret) {
+  return echo + std::string(caret, ' ') + "^-----Error in input\n\n" + kHelp;
+}
+
+struct Golden {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> env;
+  std::string input;
+  std::string out;  // UTF-8 here; compared as code page 437
+  std::string err;
+  int status;
+};
+
+const Golden kLookangle[] = {
+    {"typical run", {}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "101W\n", kTypical, kSat, 0},
+    {"all three typed", {"-i"}, {}, "101W\n75W\n40N\n", kTypical, kSat + kLon + kLat, 0},
+    {"no environment prompts for all", {}, {}, "101W\n75W\n40N\n", kTypical, kSat + kLon + kLat, 0},
+    {"-i ignores the environment", {"-i"}, {"ICBM_LONG=1E", "ICBM_LAT=1S"}, "101W\n75W\n40N\n",
+     kTypical, kSat + kLon + kLat, 0},
+    {"-I is not the switch", {"-I"}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "101W\n", kTypical, kSat, 0},
+    {"-i as second argument", {"x", "-i"}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "101W\n", kTypical,
+     kSat, 0},
+    {"rejected line asked again", {}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "12X\n101W\n", kTypical,
+     kSat + rejected("12X\n", 2) + kSat, 0},
+    {"rejected twice", {}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, " 12\n+1\n101W\n", kTypical,
+     kSat + rejected(" 12\n", 0) + kSat + rejected("+1\n", 0) + kSat, 0},
+    {"rejected variable asked on stdin", {}, {"ICBM_LONG=12X", "ICBM_LAT=40N"}, "101W\n75W\n",
+     kTypical, kSat + rejected("12X", 2) + kLon, 0},
+    {"empty variable is 0", {}, {"ICBM_LONG=75W", "ICBM_LAT="}, "101W\n", kEquator, kSat, 0},
+    {"variable names are case-sensitive", {}, {"icbm_long=1E", "ICBM_LAT=40N"}, "101W\n75W\n",
+     kTypical, kSat + kLon, 0},
+    {"variable value cut at 29 characters", {},
+     {"ICBM_LONG=75." + std::string(26, '0') + "X", "ICBM_LAT=40N"}, "101W\n", kTypical, kSat, 0},
+    {"CRLF line ends", {}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "101W\r\n", kTypical, kSat, 0},
+    {"lone CR is a character", {}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "12\r5\n101W\n", kTypical,
+     kSat + rejected("12\r5\n", 2) + kSat, 0},
+    {"last line without newline", {}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "101W", kTypical, kSat, 0},
+    // The first 29 characters are one answer, the other 6 and the newline the next.
+    {"35 characters split in two", {"-i"}, {}, "101." + std::string(25, '0') + "00075W\n40N\n",
+     kTypical, kSat + kLon + kLat, 0},
+    // The echo has no newline; the leftover newline is an empty answer, 0.
+    {"29-character rejection leaves an empty line", {"-i"}, {},
+     "101X" + std::string(25, 'x') + "\n0\n0\n", kZero,
+     kSat + rejected("101X" + std::string(25, 'x'), 3) + kSat + kLon + kLat, 0},
+    {"CR before the newline is dropped before counting", {"-i"}, {},
+     "101." + std::string(24, '0') + "\r\n75W\n40N\n", kTypical, kSat + kLon + kLat, 0},
+    {"NUL is rejected, not the end", {}, {"ICBM_LONG=75W", "ICBM_LAT=40N"},
+     std::string("101\0W\n101W\n", 11), kTypical, kSat + rejected(std::string("101\0W\n", 6), 3) + kSat,
+     0},
+    {"end of input at first read", {}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "", "", kSat + kEnded, 1},
+    {"end of input after rejection", {}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "12X\n", "",
+     kSat + rejected("12X\n", 2) + kSat + kEnded, 1},
+    {"end of input at the third angle", {"-i"}, {}, "101W\n75W\n", "", kSat + kLon + kLat + kEnded, 1},
+};
+
+TEST(LookangleGolden, WholeRuns) {
+  for (const auto& g : kLookangle) {
+    const auto result = run_program::run(LOOKANGLE_PATH, {g.args, g.env, g.input});
+    EXPECT_EQ(result.out, cp437(g.out)) << g.name;
+    EXPECT_EQ(result.err, cp437(g.err)) << g.name;
+    EXPECT_EQ(result.status, g.status) << g.name;
+  }
+}
+
+TEST(LookangleGolden, SignalsAFailedWriteOfTheReport) {
+  const run_program::Spec base{{}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "101W\n"};
+  auto spec = base;
+  spec.output = Output::dev_full;
+  auto result = run_program::run(LOOKANGLE_PATH, spec);
+  EXPECT_EQ(result.err, kSat + "lookangle: write error: No space left on device\n");
+  EXPECT_EQ(result.status, 1);
+
+  spec.output = Output::closed;
+  result = run_program::run(LOOKANGLE_PATH, spec);
+  EXPECT_EQ(result.err, kSat + "lookangle: write error: Bad file descriptor\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(LookangleGolden, ClosedStandardInputIsAReadError) {
+  run_program::Spec spec{{}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, ""};
+  spec.input_closed = true;
+  const auto result = run_program::run(LOOKANGLE_PATH, spec);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, kSat + "\nlookangle: read error: Bad file descriptor\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(OrbitradiusGolden, PrintsTheRadiusWhateverItIsGiven) {
+  const run_program::Spec specs[] = {
+      {},
+      {{"-i", "--help", "x"}, {"ICBM_LONG=75W"}, "12\n"},
+  };
+  for (const auto& spec : specs) {
+    const auto result = run_program::run(ORBITRADIUS_PATH, spec);
+    EXPECT_EQ(result.out, "42240.310108 Km\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+  }
+  run_program::Spec closed;
+  closed.input_closed = true;
+  EXPECT_EQ(run_program::run(ORBITRADIUS_PATH, closed).out, "42240.310108 Km\n");
+}
+
+TEST(OrbitradiusGolden, SignalsAFailedWrite) {
+  run_program::Spec spec;
+  spec.output = Output::dev_full;
+  const auto result = run_program::run(ORBITRADIUS_PATH, spec);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "orbitradius: write error: No space left on device\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+}  // namespace

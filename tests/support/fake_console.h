@@ -1,0 +1,62 @@
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+
+// A stand-in for the system: standard input from a string, handed over in
+// chunks of at most `chunk` bytes per read; standard error and standard output
+// collected; the environment from a map.
+class FakeConsole final : public geosync::Console {
+ public:
+  std::string input;
+  std::size_t chunk = static_cast<std::size_t>(-1);
+  int read_failure = 0;  // errno reported by the read after the input runs out; 0: plain end
+  std::map<std::string, std::string, std::less<>> variables;
+  int output_failure = 0;  // errno that write_output reports
+
+  std::string errors;
+  std::string output;
+  int output_writes = 0;
+  int error_writes = 0;
+  std::vector<std::string> errors_at_read;  // standard error as it stood at each read
+  std::string errors_at_output;             // and when the report was written
+
+  std::ptrdiff_t read_input(char* buffer, std::size_t capacity) override {
+    errors_at_read.push_back(errors);
+    const std::size_t n = std::min({capacity, chunk, input.size() - consumed_});
+    if (n == 0 && read_failure != 0) {
+      return -read_failure;
+    }
+    std::memcpy(buffer, input.data() + consumed_, n);
+    consumed_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+  void write_error(std::string_view text) override {
+    ++error_writes;
+    errors += text;
+  }
+
+  int write_output(std::string_view text) override {
+    ++output_writes;
+    errors_at_output = errors;
+    if (output_failure == 0) {
+      output += text;
+    }
+    return output_failure;
+  }
+
+  const char* environment(const char* name) override {
+    const auto found = variables.find(std::string_view(name));
+    return found == variables.end() ? nullptr : found->second.c_str();
+  }
+
+ private:
+  std::size_t consumed_ = 0;
+};
