@@ -13,6 +13,61 @@ namespace {
 
 constexpr int kSignificant = 16;
 
+// A magnitude rounded to 16 significant digits (nearest, ties to even):
+// d0.d1d2...d15 × 10^exponent.
+struct Significant {
+  std::array<char, kSignificant> digits;
+  int exponent;
+};
+
+Significant significant_digits(double magnitude) {
+  // d.ddddddddddddddde±XX
+  std::array<char, 32> sci{};
+  auto* const end = std::to_chars(sci.data(), sci.data() + sci.size(), magnitude,
+                                  std::chars_format::scientific, kSignificant - 1)
+                        .ptr;
+  Significant result{};
+  result.digits[0] = sci[0];
+  std::copy_n(sci.data() + 2, kSignificant - 1, result.digits.data() + 1);
+  const char* const exponent = sci.data() + kSignificant + 3;  // past "e" and the sign
+  std::from_chars(exponent, end, result.exponent);
+  if (exponent[-1] == '-') {
+    result.exponent = -result.exponent;
+  }
+  return result;
+}
+
+// Adds one in the last place, carrying through nines.
+void increment(std::string& digits) {
+  auto i = digits.size();
+  while (i > 0 && digits[i - 1] == '9') {
+    digits[--i] = '0';
+  }
+  if (i == 0) {
+    digits.insert(digits.begin(), '1');
+  } else {
+    ++digits[i - 1];
+  }
+}
+
+// The digits of the magnitude × 10^decimals, rounded half up at the units:
+// digit i has the weight 10^(exponent - i), and those down to 10^-decimals are kept.
+std::string scaled_digits(const Significant& value, int decimals) {
+  const int keep = value.exponent + 1 + decimals;
+  std::string scaled;
+  if (keep <= 0) {
+    scaled.push_back(keep == 0 && value.digits[0] >= '5' ? '1' : '0');
+    return scaled;
+  }
+  const auto kept = static_cast<std::size_t>(std::min(keep, kSignificant));
+  scaled.append(value.digits.data(), kept);
+  scaled.append(static_cast<std::size_t>(keep) - kept, '0');
+  if (kept < value.digits.size() && value.digits[kept] >= '5') {
+    increment(scaled);
+  }
+  return scaled;
+}
+
 }  // namespace
 
 std::string format_fixed(double value, int width, int decimals) {
@@ -25,43 +80,7 @@ std::string format_fixed(double value, int width, int decimals) {
   } else if (std::isinf(value)) {
     text.append("inf");
   } else {
-    // d.ddddddddddddddde±XX: the magnitude to 16 significant digits.
-    std::array<char, 32> sci{};
-    const auto end = std::to_chars(sci.data(), sci.data() + sci.size(), std::fabs(value),
-                                   std::chars_format::scientific, kSignificant - 1)
-                         .ptr;
-    std::array<char, kSignificant> digits{};
-    digits[0] = sci[0];
-    std::copy_n(sci.data() + 2, kSignificant - 1, digits.data() + 1);
-    const char* exponent_text = sci.data() + kSignificant + 3;  // past "e" and the sign
-    int exponent = 0;
-    std::from_chars(exponent_text, end, exponent);
-    if (exponent_text[-1] == '-') {
-      exponent = -exponent;
-    }
-
-    // Digit i has the weight 10^(exponent - i); those down to 10^-decimals are
-    // kept. `scaled` becomes the digits of |value| × 10^decimals, rounded half up.
-    const int keep = exponent + 1 + decimals;
-    std::string scaled;
-    if (keep <= 0) {
-      scaled.push_back(keep == 0 && digits[0] >= '5' ? '1' : '0');
-    } else {
-      const auto kept = static_cast<std::size_t>(std::min(keep, kSignificant));
-      scaled.append(digits.data(), kept);
-      scaled.append(static_cast<std::size_t>(keep) - kept, '0');
-      if (kept < digits.size() && digits[kept] >= '5') {
-        auto i = scaled.size();
-        while (i > 0 && scaled[i - 1] == '9') {
-          scaled[--i] = '0';
-        }
-        if (i == 0) {
-          scaled.insert(scaled.begin(), '1');
-        } else {
-          ++scaled[i - 1];
-        }
-      }
-    }
+    std::string scaled = scaled_digits(significant_digits(std::fabs(value)), decimals);
     const auto places = static_cast<std::size_t>(decimals);
     scaled.erase(0, std::min(scaled.find_first_not_of('0'), scaled.size()));
     if (scaled.size() < places + 1) {

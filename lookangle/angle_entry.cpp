@@ -8,17 +8,9 @@ namespace geosync {
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "Format: {-}<deg>{NSEW}\n"
-    "<deg> ::= integer or real\n\n"
-    "Or..  : {-}<deg>:<min>{NSEW}\n"
-    "<deg> ::= integer\n"
-    "<min> ::= integer or real\n\n"
-    "Or..  : {-}<deg>:<min>:<sec>{NSEW}\n"
-    "<deg> ::= integer\n"
-    "<min> ::= integer\n"
-    "<sec> ::= integer or real\n\n"
-    "Items in braces are optional\n\n";
+// As many blanks as the longest caret line needs.
+constexpr std::string_view kBlanks = "                             ";
+static_assert(kBlanks.size() >= kLineMax);
 
 void prompt_for(EntryStreams& io, std::string_view prompt) {
   io.error(prompt);
@@ -28,10 +20,9 @@ void prompt_for(EntryStreams& io, std::string_view prompt) {
 // The echo of a rejected text, the caret line under it and the help text.
 void report_rejection(EntryStreams& io, std::string_view text, std::size_t error_at) {
   io.error(text);
-  std::string caret(error_at, ' ');
-  caret += "^-----Error in input\n\n";
-  io.error(caret);
-  io.error(kHelp);
+  io.error(kBlanks.substr(0, error_at));
+  io.error("^-----Error in input\n\n");
+  io.error(kAngleHelp);
 }
 
 }  // namespace
@@ -105,7 +96,7 @@ std::optional<double> read_angle(EntryStreams& io, std::string_view prompt, cons
     if (parsed.accepted) {
       return parsed.degrees;
     }
-    report_rejection(io, text, parsed.error_at);
+    report_rejection(io, text, parsed.end);
     prompt_for(io, prompt);
     length = io.read_line(line.data());
   }

@@ -13,6 +13,19 @@ namespace geosync {
 // At most this many characters of a line or an environment value are parsed.
 inline constexpr std::size_t kLineMax = 29;
 
+// The help text written after every rejected angle.
+inline constexpr std::string_view kAngleHelp =
+    "Format: {-}<deg>{NSEW}\n"
+    "<deg> ::= integer or real\n\n"
+    "Or..  : {-}<deg>:<min>{NSEW}\n"
+    "<deg> ::= integer\n"
+    "<min> ::= integer or real\n\n"
+    "Or..  : {-}<deg>:<min>:<sec>{NSEW}\n"
+    "<deg> ::= integer\n"
+    "<min> ::= integer\n"
+    "<sec> ::= integer or real\n\n"
+    "Items in braces are optional\n\n";
+
 // Standard input read line by line and standard error collected in one
 // buffer, over a Console. Pending error text is handed to the console before
 // every wait for input, whenever a good deal of it has gathered, and on flush.

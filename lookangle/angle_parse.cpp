@@ -42,7 +42,8 @@ double decimal_field(std::string_view text, std::size_t& pos) noexcept {
   }
   double value = 0;
   const auto* first = text.data() + start;
-  if (std::from_chars(first, text.data() + pos, value, std::chars_format::fixed).ec != std::errc{}) {
+  if (std::from_chars(first, text.data() + pos, value, std::chars_format::fixed).ec !=
+      std::errc{}) {
     value = 0;
   }
   return value;
@@ -89,7 +90,7 @@ AngleParse parse_angle(std::string_view text) noexcept {
   if (char_at(text, 0) == '-') {
     value = -value;
   }
-  return {true, value, 0};
+  return {true, value, pos};
 }
 
 }  // namespace geosync

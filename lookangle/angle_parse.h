@@ -8,8 +8,8 @@ namespace geosync {
 // The outcome of parsing one angle text.
 struct AngleParse {
   bool accepted;
-  double degrees;        // when accepted: north and west positive, south and east negative
-  std::size_t error_at;  // when rejected: index of the first character that does not fit
+  double degrees;   // when accepted: north and west positive, south and east negative
+  std::size_t end;  // index where the number ends: the letter's, or the rejected character's
 };
 
 // Parses an angle written as {-}deg{.frac}, {-}deg:min{.frac} or

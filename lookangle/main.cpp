@@ -28,9 +28,7 @@ class SystemConsole final : public geosync::Console {
     static_cast<void>(geosync::write_all(STDERR_FILENO, text));
   }
 
-  int write_output(std::string_view text) override {
-    return geosync::write_standard_output(text);
-  }
+  int write_output(std::string_view text) override { return geosync::write_standard_output(text); }
 
   const char* environment(const char* name) override { return std::getenv(name); }
 };

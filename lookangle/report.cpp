@@ -11,10 +11,10 @@ namespace {
 // π to ten significant digits, not the full double: every degree/radian
 // conversion of the report uses this value, and the printed figures depend on it.
 constexpr double kPi = 3.141592654;
-constexpr double kOrbitRadius = 42240.31;   // km, the one-day circular orbit
-constexpr double kEarthRadius = 6378.099;   // km, effective, satellite on the observer's meridian
-constexpr double kRadiusReduction = 21.468; // km per unit of (1 - cos d)
-constexpr double kZero = 1e-6;              // |K| or |H| at or below this counts as zero
+constexpr double kOrbitRadius = 42240.31;    // km, the one-day circular orbit
+constexpr double kEarthRadius = 6378.099;    // km, effective, satellite on the observer's meridian
+constexpr double kRadiusReduction = 21.468;  // km per unit of (1 - cos d)
+constexpr double kZero = 1e-6;               // |K| or |H| at or below this counts as zero
 
 constexpr char kDegree = '\xF8';  // ° in code page 437
 
@@ -90,7 +90,8 @@ std::string look_angle_report(double satellite, double longitude, double latitud
   const double w = re / (cos_p * kOrbitRadius);
   if (w > 1 || w < -1) {
     out += "No geosync satellites visible from there\n";
-    out += angle_line("Limit latitude is appx \xF1", std::acos(kEarthRadius / kOrbitRadius) * 180 / kPi);
+    out += angle_line("Limit latitude is appx \xF1",
+                      std::acos(kEarthRadius / kOrbitRadius) * 180 / kPi);
   } else {
     const double half_width = std::acos(w) * 180 / kPi;
     out += "Satellites ";

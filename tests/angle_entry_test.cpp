@@ -1,13 +1,12 @@
 // The run of lookangle over a stand-in console: when standard error is
 // handed over, and how the input is taken in.
-#include "program.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
 #include "fake_console.h"
+#include "program.h"
 
 namespace {
 
@@ -48,7 +47,8 @@ TEST(InputFailure, ReadErrorEndsTheRunWithItsReason) {
   console.read_failure = 5;  // EIO
   EXPECT_EQ(run(console, false), 1);
   EXPECT_EQ(console.output_writes, 0);
-  const std::string tail = "Enter satellite's Longitude: \nlookangle: read error: Input/output error\n";
+  const std::string tail =
+      "Enter satellite's Longitude: \nlookangle: read error: Input/output error\n";
   EXPECT_EQ(console.errors.substr(console.errors.size() - tail.size()), tail);
 }
 

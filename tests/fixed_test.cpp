@@ -119,12 +119,13 @@ TEST(FixedExactReference, AgreesOnRandomDoubles) {
   // Ordinary magnitudes.
   std::uniform_real_distribution<double> magnitude(-30, 30);
   for (int i = 0; i < 20000; ++i) {
-    check(std::copysign(std::pow(10.0, magnitude(random)), static_cast<double>(random() % 2) - 0.5));
+    check(
+        std::copysign(std::pow(10.0, magnitude(random)), static_cast<double>(random() % 2) - 0.5));
   }
   // Near decimal ties, where printf and this rule part ways: the double nearest n.dd5.
   for (int i = 0; i < 20000; ++i) {
-    const std::string text = std::to_string(random() % 100000000) + "." +
-                             std::to_string(random() % 100) + "5";
+    const std::string text =
+        std::to_string(random() % 100000000) + "." + std::to_string(random() % 100) + "5";
     double v = 0;
     std::from_chars(text.data(), text.data() + text.size(), v);
     check(v);

@@ -66,7 +66,8 @@ TEST(LookAngleReport, HugeAnglesStillGiveAReport) {
             cp437("Elevation =  -8.46°\nBearing (from south) =   0.13°\n"
                   "No geosync satellites visible from there\nLimit latitude is appx ± 81.32°\n"));
   const std::string arc = look_angle_report(2.7e21, 2.7e21, 0);
-  EXPECT_EQ(arc.substr(arc.find("Satellites")), cp437("Satellites   0.0°  thru   0.0°  are visible\n"));
+  EXPECT_EQ(arc.substr(arc.find("Satellites")),
+            cp437("Satellites   0.0°  thru   0.0°  are visible\n"));
 }
 
 struct Label {
@@ -76,12 +77,25 @@ struct Label {
 
 TEST(PrintLongitudeFold, MatchesTurnByTurnFolding) {
   const Label cases[] = {
-      {180, "180.0°W"}, {-180, "180.0°E"}, {540, "180.0°W"}, {-540, "180.0°E"},
-      {181, "179.0°E"}, {-181, "179.0°W"}, {359.96, "  0.0°E"}, {0.04, "  0.0°W"},
-      {0, "  0.0° "}, {-0.0, "  0.0° "}, {360, "  0.0° "}, {-360, "  0.0° "},
-      {720.5, "  0.5°W"}, {-230.72, "129.3°W"}, {251.18, "108.8°E"},
+      {180, "180.0°W"},
+      {-180, "180.0°E"},
+      {540, "180.0°W"},
+      {-540, "180.0°E"},
+      {181, "179.0°E"},
+      {-181, "179.0°W"},
+      {359.96, "  0.0°E"},
+      {0.04, "  0.0°W"},
+      {0, "  0.0° "},
+      {-0.0, "  0.0° "},
+      {360, "  0.0° "},
+      {-360, "  0.0° "},
+      {720.5, "  0.5°W"},
+      {-230.72, "129.3°W"},
+      {251.18, "108.8°E"},
       // 2^53 + 360 no longer changes by subtracting 360; the remainder still folds it.
-      {9007199254741352.0, " 32.0°W"}, {1e300, "  0.0° "}, {-1e22, " 80.0°W"},
+      {9007199254741352.0, " 32.0°W"},
+      {1e300, "  0.0° "},
+      {-1e22, " 80.0°W"},
       {std::numeric_limits<double>::infinity(), "  inf°W"},
       {-std::numeric_limits<double>::infinity(), "  inf°E"},
       {std::numeric_limits<double>::quiet_NaN(), "  nan° "},

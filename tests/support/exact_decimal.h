@@ -71,7 +71,8 @@ inline std::string reference_fixed(double value, int width, int decimals) {
       const std::string rest = digits.substr(16);
       digits.resize(16);
       scale += static_cast<int>(rest.size());
-      const bool above_half = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+      const bool above_half =
+          rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
       const bool half = rest[0] == '5' && !above_half;
       if (above_half || (half && (digits.back() - '0') % 2 == 1)) {
         digits = increment(digits);

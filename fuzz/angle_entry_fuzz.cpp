@@ -1,0 +1,195 @@
+// Drives a whole lookangle run through its console with arbitrary standard
+// input, environment values, read sizes and switch, and checks the run
+// against an independent model of the line input, plus properties of every
+// parsed text.
+//
+// Input layout: flags (bit 0: "-i", bit 1: ICBM_LONG set, bit 2: ICBM_LAT set,
+// bit 3: the input ends in a read error), bytes per read (0: as many as asked),
+// then the length and bytes of each variable's value, then standard input.
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "angle_entry.h"
+#include "angle_parse.h"
+#include "fake_console.h"
+#include "program.h"
+#include "report.h"
+
+namespace {
+
+void check(bool ok, const char* property) {
+  if (!ok) {
+    std::fprintf(stderr, "property violated: %s\n", property);
+    std::abort();
+  }
+}
+
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size)
+      : rest_(reinterpret_cast<const char*>(data), size) {}
+  std::uint8_t byte() {
+    if (rest_.empty()) {
+      return 0;
+    }
+    const auto b = static_cast<std::uint8_t>(rest_[0]);
+    rest_.remove_prefix(1);
+    return b;
+  }
+  std::string take(std::size_t n) {
+    n = std::min(n, rest_.size());
+    std::string taken(rest_.substr(0, n));
+    rest_.remove_prefix(n);
+    return taken;
+  }
+  std::string rest() { return take(rest_.size()); }
+
+ private:
+  std::string_view rest_;
+};
+
+bool ends_like_north(int c) {
+  return c == -1 || c == '\n' || c == 'N' || c == 'n' || c == 'W' || c == 'w';
+}
+bool ends_like_south(int c) { return c == 'E' || c == 'e' || c == 'S' || c == 's'; }
+
+// Properties of one parse: an accepted value is finite, and the leading minus
+// and the letter only ever flip the sign of what the number alone gives; a
+// rejection points at a character of the text that cannot end a number.
+void check_parse(std::string_view text, const geosync::AngleParse& parsed) {
+  check(parsed.end <= text.size(), "parse ends within the text");
+  const int at = parsed.end < text.size() ? static_cast<unsigned char>(text[parsed.end]) : -1;
+  if (!parsed.accepted) {
+    check(at != -1 && !ends_like_north(at) && !ends_like_south(at),
+          "caret under a character that does not fit");
+    return;
+  }
+  check(std::isfinite(parsed.degrees), "accepted angle is finite");
+  check(ends_like_north(at) || ends_like_south(at),
+        "accepted angle ends at a letter, newline or the end");
+  const bool minus = !text.empty() && text[0] == '-';
+  const std::size_t from = minus ? 1 : 0;
+  const auto number = geosync::parse_angle(text.substr(from, parsed.end - from));
+  check(number.accepted && number.end == parsed.end - from, "the number alone parses");
+  const bool flip = minus != ends_like_south(at);
+  const double expected = flip ? -number.degrees : number.degrees;
+  check(std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(parsed.degrees),
+        "sign follows the leading minus and the letter");
+}
+
+// Standard input as the program must see it: a carriage return directly
+// before a newline dropped, then lines of at most 29 characters.
+class LineModel {
+ public:
+  explicit LineModel(std::string_view raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) {
+        text_ += raw[i];
+      }
+    }
+  }
+  std::optional<std::string> next() {
+    if (at_ == text_.size()) {
+      return std::nullopt;
+    }
+    const auto newline = text_.find('\n', at_);
+    const std::size_t end = std::min(
+        {at_ + geosync::kLineMax, newline == std::string::npos ? text_.size() : newline + 1});
+    std::string line = text_.substr(at_, end - at_);
+    at_ = end;
+    return line;
+  }
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Bytes bytes(data, size);
+  const std::uint8_t flags = bytes.byte();
+  const bool ask_observer = (flags & 1U) != 0;
+  FakeConsole console;
+  if (const std::uint8_t chunk = bytes.byte(); chunk != 0) {
+    console.chunk = chunk;
+  }
+  const std::array<const char*, 2> names{"ICBM_LONG", "ICBM_LAT"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string value = bytes.take(bytes.byte() % 40U);
+    value = value.substr(0, value.find('\0'));  // an environment holds C strings
+    if ((flags & (2U << i)) != 0) {
+      console.variables[names[i]] = value;
+    }
+  }
+  console.input = bytes.rest();
+  if ((flags & 8U) != 0) {
+    console.read_failure = 5;  // EIO
+  }
+
+  // What the run must write, worked out from the model.
+  struct Question {
+    const char* prompt;
+    const char* variable;
+  };
+  const std::array<Question, 3> questions{{
+      {"Enter satellite's Longitude", nullptr},
+      {"Enter observer's Longitude", ask_observer ? nullptr : names[0]},
+      {"Enter observer's Latitude", ask_observer ? nullptr : names[1]},
+  }};
+  LineModel lines(console.input);
+  std::string errors;
+  std::array<double, 3> angles{};
+  int status = 0;
+  for (std::size_t q = 0; q < questions.size() && status == 0; ++q) {
+    std::optional<std::string> text;
+    const auto found = questions[q].variable != nullptr
+                           ? console.variables.find(std::string_view(questions[q].variable))
+                           : console.variables.end();
+    if (found != console.variables.end()) {
+      text = found->second.substr(0, geosync::kLineMax);
+    } else {
+      errors += std::string(questions[q].prompt) + ": ";
+      text = lines.next();
+    }
+    for (;;) {
+      if (!text) {
+        errors += console.read_failure != 0
+                      ? "\nlookangle: read error: Input/output error\n"
+                      : "\nlookangle: input ended before all three angles were given\n";
+        status = 1;
+        break;
+      }
+      const auto parsed = geosync::parse_angle(*text);
+      check_parse(*text, parsed);
+      if (parsed.accepted) {
+        angles[q] = parsed.degrees;
+        break;
+      }
+      errors += *text + std::string(parsed.end, ' ') + "^-----Error in input\n\n";
+      errors += geosync::kAngleHelp;
+      errors += std::string(questions[q].prompt) + ": ";
+      text = lines.next();
+    }
+  }
+
+  const std::array<const char*, 2> argv{"lookangle", ask_observer ? "-i" : "-I"};
+  check(geosync::run_lookangle(console, 2, argv.data()) == status, "exit status");
+  check(console.errors == errors, "standard error as the model has it");
+  if (status == 0) {
+    check(console.output_writes == 1, "report written once");
+    check(console.errors_at_output == console.errors, "report written after all of standard error");
+    check(console.output == geosync::look_angle_report(angles[0], angles[1], angles[2]), "report");
+  } else {
+    check(console.output_writes == 0, "no report without three angles");
+  }
+  return 0;
+}
