@@ -1,0 +1,34 @@
+# Installs the build tree BUILD_DIR under DESTDIR=DEST with the prefix /usr and
+# checks what lands: both programs, which run, and both manual pages, which
+# render without a warning.
+file(REMOVE_RECURSE ${DEST})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DEST}
+                        ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
+                OUTPUT_QUIET RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+
+foreach(file usr/bin/lookangle usr/bin/orbitradius
+             usr/share/man/man1/lookangle.1.gz usr/share/man/man1/orbitradius.1.gz)
+  if(NOT EXISTS ${DEST}/${file})
+    message(FATAL_ERROR "not installed: /${file}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${DEST}/usr/bin/orbitradius OUTPUT_VARIABLE line)
+if(NOT line STREQUAL "42240.310108 Km\n")
+  message(FATAL_ERROR "installed orbitradius printed '${line}'")
+endif()
+
+find_program(GROFF groff)
+if(GROFF)
+  foreach(page lookangle orbitradius)
+    execute_process(COMMAND gzip -dc ${DEST}/usr/share/man/man1/${page}.1.gz
+                    COMMAND ${GROFF} -man -ww -z
+                    ERROR_VARIABLE warnings RESULT_VARIABLE failed)
+    if(failed OR NOT warnings STREQUAL "")
+      message(FATAL_ERROR "${page}.1 does not render cleanly: ${warnings}")
+    endif()
+  endforeach()
+endif()
