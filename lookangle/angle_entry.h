@@ -49,13 +49,13 @@ class EntryStreams {
   [[nodiscard]] int read_error() const { return read_error_; }
 
  private:
-  static constexpr std::size_t kFlushAt = 1U << 16;
+  static constexpr std::size_t kFlushAt = 1U << 20;
 
   int peek();  // the next input byte as 0..255, or -1 at the end
 
   Console& console_;
   std::string errors_;
-  std::array<char, 1U << 16> input_{};
+  std::array<char, 1U << 16> input_;  // left uninitialised: filled by reads only
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
