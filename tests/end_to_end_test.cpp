@@ -1,6 +1,9 @@
 // The real programs, run as a user would: arguments, environment and standard
 // input in; standard output, standard error and exit status compared exactly.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -171,6 +174,60 @@ TEST(LookangleGolden, WholeRuns) {
     EXPECT_EQ(result.err, cp437(g.err)) << g.name;
     EXPECT_EQ(result.status, g.status) << g.name;
   }
+}
+
+// Reads from `fd` until what has arrived ends with `expected`, or 10 seconds
+// pass without a byte.
+std::string await(int fd, const std::string& expected) {
+  std::string got;
+  while (got.size() < expected.size() ||
+         got.compare(got.size() - expected.size(), expected.size(), expected) != 0) {
+    pollfd ready{fd, POLLIN, 0};
+    char buffer[512];
+    const ssize_t n = poll(&ready, 1, 10000) == 1 ? read(fd, buffer, sizeof buffer) : 0;
+    if (n <= 0) {
+      break;
+    }
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+// A program driving lookangle through pipes sees each prompt before it answers.
+TEST(LookangleInteractive, EachPromptArrivesBeforeTheAnswerIsNeeded) {
+  int in[2];
+  int err[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(err), 0);
+  std::FILE* out = std::tmpfile();
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(fileno(out), 1);
+    dup2(err[1], 2);
+    close(in[1]);
+    close(err[0]);
+    char name[] = LOOKANGLE_PATH;
+    char option[] = "-i";
+    char* argv[] = {name, option, nullptr};
+    char* envp[] = {nullptr};
+    execve(name, argv, envp);
+    _exit(127);
+  }
+  close(in[0]);
+  close(err[1]);
+  const std::pair<std::string, std::string> exchange[] = {
+      {kSat, "12X\n"}, {rejected("12X\n", 2) + kSat, "101W\n"}, {kLon, "75W\n"}, {kLat, "40N\n"}};
+  for (const auto& [prompt, answer] : exchange) {
+    EXPECT_EQ(await(err[0], prompt), prompt);
+    ASSERT_EQ(write(in[1], answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+  }
+  close(in[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(err[0]);
+  EXPECT_EQ(run_program::slurp(out), cp437(kTypical));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(LookangleGolden, SignalsAFailedWriteOfTheReport) {
