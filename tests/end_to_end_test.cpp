@@ -231,48 +231,48 @@ TEST(LookangleInteractive, EachPromptArrivesBeforeTheAnswerIsNeeded) {
 }
 
 TEST(LookangleGolden, SignalsAFailedWriteOfTheReport) {
-  const run_program::Spec base{{}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "101W\n"};
-  auto spec = base;
-  spec.output = Output::dev_full;
-  auto result = run_program::run(LOOKANGLE_PATH, spec);
+  const run_program::Invocation base{{}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "101W\n"};
+  auto call = base;
+  call.output = Output::dev_full;
+  auto result = run_program::run(LOOKANGLE_PATH, call);
   EXPECT_EQ(result.err, kSat + "lookangle: write error: No space left on device\n");
   EXPECT_EQ(result.status, 1);
 
-  spec.output = Output::closed;
-  result = run_program::run(LOOKANGLE_PATH, spec);
+  call.output = Output::closed;
+  result = run_program::run(LOOKANGLE_PATH, call);
   EXPECT_EQ(result.err, kSat + "lookangle: write error: Bad file descriptor\n");
   EXPECT_EQ(result.status, 1);
 }
 
 TEST(LookangleGolden, ClosedStandardInputIsAReadError) {
-  run_program::Spec spec{{}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, ""};
-  spec.input_closed = true;
-  const auto result = run_program::run(LOOKANGLE_PATH, spec);
+  run_program::Invocation call{{}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, ""};
+  call.input_closed = true;
+  const auto result = run_program::run(LOOKANGLE_PATH, call);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, kSat + "\nlookangle: read error: Bad file descriptor\n");
   EXPECT_EQ(result.status, 1);
 }
 
 TEST(OrbitradiusGolden, PrintsTheRadiusWhateverItIsGiven) {
-  const run_program::Spec specs[] = {
+  const run_program::Invocation invocations[] = {
       {},
       {{"-i", "--help", "x"}, {"ICBM_LONG=75W"}, "12\n"},
   };
-  for (const auto& spec : specs) {
-    const auto result = run_program::run(ORBITRADIUS_PATH, spec);
+  for (const auto& call : invocations) {
+    const auto result = run_program::run(ORBITRADIUS_PATH, call);
     EXPECT_EQ(result.out, "42240.310108 Km\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
   }
-  run_program::Spec closed;
+  run_program::Invocation closed;
   closed.input_closed = true;
   EXPECT_EQ(run_program::run(ORBITRADIUS_PATH, closed).out, "42240.310108 Km\n");
 }
 
 TEST(OrbitradiusGolden, SignalsAFailedWrite) {
-  run_program::Spec spec;
-  spec.output = Output::dev_full;
-  const auto result = run_program::run(ORBITRADIUS_PATH, spec);
+  run_program::Invocation call;
+  call.output = Output::dev_full;
+  const auto result = run_program::run(ORBITRADIUS_PATH, call);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "orbitradius: write error: No space left on device\n");
   EXPECT_EQ(result.status, 1);

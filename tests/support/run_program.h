@@ -14,7 +14,7 @@ namespace run_program {
 
 enum class Output { captured, dev_full, closed };
 
-struct Spec {
+struct Invocation {
   std::vector<std::string> args;  // after the program's name
   std::vector<std::string> env;   // "NAME=value", the whole environment
   std::string input;
@@ -40,34 +40,34 @@ inline std::string slurp(std::FILE* file) {
   return text;
 }
 
-inline Result run(const std::string& path, const Spec& spec) {
+inline Result run(const std::string& path, const Invocation& call) {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  std::fwrite(spec.input.data(), 1, spec.input.size(), in);
+  std::fwrite(call.input.data(), 1, call.input.size(), in);
   std::fflush(in);
   std::rewind(in);
 
   std::vector<std::string> argv_text{path};
-  argv_text.insert(argv_text.end(), spec.args.begin(), spec.args.end());
+  argv_text.insert(argv_text.end(), call.args.begin(), call.args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env_text = spec.env;
+  std::vector<std::string> env_text = call.env;
   std::vector<char*> envp;
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
 
   const pid_t child = fork();
   if (child == 0) {
-    if (spec.input_closed) {
+    if (call.input_closed) {
       close(0);
     } else {
       dup2(fileno(in), 0);
     }
-    if (spec.output == Output::captured) {
+    if (call.output == Output::captured) {
       dup2(fileno(out), 1);
-    } else if (spec.output == Output::dev_full) {
+    } else if (call.output == Output::dev_full) {
       const int full = open("/dev/full", O_WRONLY);
       dup2(full, 1);
       close(full);
