@@ -30,7 +30,9 @@ std::string angle_line(const char* head, double value) {
 
 void print_longitude(std::string& out, double x) {
   if (std::isfinite(x)) {
-    // The remainder is exact, so this equals turn-by-turn folding for every value.
+    // The remainder by 360 is exact, and so is each turn subtracted below 2^53:
+    // the result is what folding one turn at a time gives wherever that ends,
+    // and the exact fold for larger magnitudes, where it would never end.
     x = std::fmod(x, 360.0);
     while (x > 180) {
       x = x - 360;
