@@ -31,9 +31,11 @@ int write_standard_output(std::string_view text) noexcept {
   return 0;
 }
 
-std::string write_error_message(std::string_view program, int error) {
+std::string system_error_message(std::string_view program, std::string_view what, int error) {
   std::string line(program);
-  line += ": write error: ";
+  line += ": ";
+  line += what;
+  line += " error: ";
   line += std::strerror(error);
   line += '\n';
   return line;

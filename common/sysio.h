@@ -14,8 +14,9 @@ int write_all(int fd, std::string_view text) noexcept;
 // errno of the failing call.
 int write_standard_output(std::string_view text) noexcept;
 
-// The line a program writes to standard error when its output failed:
-// "<program>: write error: <system's text for error>\n".
-std::string write_error_message(std::string_view program, int error);
+// The line a program writes to standard error when a system call failed:
+// "<program>: <what> error: <system's text for error>\n", `what` being
+// "read" or "write".
+std::string system_error_message(std::string_view program, std::string_view what, int error);
 
 }  // namespace geosync

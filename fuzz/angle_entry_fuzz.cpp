@@ -136,15 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // What the run must write, worked out from the model.
-  struct Question {
-    const char* prompt;
-    const char* variable;
-  };
-  const std::array<Question, 3> questions{{
-      {"Enter satellite's Longitude", nullptr},
-      {"Enter observer's Longitude", ask_observer ? nullptr : names[0]},
-      {"Enter observer's Latitude", ask_observer ? nullptr : names[1]},
-  }};
+  const auto questions = geosync::lookangle_questions(ask_observer);
   LineModel lines(console.input);
   std::string errors;
   std::array<double, 3> angles{};

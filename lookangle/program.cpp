@@ -1,7 +1,6 @@
 #include "program.h"
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,33 +15,30 @@ namespace {
 
 constexpr std::string_view kProgram = "lookangle";
 
+// Ends the pending prompt's line and says why no angle came.
 void input_failed(EntryStreams& io) {
-  std::string line = "\n";
-  line += kProgram;
+  io.error("\n");
   if (io.read_error() != 0) {
-    line += ": read error: ";
-    line += std::strerror(io.read_error());
-    line += '\n';
+    io.error(system_error_message(kProgram, "read", io.read_error()));
   } else {
-    line += ": input ended before all three angles were given\n";
+    io.error(kProgram);
+    io.error(": input ended before all three angles were given\n");
   }
-  io.error(line);
   io.flush_errors();
 }
 
 }  // namespace
 
-int run_lookangle(Console& console, int argc, const char* const* argv) {
-  const bool ask_observer = argc > 1 && std::string_view(argv[1]) == "-i";
-  struct Question {
-    const char* prompt;
-    const char* variable;
-  };
-  const std::array<Question, 3> questions{{
+std::array<Question, 3> lookangle_questions(bool ask_observer) {
+  return {{
       {"Enter satellite's Longitude", nullptr},
       {"Enter observer's Longitude", ask_observer ? nullptr : "ICBM_LONG"},
       {"Enter observer's Latitude", ask_observer ? nullptr : "ICBM_LAT"},
   }};
+}
+
+int run_lookangle(Console& console, int argc, const char* const* argv) {
+  const auto questions = lookangle_questions(argc > 1 && std::string_view(argv[1]) == "-i");
 
   // The input buffer is large; keep it off the stack.
   const auto io = std::make_unique<EntryStreams>(console);
@@ -58,7 +54,7 @@ int run_lookangle(Console& console, int argc, const char* const* argv) {
   io->flush_errors();
 
   if (const int error = console.write_output(look_angle_report(angles[0], angles[1], angles[2]))) {
-    console.write_error(write_error_message(kProgram, error));
+    console.write_error(system_error_message(kProgram, "write", error));
     return 1;
   }
   return 0;

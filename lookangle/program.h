@@ -1,8 +1,22 @@
 #pragma once
 
+#include <array>
+
 #include "console.h"
 
 namespace geosync {
+
+// One angle lookangle asks for: the prompt, and the environment variable
+// that answers it instead, or nullptr.
+struct Question {
+  const char* prompt;
+  const char* variable;
+};
+
+// The three questions of a run, in order: the satellite's longitude, the
+// observer's longitude and latitude. With `ask_observer` ("-i") none of them
+// is answered from the environment.
+std::array<Question, 3> lookangle_questions(bool ask_observer);
 
 // One whole run of lookangle over `console`: the switch from the first
 // argument ("-i" exactly: ask for the observer's position instead of taking
