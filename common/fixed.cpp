@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace geosync {
 
@@ -23,9 +25,12 @@ struct Significant {
 Significant significant_digits(double magnitude) {
   // d.ddddddddddddddde±XX
   std::array<char, 32> sci{};
-  auto* const end = std::to_chars(sci.data(), sci.data() + sci.size(), magnitude,
-                                  std::chars_format::scientific, kSignificant - 1)
-                        .ptr;
+  const auto converted = std::to_chars(sci.data(), sci.data() + sci.size(), magnitude,
+                                       std::chars_format::scientific, kSignificant - 1);
+  if (converted.ec != std::errc{}) {
+    throw std::logic_error("format_fixed: 16 significant digits do not fit the buffer");
+  }
+  const char* const end = converted.ptr;
   Significant result{};
   result.digits[0] = sci[0];
   std::copy_n(sci.data() + 2, kSignificant - 1, result.digits.data() + 1);
@@ -71,6 +76,9 @@ std::string scaled_digits(const Significant& value, int decimals) {
 }  // namespace
 
 std::string format_fixed(double value, int width, int decimals) {
+  if (width < 0 || decimals < 0) {
+    throw std::invalid_argument("format_fixed: negative width or number of decimals");
+  }
   std::string text;
   if (value < 0) {
     text.push_back('-');

@@ -13,7 +13,8 @@ namespace geosync {
 // from zero) at the last printed decimal. So 2.675 gives "2.68" and 0.125
 // gives "0.13" with two decimals. A negative value that rounds to zero keeps
 // its minus sign ("-0.00"); negative zero prints none. Infinities and NaN
-// print as "inf", "-inf" and "nan".
+// print as "inf", "-inf" and "nan". Throws std::invalid_argument when `width`
+// or `decimals` is negative.
 std::string format_fixed(double value, int width, int decimals);
 
 }  // namespace geosync

@@ -4,14 +4,17 @@
 // parsed text.
 //
 // Input layout: flags (bit 0: "-i", bit 1: ICBM_LONG set, bit 2: ICBM_LAT set,
-// bit 3: the input ends in a read error), bytes per read (0: as many as asked),
+// bit 3: the input ends in a read error, bit 4: the DOS text conventions),
+// bytes per read (0: as many as asked),
 // then the length and bytes of each variable's value, then standard input.
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,12 +24,13 @@
 #include "fake_console.h"
 #include "program.h"
 #include "report.h"
+#include "text.h"
 
 namespace {
 
 void check(bool ok, const char* property) {
   if (!ok) {
-    std::fprintf(stderr, "property violated: %s\n", property);
+    static_cast<void>(std::fprintf(stderr, "property violated: %s\n", property));
     std::abort();
   }
 }
@@ -84,11 +88,15 @@ void check_parse(std::string_view text, const geosync::AngleParse& parsed) {
         "sign follows the leading minus and the letter");
 }
 
-// Standard input as the program must see it: a carriage return directly
-// before a newline dropped, then lines of at most 29 characters.
+// Standard input as the program must see it: cut at the first Ctrl-Z under
+// the DOS conventions, a carriage return directly before a newline dropped,
+// then lines of at most 29 characters.
 class LineModel {
  public:
-  explicit LineModel(std::string_view raw) {
+  LineModel(std::string_view raw, bool dos) {
+    if (dos) {
+      raw = raw.substr(0, raw.find('\x1A'));
+    }
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) {
         text_ += raw[i];
@@ -132,12 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   console.input = bytes.rest();
   if ((flags & 8U) != 0) {
-    console.read_failure = 5;  // EIO
+    console.read_failure = EIO;
   }
+  const bool dos = (flags & 16U) != 0;
+  console.text = dos ? geosync::kDosText : geosync::kUnixText;
 
   // What the run must write, worked out from the model.
   const auto questions = geosync::lookangle_questions(ask_observer);
-  LineModel lines(console.input);
+  LineModel lines(console.input, dos);
   std::string errors;
   std::array<double, 3> angles{};
   int status = 0;
@@ -154,8 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (;;) {
       if (!text) {
-        errors += console.read_failure != 0
-                      ? "\nlookangle: read error: Input/output error\n"
+        const bool cut_by_ctrl_z = dos && console.input.find('\x1A') != std::string::npos;
+        errors += console.read_failure != 0 && !cut_by_ctrl_z
+                      ? std::string("\nlookangle: read error: ") + std::strerror(EIO) + "\n"
                       : "\nlookangle: input ended before all three angles were given\n";
         status = 1;
         break;
@@ -175,11 +186,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::array<const char*, 2> argv{"lookangle", ask_observer ? "-i" : "-I"};
   check(geosync::run_lookangle(console, 2, argv.data()) == status, "exit status");
-  check(console.errors == errors, "standard error as the model has it");
+  check(console.errors == geosync::to_platform_text(errors, console.text),
+        "standard error as the model has it");
   if (status == 0) {
     check(console.output_writes == 1, "report written once");
     check(console.errors_at_output == console.errors, "report written after all of standard error");
-    check(console.output == geosync::look_angle_report(angles[0], angles[1], angles[2]), "report");
+    check(console.output ==
+              geosync::to_platform_text(
+                  geosync::look_angle_report({angles[0], angles[1], angles[2]}), console.text),
+          "report");
   } else {
     check(console.output_writes == 0, "no report without three angles");
   }

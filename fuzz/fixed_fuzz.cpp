@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto got = geosync::format_fixed(value, width, decimals);
   const auto want = exact_decimal::reference_fixed(value, width, decimals);
   if (got != want) {
-    std::fprintf(stderr, "%a as %%%d.%df: \"%s\", exact rule gives \"%s\"\n", value, width,
-                 decimals, got.c_str(), want.c_str());
+    static_cast<void>(std::fprintf(stderr, "%a as %%%d.%df: \"%s\", exact rule gives \"%s\"\n",
+                                   value, width, decimals, got.c_str(), want.c_str()));
     std::abort();
   }
   return 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,40 +27,67 @@ inline constexpr std::string_view kAngleHelp =
     "<sec> ::= integer or real\n\n"
     "Items in braces are optional\n\n";
 
-// Standard input read line by line and standard error collected in one
-// buffer, over a Console. Pending error text is handed to the console before
-// every wait for input, whenever a good deal of it has gathered, and on flush.
-class EntryStreams {
+// Standard error, collected and handed to the console in large blocks: it is
+// handed over before every wait for input (so each prompt is on the screen
+// before the program waits for its answer), whenever kFlushAt bytes have
+// gathered, and on flush().
+class ErrorStream {
  public:
-  explicit EntryStreams(Console& console) : console_(console) {}
+  static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
 
-  Console& console() { return console_; }
+  explicit ErrorStream(Console& console) : console_(console), conventions_(console.conventions()) {}
 
-  void error(std::string_view text);
-  void flush_errors();
+  [[nodiscard]] const TextConventions& conventions() const { return conventions_; }
 
-  // Reads one line into `line` (room for kLineMax characters): the characters
-  // up to and including the first newline, but no more than kLineMax; the rest
-  // of a longer line is what the next call gets. A carriage return directly
-  // before a newline is dropped first. Returns the length, or nullopt when the
-  // input ends (or fails) before a single character.
-  std::optional<std::size_t> read_line(char* line);
+  // Appends program text, its "\n" line ends written in the console's conventions.
+  void write(std::string_view text);
+  // Appends text that is already in the console's conventions.
+  void write_converted(std::string_view text);
+  // Ends the current line unless nothing, or a whole line, was written last.
+  void start_line();
+  void flush();
 
-  // The errno of the read that failed, or 0 when input simply ended.
+ private:
+  Console& console_;
+  TextConventions conventions_;
+  std::string pending_;
+  bool at_line_start_ = true;
+};
+
+// Standard input split into the lines the angle entry reads, in the console's
+// conventions: a carriage return directly before a newline is dropped, and
+// under the DOS conventions a Ctrl-Z byte ends the input. Pending standard
+// error is flushed before every read of the console.
+class LineReader {
+ public:
+  LineReader(Console& console, ErrorStream& errors) : console_(console), errors_(errors) {}
+
+  // Reads one line into `line`: the characters up to and including the first
+  // newline, but no more than kLineMax; the rest of a longer line is what the
+  // next call gets. Returns the length, or nullopt when the input ends (or
+  // fails) before a single character.
+  std::optional<std::size_t> read_line(std::span<char, kLineMax> line);
+
+  // The errno of the read that failed, or 0 when the input simply ended.
   [[nodiscard]] int read_error() const { return read_error_; }
 
  private:
-  static constexpr std::size_t kFlushAt = 1U << 20;
-
   int peek();  // the next input byte as 0..255, or -1 at the end
 
   Console& console_;
-  std::string errors_;
-  std::array<char, 1U << 16> input_;  // left uninitialised: filled by reads only
+  ErrorStream& errors_;
+  std::array<char, std::size_t{1} << 16> input_;  // left uninitialised: filled by reads only
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
   int read_error_ = 0;
+};
+
+// What the angle entry works with: the environment, standard input and standard error.
+struct EntryStreams {
+  Console& console;
+  ErrorStream& errors;
+  LineReader& lines;
 };
 
 // Obtains one angle, in degrees with north and west positive: from the
@@ -69,6 +97,7 @@ class EntryStreams {
 // offending character and the help text, and a new line is read from standard
 // input, as often as it takes. Returns nullopt only when the input ends or
 // fails while a line is awaited.
-std::optional<double> read_angle(EntryStreams& io, std::string_view prompt, const char* variable);
+std::optional<double> read_angle(const EntryStreams& io, std::string_view prompt,
+                                 const char* variable);
 
 }  // namespace geosync

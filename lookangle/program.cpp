@@ -1,13 +1,11 @@
 #include "program.h"
 
-#include <array>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "angle_entry.h"
+#include "geometry.h"
 #include "report.h"
-#include "sysio.h"
 
 namespace geosync {
 
@@ -15,46 +13,54 @@ namespace {
 
 constexpr std::string_view kProgram = "lookangle";
 
-// Ends the pending prompt's line and says why no angle came.
-void input_failed(EntryStreams& io) {
-  io.error("\n");
-  if (io.read_error() != 0) {
-    io.error(system_error_message(kProgram, "read", io.read_error()));
-  } else {
-    io.error(kProgram);
-    io.error(": input ended before all three angles were given\n");
-  }
-  io.flush_errors();
-}
+// Standard error and the line reader of one run; the reader's input buffer is
+// large, so the whole is kept off the stack.
+struct RunStreams {
+  explicit RunStreams(Console& console) : errors(console), lines(console, errors) {}
+  ErrorStream errors;
+  LineReader lines;
+};
 
 }  // namespace
 
 std::array<Question, 3> lookangle_questions(bool ask_observer) {
   return {{
-      {"Enter satellite's Longitude", nullptr},
-      {"Enter observer's Longitude", ask_observer ? nullptr : "ICBM_LONG"},
-      {"Enter observer's Latitude", ask_observer ? nullptr : "ICBM_LAT"},
+      {"Enter satellite's Longitude", nullptr, &LookInput::satellite_longitude},
+      {"Enter observer's Longitude", ask_observer ? nullptr : "ICBM_LONG",
+       &LookInput::observer_longitude},
+      {"Enter observer's Latitude", ask_observer ? nullptr : "ICBM_LAT",
+       &LookInput::observer_latitude},
   }};
 }
 
 int run_lookangle(Console& console, int argc, const char* const* argv) {
   const auto questions = lookangle_questions(argc > 1 && std::string_view(argv[1]) == "-i");
+  const auto streams = std::make_unique<RunStreams>(console);
+  ErrorStream& errors = streams->errors;
+  const EntryStreams io{console, errors, streams->lines};
 
-  // The input buffer is large; keep it off the stack.
-  const auto io = std::make_unique<EntryStreams>(console);
-  std::array<double, 3> angles{};  // satellite's longitude, observer's longitude and latitude
-  for (std::size_t i = 0; i < questions.size(); ++i) {
-    const auto angle = read_angle(*io, questions[i].prompt, questions[i].variable);
+  LookInput look{};
+  for (const Question& question : questions) {
+    const auto angle = read_angle(io, question.prompt, question.variable);
     if (!angle) {
-      input_failed(*io);
+      errors.start_line();
+      if (const int error = streams->lines.read_error()) {
+        errors.write(system_error_message(kProgram, "read", error));
+      } else {
+        errors.write(kProgram);
+        errors.write(": input ended before all three angles were given\n");
+      }
+      errors.flush();
       return 1;
     }
-    angles[i] = *angle;
+    look.*question.answer = *angle;
   }
-  io->flush_errors();
-
-  if (const int error = console.write_output(look_angle_report(angles[0], angles[1], angles[2]))) {
-    console.write_error(system_error_message(kProgram, "write", error));
+  errors.flush();
+  const std::string report = to_platform_text(look_angle_report(look), errors.conventions());
+  if (const int error = console.write_output(report)) {
+    errors.start_line();
+    errors.write(system_error_message(kProgram, "write", error));
+    errors.flush();
     return 1;
   }
   return 0;

@@ -3,14 +3,16 @@
 #include <array>
 
 #include "console.h"
+#include "geometry.h"
 
 namespace geosync {
 
-// One angle lookangle asks for: the prompt, and the environment variable
-// that answers it instead, or nullptr.
+// One angle lookangle asks for: the prompt, the environment variable that
+// answers it instead (or nullptr), and the angle of the look it gives.
 struct Question {
   const char* prompt;
   const char* variable;
+  double LookInput::*answer;
 };
 
 // The three questions of a run, in order: the satellite's longitude, the
@@ -23,7 +25,8 @@ std::array<Question, 3> lookangle_questions(bool ask_observer);
 // ICBM_LONG and ICBM_LAT), the three angles, then the report on standard
 // output, written only once all three angles are in. Returns the exit status:
 // 0, or 1 when input ended or failed before the third angle, or the report
-// could not be written; each failure is explained on standard error.
+// could not be written; each failure is explained on standard error, on a
+// line of its own.
 int run_lookangle(Console& console, int argc, const char* const* argv);
 
 }  // namespace geosync

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "geometry.h"
+
 namespace geosync {
 
 // Appends the label of longitude `x` (degrees, west positive): the magnitude
@@ -12,11 +14,13 @@ namespace geosync {
 // NaN as "  nan" with a blank.
 void print_longitude(std::string& out, double x);
 
-// The look-angle report for a satellite at longitude `satellite` and an
-// observer at `longitude`, `latitude` (degrees; west and north positive):
-// elevation and bearing, or "Vertically up"/"Vertically down", then the
-// visible stretch of the geostationary arc or the note that none of it is
-// visible. Text in code page 437, lines ending in "\n".
-std::string look_angle_report(double satellite, double longitude, double latitude);
+// The report of `angles`: elevation and bearing, or "Vertically up" or
+// "Vertically down", then the visible stretch of the geostationary arc or the
+// note that none of it is visible with the limit latitude. Text in code page
+// 437, lines ending in "\n".
+std::string format_report(const LookAngles& angles);
+
+// The report of one look: format_report(look_angles(look)).
+std::string look_angle_report(const LookInput& look);
 
 }  // namespace geosync

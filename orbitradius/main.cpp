@@ -1,13 +1,14 @@
-#include <unistd.h>
-
 #include "orbit.h"
-#include "sysio.h"
+#include "system_console.h"
 
 // Arguments, environment and standard input are never looked at.
 int main() {
-  if (const int error = geosync::write_standard_output(geosync::orbit_radius_line())) {
-    static_cast<void>(geosync::write_all(
-        STDERR_FILENO, geosync::system_error_message("orbitradius", "write", error)));
+  geosync::SystemConsole console;
+  const auto conventions = console.conventions();
+  if (const int error = console.write_output(
+          geosync::to_platform_text(geosync::orbit_radius_line(), conventions))) {
+    console.write_error(geosync::to_platform_text(
+        geosync::system_error_message("orbitradius", "write", error), conventions));
     return 1;
   }
   return 0;

@@ -1,11 +1,22 @@
 // The real programs, run as a user would: arguments, environment and standard
 // input in; standard output, standard error and exit status compared exactly.
+//
+// The programs are the ones this build made, or those named by
+// GEOSYNC_LOOKANGLE and GEOSYNC_ORBITRADIUS, started through GEOSYNC_EMULATOR
+// when it is set; with GEOSYNC_TEXT=dos they are held to the DOS conventions
+// (CR LF line ends, Ctrl-Z as the end of input).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cp437.h"
@@ -14,6 +25,36 @@
 namespace {
 
 using run_program::Output;
+
+const std::string kLookanglePath = run_program::program_path("GEOSYNC_LOOKANGLE", LOOKANGLE_PATH);
+const std::string kOrbitradiusPath =
+    run_program::program_path("GEOSYNC_ORBITRADIUS", ORBITRADIUS_PATH);
+
+bool dos_text() {
+  const char* text = std::getenv("GEOSYNC_TEXT");
+  return text != nullptr && std::string_view(text) == "dos";
+}
+
+bool emulated() { return !run_program::emulator_words().empty(); }
+
+// Expected text, written here with "\n" line ends, as the programs write it on the target.
+std::string text(const std::string& lines) {
+  if (!dos_text()) {
+    return lines;
+  }
+  std::string out;
+  for (const char c : lines) {
+    if (c == '\n') {
+      out += '\r';
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string error_line(const char* program, const char* what, int error) {
+  return std::string(program) + ": " + what + " error: " + std::strerror(error) + "\n";
+}
 
 const std::string kHelp =
     "Format: {-}<deg>{NSEW}\n<deg> ::= integer or real\n\n"
@@ -169,11 +210,34 @@ const Golden kLookangle[] = {
 
 TEST(LookangleGolden, WholeRuns) {
   for (const auto& g : kLookangle) {
-    const auto result = run_program::run(LOOKANGLE_PATH, {g.args, g.env, g.input});
-    EXPECT_EQ(result.out, cp437(g.out)) << g.name;
-    EXPECT_EQ(result.err, cp437(g.err)) << g.name;
+    const auto result = run_program::run(kLookanglePath, {g.args, g.env, g.input});
+    EXPECT_EQ(result.out, text(cp437(g.out))) << g.name;
+    EXPECT_EQ(result.err, text(cp437(g.err))) << g.name;
     EXPECT_EQ(result.status, g.status) << g.name;
   }
+}
+
+// A Ctrl-Z byte ends the input under the DOS conventions and is an ordinary,
+// rejected character elsewhere; a CR that does not stand directly before the
+// newline is always a character.
+TEST(LookangleGolden, PlatformTextConventions) {
+  const std::vector<std::string> env{"ICBM_LONG=75W", "ICBM_LAT=40N"};
+  const std::string cut = "101W\x1A\n";
+  const std::string crcr = "12\r\r\n101W\n";
+  const auto ctrl_z = run_program::run(kLookanglePath, {{}, env, "\x1A\n101W\n"});
+  const auto double_cr = run_program::run(kLookanglePath, {{}, env, crcr});
+  if (dos_text()) {
+    EXPECT_EQ(ctrl_z.err, text(kSat + kEnded));
+    EXPECT_EQ(ctrl_z.status, 1);
+    EXPECT_EQ(double_cr.err,
+              text(kSat) + "12\r\r\n" + text("  ^-----Error in input\n\n" + kHelp + kSat));
+  } else {
+    EXPECT_EQ(ctrl_z.err, kSat + rejected("\x1A\n", 0) + kSat);
+    EXPECT_EQ(ctrl_z.status, 0);
+    EXPECT_EQ(double_cr.err, kSat + rejected("12\r\n", 2) + kSat);
+  }
+  EXPECT_EQ(double_cr.out, text(cp437(kTypical)));
+  EXPECT_EQ(double_cr.status, 0);
 }
 
 // Reads from `fd` until what has arrived ends with `expected`, or 10 seconds
@@ -199,19 +263,22 @@ TEST(LookangleInteractive, EachPromptArrivesBeforeTheAnswerIsNeeded) {
   int err[2];
   ASSERT_EQ(pipe(in), 0);
   ASSERT_EQ(pipe(err), 0);
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = run_program::temporary_file();
+  run_program::Invocation call{{"-i"}, {}, ""};
+  auto command = run_program::command_for(kLookanglePath, call);
+  auto env = run_program::environment_for(call, emulated());
+  const std::string program = run_program::find_command(command.front());
+  auto argv = run_program::pointers(command);
+  auto envp = run_program::pointers(env);
   const pid_t child = fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
   if (child == 0) {
     dup2(in[0], 0);
     dup2(fileno(out), 1);
     dup2(err[1], 2);
     close(in[1]);
     close(err[0]);
-    char name[] = LOOKANGLE_PATH;
-    char option[] = "-i";
-    char* argv[] = {name, option, nullptr};
-    char* envp[] = {nullptr};
-    execve(name, argv, envp);
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);
@@ -219,37 +286,80 @@ TEST(LookangleInteractive, EachPromptArrivesBeforeTheAnswerIsNeeded) {
   const std::pair<std::string, std::string> exchange[] = {
       {kSat, "12X\n"}, {rejected("12X\n", 2) + kSat, "101W\n"}, {kLon, "75W\n"}, {kLat, "40N\n"}};
   for (const auto& [prompt, answer] : exchange) {
-    EXPECT_EQ(await(err[0], prompt), prompt);
+    EXPECT_EQ(await(err[0], text(prompt)), text(prompt));
     ASSERT_EQ(write(in[1], answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
   }
   close(in[1]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const int status = run_program::wait_for(child);
+  close(err[0]);
+  EXPECT_EQ(run_program::slurp(out), text(cp437(kTypical)));
+  EXPECT_EQ(status, 0);
+}
+
+// A parent may leave a shared pipe non-blocking: the program waits for its
+// input all the same.
+TEST(LookangleInteractive, NonBlockingStandardInputIsWaitedFor) {
+  if (emulated()) {
+    GTEST_SKIP() << "the descriptor's flags belong to the emulator there";
+  }
+  int in[2];
+  int err[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(err), 0);
+  ASSERT_EQ(fcntl(in[0], F_SETFL, fcntl(in[0], F_GETFL) | O_NONBLOCK), 0);
+  std::FILE* out = run_program::temporary_file();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(fileno(out), 1);
+    dup2(err[1], 2);
+    close(in[1]);
+    close(err[0]);
+    char name[] = "lookangle";
+    char option[] = "-i";
+    char* argv[] = {name, option, nullptr};
+    char* envp[] = {nullptr};
+    execve(kLookanglePath.c_str(), argv, envp);
+    _exit(127);
+  }
+  close(in[0]);
+  close(err[1]);
+  EXPECT_EQ(await(err[0], kSat), kSat);
+  const std::string answers = "101W\n75W\n40N\n";
+  ASSERT_EQ(write(in[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+  close(in[1]);
+  const int status = run_program::wait_for(child);
   close(err[0]);
   EXPECT_EQ(run_program::slurp(out), cp437(kTypical));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(LookangleGolden, SignalsAFailedWriteOfTheReport) {
   const run_program::Invocation base{{}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, "101W\n"};
   auto call = base;
   call.output = Output::dev_full;
-  auto result = run_program::run(LOOKANGLE_PATH, call);
-  EXPECT_EQ(result.err, kSat + "lookangle: write error: No space left on device\n");
+  auto result = run_program::run(kLookanglePath, call);
+  EXPECT_EQ(result.err, text(kSat + "\n" + error_line("lookangle", "write", ENOSPC)));
   EXPECT_EQ(result.status, 1);
 
   call.output = Output::closed;
-  result = run_program::run(LOOKANGLE_PATH, call);
-  EXPECT_EQ(result.err, kSat + "lookangle: write error: Bad file descriptor\n");
+  result = run_program::run(kLookanglePath, call);
+  EXPECT_EQ(result.err, text(kSat + "\n" + error_line("lookangle", "write", EBADF)));
   EXPECT_EQ(result.status, 1);
 }
 
 TEST(LookangleGolden, ClosedStandardInputIsAReadError) {
   run_program::Invocation call{{}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, ""};
   call.input_closed = true;
-  const auto result = run_program::run(LOOKANGLE_PATH, call);
+  const auto result = run_program::run(kLookanglePath, call);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, kSat + "\nlookangle: read error: Bad file descriptor\n");
+  if (emulated() && dos_text()) {
+    // Wine reports a missing standard input with another errno than Windows does.
+    EXPECT_TRUE(result.err.starts_with(text(kSat + "\nlookangle: read error: "))) << result.err;
+  } else {
+    EXPECT_EQ(result.err, text(kSat + "\n" + error_line("lookangle", "read", EBADF)));
+  }
   EXPECT_EQ(result.status, 1);
 }
 
@@ -259,23 +369,57 @@ TEST(OrbitradiusGolden, PrintsTheRadiusWhateverItIsGiven) {
       {{"-i", "--help", "x"}, {"ICBM_LONG=75W"}, "12\n"},
   };
   for (const auto& call : invocations) {
-    const auto result = run_program::run(ORBITRADIUS_PATH, call);
-    EXPECT_EQ(result.out, "42240.310108 Km\n");
+    const auto result = run_program::run(kOrbitradiusPath, call);
+    EXPECT_EQ(result.out, text("42240.310108 Km\n"));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
   }
   run_program::Invocation closed;
   closed.input_closed = true;
-  EXPECT_EQ(run_program::run(ORBITRADIUS_PATH, closed).out, "42240.310108 Km\n");
+  EXPECT_EQ(run_program::run(kOrbitradiusPath, closed).out, text("42240.310108 Km\n"));
 }
 
 TEST(OrbitradiusGolden, SignalsAFailedWrite) {
   run_program::Invocation call;
   call.output = Output::dev_full;
-  const auto result = run_program::run(ORBITRADIUS_PATH, call);
+  const auto result = run_program::run(kOrbitradiusPath, call);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "orbitradius: write error: No space left on device\n");
+  EXPECT_EQ(result.err, text(error_line("orbitradius", "write", ENOSPC)));
   EXPECT_EQ(result.status, 1);
 }
 
 }  // namespace
+
+// A cross build against the build machine's own: random looks give the same
+// bytes, the DOS line ends aside. Angles too large for their sine to carry
+// any precision are left to each platform's maths library under Windows and
+// only need the report's form there; elsewhere they must match too.
+TEST(CrossBuildDifferential, RandomLooksMatchTheNativeBuild) {
+  if (!emulated()) {
+    GTEST_SKIP() << "runs where a cross build's programs are compared with the native ones";
+  }
+  std::mt19937 random(20261222);
+  const auto angle = [&](bool huge) {
+    const char* letters[] = {"", "N", "S", "E", "W", "e", "w"};
+    std::string text = random() % 4 == 0 ? "-" : "";
+    if (huge) {
+      text += "0:0:" + std::to_string(random()) + std::to_string(random()) + "9";
+    } else if (random() % 2 == 0) {
+      text += std::to_string(random() % 400) + "." + std::to_string(random() % 100000);
+    } else {
+      text += std::to_string(random() % 200) + ":" + std::to_string(random() % 60) + ":" +
+              std::to_string(random() % 60) + "." + std::to_string(random() % 1000);
+    }
+    return text + letters[random() % 7];
+  };
+  for (int i = 0; i < 200; ++i) {
+    const bool huge = !dos_text() && i % 10 == 0;
+    const std::string input = angle(huge) + "\n" + angle(huge) + "\n" + angle(huge) + "\n";
+    const run_program::Invocation call{{"-i"}, {}, input};
+    const auto target = run_program::run(kLookanglePath, call);
+    const auto native = run_program::run_native(LOOKANGLE_PATH, call);
+    EXPECT_EQ(target.out, text(native.out)) << input;
+    EXPECT_EQ(target.err, text(native.err)) << input;
+    EXPECT_EQ(target.status, native.status) << input;
+  }
+}

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -126,8 +126,7 @@ TEST(FixedExactReference, AgreesOnRandomDoubles) {
   for (int i = 0; i < 20000; ++i) {
     const std::string text =
         std::to_string(random() % 100000000) + "." + std::to_string(random() % 100) + "5";
-    double v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
+    const double v = std::strtod(text.c_str(), nullptr);  // the C locale: a point
     check(v);
     check(-v);
   }

@@ -1,6 +1,6 @@
 # Installs the build tree BUILD_DIR under DESTDIR=DEST with the prefix /usr and
-# checks what lands: both programs, which run, and both manual pages, which
-# render without a warning.
+# checks what lands: both programs, which run (through EMULATOR when it is
+# set), and on Unix both manual pages, which render without a warning.
 file(REMOVE_RECURSE ${DEST})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DEST}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -9,20 +9,28 @@ if(failed)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 
-foreach(file usr/bin/lookangle usr/bin/orbitradius
-             usr/share/man/man1/lookangle.1.gz usr/share/man/man1/orbitradius.1.gz)
+set(bindir usr/bin)
+if(SUFFIX STREQUAL ".exe")
+  set(bindir usr)  # Windows: the programs stand at the top, beside the README
+endif()
+set(expected ${bindir}/lookangle${SUFFIX} ${bindir}/orbitradius${SUFFIX})
+if(NOT SUFFIX STREQUAL ".exe")
+  list(APPEND expected usr/share/man/man1/lookangle.1.gz usr/share/man/man1/orbitradius.1.gz)
+endif()
+foreach(file IN LISTS expected)
   if(NOT EXISTS ${DEST}/${file})
     message(FATAL_ERROR "not installed: /${file}")
   endif()
 endforeach()
 
-execute_process(COMMAND ${DEST}/usr/bin/orbitradius OUTPUT_VARIABLE line)
+execute_process(COMMAND ${EMULATOR} ${DEST}/${bindir}/orbitradius${SUFFIX} OUTPUT_VARIABLE line)
+string(REPLACE "\r\n" "\n" line "${line}")
 if(NOT line STREQUAL "42240.310108 Km\n")
   message(FATAL_ERROR "installed orbitradius printed '${line}'")
 endif()
 
 find_program(GROFF groff)
-if(GROFF)
+if(GROFF AND NOT SUFFIX STREQUAL ".exe")
   foreach(page lookangle orbitradius)
     execute_process(COMMAND gzip -dc ${DEST}/usr/share/man/man1/${page}.1.gz
                     COMMAND ${GROFF} -man -ww -z

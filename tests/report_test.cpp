@@ -6,9 +6,16 @@
 #include <string>
 
 #include "cp437.h"
+#include "geometry.h"
 
-using geosync::look_angle_report;
+using geosync::LookAngles;
+using geosync::LookInput;
+using geosync::Pointing;
 using geosync::print_longitude;
+
+std::string look_angle_report(double satellite, double longitude, double latitude) {
+  return geosync::look_angle_report(LookInput{satellite, longitude, latitude});
+}
 
 namespace {
 
@@ -60,14 +67,60 @@ TEST(LookAngleReport, WorkedExamples) {
   }
 }
 
-TEST(LookAngleReport, HugeAnglesStillGiveAReport) {
-  // Long seconds fields reach about 2.8e21 degrees; the report must still end.
-  EXPECT_EQ(look_angle_report(2.7e21, -2.7e21, 2.7e21),
-            cp437("Elevation =  -8.46°\nBearing (from south) =   0.13°\n"
-                  "No geosync satellites visible from there\nLimit latitude is appx ± 81.32°\n"));
-  const std::string arc = look_angle_report(2.7e21, 2.7e21, 0);
-  EXPECT_EQ(arc.substr(arc.find("Satellites")),
-            cp437("Satellites   0.0°  thru   0.0°  are visible\n"));
+// Each threshold with a case on either side of it.
+TEST(LookAngleReport, ThresholdsOfTheComponents) {
+  const Case cases[] = {
+      // H, the south component: sin(0.0001°) is 1.7e-6, sin(0.00001°) 1.7e-7.
+      {0, 0, 0.0001,
+       "Elevation =  90.00°\nBearing (from south) =   0.00°\nSatellites  81.3°W thru  81.3°E are visible\n"},
+      {0, 0, 0.00006,
+       "Elevation =  90.00°\nBearing (from south) =   0.00°\nSatellites  81.3°W thru  81.3°E are visible\n"},
+      {0, 0, 0.000055,
+       "Elevation =  90.00°\nBearing (from south) = -90.00°\nSatellites  81.3°W thru  81.3°E are visible\n"},
+      // K, the horizontal component, on the equator: |sin d| × 42240.31 km,
+      // 1.03e-6 km for 1.4e-9° and 0.96e-6 km for 1.3e-9°.
+      {1.4e-9, 0, 0,
+       "Elevation =  90.00°\nBearing (from south) =  90.00°\nSatellites  81.3°W thru  81.3°E are visible\n"},
+      {1.3e-9, 0, 0, "Vertically up\nSatellites  81.3°W thru  81.3°E are visible\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(look_angle_report(c.satellite, c.longitude, c.latitude), cp437(c.report))
+        << c.satellite << ", " << c.longitude << ", " << c.latitude;
+  }
+}
+
+TEST(LookAngleGeometry, ValuesBeforeFormatting) {
+  const LookAngles typical = geosync::look_angles({101, 75, 40});
+  EXPECT_EQ(typical.pointing, Pointing::angles);
+  EXPECT_NEAR(typical.elevation, 36.55, 0.005);
+  EXPECT_NEAR(typical.bearing, 37.19, 0.005);
+  EXPECT_FALSE(typical.from_north);
+  EXPECT_TRUE(typical.arc_visible);
+  EXPECT_NEAR(typical.arc_west, 153.6, 0.05);  // not folded
+  EXPECT_NEAR(typical.arc_east, -3.6, 0.05);
+
+  const LookAngles beyond = geosync::look_angles({75, 75, 85});
+  EXPECT_FALSE(beyond.arc_visible);
+  // acos(6378.099 / 42240.31) with the ten-digit π.
+  EXPECT_EQ(geosync::limit_latitude(), 81.31537523626001);
+}
+
+// Long seconds fields reach about 2.8e21 degrees, where sine and cosine
+// carry no precision and the maths library decides the digits: the report
+// must still end and keep its form.
+TEST(LookAngleReport, HugeAnglesStillGiveAReportOfTheUsualForm) {
+  for (const double huge : {2.7e21, -2.7e21, 1e300}) {
+    const std::string report = look_angle_report(huge, -huge, huge);
+    const auto first = report.find('\n');
+    ASSERT_NE(first, std::string::npos) << report;
+    const std::string head = report.substr(0, first + 1);
+    EXPECT_TRUE(head.starts_with("Elevation = ") || head == "Vertically up\n" ||
+                head == "Vertically down\n")
+        << report;
+    EXPECT_TRUE(report.ends_with(" are visible\n") ||
+                report.ends_with(cp437("Limit latitude is appx ± 81.32°\n")))
+        << report;
+  }
 }
 
 struct Label {

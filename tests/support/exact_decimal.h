@@ -1,42 +1,61 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // An independent, slow, exact model of the fixed-point rule: the double's
 // exact decimal expansion, rounded to 16 significant digits (ties to even),
 // then rounded half up at the last printed decimal.
 namespace exact_decimal {
 
-// Decimal digits, most significant first, of an unsigned big number.
-inline void multiply(std::string& digits, unsigned factor) {
-  unsigned carry = 0;
-  for (auto i = digits.size(); i-- > 0;) {
-    const unsigned d = static_cast<unsigned>(digits[i] - '0') * factor + carry;
-    digits[i] = static_cast<char>('0' + d % 10);
-    carry = d / 10;
+// An unsigned big number in limbs of nine decimal digits, least significant
+// first, multiplied in place by `factor` (at most 2^32).
+inline void multiply(std::vector<std::uint32_t>& limbs, std::uint64_t factor) {
+  constexpr std::uint64_t kBase = 1000000000;
+  std::uint64_t carry = 0;
+  for (auto& limb : limbs) {
+    const std::uint64_t product = limb * factor + carry;
+    limb = static_cast<std::uint32_t>(product % kBase);
+    carry = product / kBase;
   }
-  while (carry > 0) {
-    digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
-    carry /= 10;
+  for (; carry > 0; carry /= kBase) {
+    limbs.push_back(static_cast<std::uint32_t>(carry % kBase));
   }
 }
 
-// Adds one unit in the last place; returns the digits.
-inline std::string increment(std::string digits) {
-  auto i = digits.size();
-  while (i > 0 && digits[i - 1] == '9') {
-    digits[--i] = '0';
-  }
-  if (i == 0) {
-    digits.insert(digits.begin(), '1');
-  } else {
-    ++digits[i - 1];
+// The decimal digits of a big number, most significant first.
+inline std::string digits_of(const std::vector<std::uint32_t>& limbs) {
+  std::string digits;
+  for (auto i = limbs.size(); i-- > 0;) {
+    std::string limb = std::to_string(limbs[i]);
+    if (i + 1 < limbs.size()) {
+      limb.insert(0, 9 - limb.size(), '0');
+    }
+    digits += limb;
   }
   return digits;
 }
+
+// The sum of two decimal digit strings, worked column by column from the right.
+inline std::string add(const std::string& a, const std::string& b) {
+  std::string sum;
+  int carry = 0;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()) || carry != 0; ++i) {
+    const int da = i < a.size() ? a[a.size() - 1 - i] - '0' : 0;
+    const int db = i < b.size() ? b[b.size() - 1 - i] - '0' : 0;
+    const int column = da + db + carry;
+    sum.push_back(static_cast<char>('0' + column % 10));
+    carry = column / 10;
+  }
+  return {sum.rbegin(), sum.rend()};
+}
+
+// One unit more in the last place, as the sum with "1".
+inline std::string increment(const std::string& digits) { return add(digits, "1"); }
 
 inline std::string reference_fixed(double value, int width, int decimals) {
   std::string text = value < 0 ? "-" : "";
@@ -54,16 +73,27 @@ inline std::string reference_fixed(double value, int width, int decimals) {
       mantissa |= std::uint64_t{1} << 52;
       power = biased - 1075;
     }
-    // |value| = digits × 10^scale.
-    std::string digits = std::to_string(mantissa);
+    // |value| = digits × 10^scale, the powers of two and five taken in steps
+    // as large as the 64-bit products allow.
+    std::vector<std::uint32_t> limbs{static_cast<std::uint32_t>(mantissa % 1000000000),
+                                     static_cast<std::uint32_t>(mantissa / 1000000000 % 1000000000),
+                                     static_cast<std::uint32_t>(mantissa / 1000000000000000000)};
     int scale = 0;
-    for (; power > 0; --power) {
-      multiply(digits, 2);
+    for (; power >= 32; power -= 32) {
+      multiply(limbs, std::uint64_t{1} << 32);
+    }
+    if (power > 0) {
+      multiply(limbs, std::uint64_t{1} << power);
+    }
+    for (; power <= -13; power += 13) {
+      multiply(limbs, 1220703125);  // 5^13: 2^-13 is 5^13 × 10^-13
+      scale -= 13;
     }
     for (; power < 0; ++power) {
-      multiply(digits, 5);
+      multiply(limbs, 5);
       --scale;
     }
+    std::string digits = digits_of(limbs);
     const auto nonzero = digits.find_first_not_of('0');
     digits = nonzero == std::string::npos ? "0" : digits.substr(nonzero);
 

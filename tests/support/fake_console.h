@@ -11,7 +11,7 @@
 
 // A stand-in for the system: standard input from a string, handed over in
 // chunks of at most `chunk` bytes per read; standard error and standard output
-// collected; the environment from a map.
+// collected; the environment from a map; the text conventions as chosen.
 class FakeConsole final : public geosync::Console {
  public:
   std::string input;
@@ -19,16 +19,24 @@ class FakeConsole final : public geosync::Console {
   int read_failure = 0;  // errno reported by the read after the input runs out; 0: plain end
   std::map<std::string, std::string, std::less<>> variables;
   int output_failure = 0;  // errno that write_output reports
+  geosync::TextConventions text = geosync::kUnixText;
+  bool record_reads = false;  // keep a copy of standard error at every read
 
   std::string errors;
   std::string output;
   int output_writes = 0;
   int error_writes = 0;
-  std::vector<std::string> errors_at_read;  // standard error as it stood at each read
-  std::string errors_at_output;             // and when the report was written
+  int reads = 0;
+  std::vector<std::string> errors_at_read;  // with record_reads: standard error at each read
+  std::string errors_at_output;             // standard error when the report was written
+
+  [[nodiscard]] geosync::TextConventions conventions() const override { return text; }
 
   std::ptrdiff_t read_input(char* buffer, std::size_t capacity) override {
-    errors_at_read.push_back(errors);
+    ++reads;
+    if (record_reads) {
+      errors_at_read.push_back(errors);
+    }
     const std::size_t n = std::min({capacity, chunk, input.size() - consumed_});
     if (n == 0 && read_failure != 0) {
       return -read_failure;

@@ -4,12 +4,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Runs a real program the way a shell would, with exactly the arguments,
-// environment and standard input given, and collects what it wrote.
+// environment and standard input given, and collects what it wrote. A
+// failure of the machinery itself (a temporary file, fork, wait) throws, so
+// the test fails rather than quietly running something else.
+//
+// GEOSYNC_EMULATOR, when set, is a command (words split at blanks) that the
+// program is started through, such as qemu or wine; the emulator's own
+// variables (HOME, PATH, WINE*) are then passed on beside the given ones.
 namespace run_program {
 
 enum class Output { captured, dev_full, closed };
@@ -28,6 +42,37 @@ struct Result {
   int status = -1;  // the exit status, or 128 + the signal that ended it
 };
 
+// How long a run may take before it is killed and reported.
+inline constexpr auto kTimeLimit = std::chrono::seconds(30);
+
+[[noreturn]] inline void fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// The path of a program under test: the variable's value when it is set, else `built`.
+inline std::string program_path(const char* variable, const char* built) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0' ? value : built;
+}
+
+inline std::vector<std::string> emulator_words() {
+  std::vector<std::string> words;
+  const char* value = std::getenv("GEOSYNC_EMULATOR");
+  std::istringstream split(value != nullptr ? value : "");
+  for (std::string word; split >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+inline std::FILE* temporary_file() {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) {
+    fail("tmpfile");
+  }
+  return file;
+}
+
 inline std::string slurp(std::FILE* file) {
   std::string text;
   std::rewind(file);
@@ -36,29 +81,109 @@ inline std::string slurp(std::FILE* file) {
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
     text.append(buffer, n);
   }
-  std::fclose(file);
+  const bool failed = std::ferror(file) != 0;
+  static_cast<void>(std::fclose(file));
+  if (failed) {
+    fail("reading a captured stream");
+  }
   return text;
 }
 
-inline Result run(const std::string& path, const Invocation& call) {
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  std::fwrite(call.input.data(), 1, call.input.size(), in);
-  std::fflush(in);
-  std::rewind(in);
+// Waits for `child`, killing it once kTimeLimit has passed. Returns its status.
+inline int wait_for(pid_t child) {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (done < 0 && errno != EINTR) {
+      fail("waitpid");
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      throw std::runtime_error("the program did not end within the time limit");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
-  std::vector<std::string> argv_text{path};
-  argv_text.insert(argv_text.end(), call.args.begin(), call.args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_text = call.env;
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
+inline std::vector<std::string> environment_for(const Invocation& call, bool emulated) {
+  std::vector<std::string> env = call.env;
+  if (emulated) {
+    for (const char* name : {"HOME", "PATH", "WINEPREFIX", "WINEDEBUG", "WINESERVER"}) {
+      if (const char* value = std::getenv(name)) {
+        env.push_back(std::string(name) + "=" + value);
+      }
+    }
+  }
+  return env;
+}
+
+// The arguments a child is started with: the emulator's words, the path, the arguments.
+inline std::vector<std::string> command_for(const std::string& path, const Invocation& call) {
+  std::vector<std::string> command = emulator_words();
+  command.push_back(path);
+  command.insert(command.end(), call.args.begin(), call.args.end());
+  return command;
+}
+
+// `name` as found on PATH, when it holds no slash.
+inline std::string find_command(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (name.find('/') != std::string::npos || path == nullptr) {
+    return name;
+  }
+  std::istringstream dirs(path);
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return name;
+}
+
+inline std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  list.reserve(texts.size() + 1);
+  for (auto& text : texts) {
+    list.push_back(text.data());
+  }
+  list.push_back(nullptr);
+  return list;
+}
+
+// Runs `path` through the emulator (when one is set) or directly (`native`).
+inline Result run_with(const std::string& path, const Invocation& call, bool native) {
+  std::FILE* in = temporary_file();
+  std::FILE* out = temporary_file();
+  std::FILE* err = temporary_file();
+  if (std::fwrite(call.input.data(), 1, call.input.size(), in) != call.input.size() ||
+      std::fflush(in) != 0) {
+    fail("writing the input file");
+  }
+  std::rewind(in);
+  int full = -1;
+  if (call.output == Output::dev_full && (full = open("/dev/full", O_WRONLY)) < 0) {
+    fail("open /dev/full");
+  }
+
+  auto command = native ? std::vector<std::string>{path} : command_for(path, call);
+  if (native) {
+    command.insert(command.end(), call.args.begin(), call.args.end());
+  }
+  const std::string program = find_command(command.front());
+  auto env = environment_for(call, command.size() > call.args.size() + 1);
+  auto argv = pointers(command);
+  auto envp = pointers(env);
 
   const pid_t child = fork();
+  if (child < 0) {
+    fail("fork");
+  }
   if (child == 0) {
     if (call.input_closed) {
       close(0);
@@ -68,24 +193,32 @@ inline Result run(const std::string& path, const Invocation& call) {
     if (call.output == Output::captured) {
       dup2(fileno(out), 1);
     } else if (call.output == Output::dev_full) {
-      const int full = open("/dev/full", O_WRONLY);
       dup2(full, 1);
-      close(full);
     } else {
       close(1);
     }
     dup2(fileno(err), 2);
-    execve(path.c_str(), argv.data(), envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  if (full >= 0) {
+    close(full);
+  }
   Result result;
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::fclose(in);
+  result.status = wait_for(child);
+  static_cast<void>(std::fclose(in));
   result.out = slurp(out);
   result.err = slurp(err);
   return result;
+}
+
+inline Result run(const std::string& path, const Invocation& call) {
+  return run_with(path, call, false);
+}
+
+// Runs a program of the build machine, never through the emulator.
+inline Result run_native(const std::string& path, const Invocation& call) {
+  return run_with(path, call, true);
 }
 
 }  // namespace run_program

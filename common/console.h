@@ -3,11 +3,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "text.h"
+
 namespace geosync {
 
-// The outside world of one lookangle run: standard input, standard output,
-// standard error and the environment. The program reaches the system only
-// through this, so that tests and fuzzers can stand in for it.
+// The outside world of one run: standard input, standard output, standard
+// error and the environment. The programs reach the system only through
+// this, so that tests and fuzzers can stand in for it. Text crosses it as
+// raw bytes, already in the console's conventions.
 class Console {
  public:
   Console() = default;
@@ -17,11 +20,16 @@ class Console {
   Console& operator=(Console&&) = delete;
   virtual ~Console() = default;
 
+  // The line ends and end-of-input byte of this console's text streams.
+  [[nodiscard]] virtual TextConventions conventions() const = 0;
+
   // Waits for standard input and stores up to `capacity` bytes at `buffer`.
   // Returns their count, 0 at end of input, or minus the errno of a failure.
   virtual std::ptrdiff_t read_input(char* buffer, std::size_t capacity) = 0;
 
-  // Writes to standard error. Failures there cannot be reported and are ignored.
+  // Writes to standard error. A failure there cannot be reported and is not
+  // looked at; a reader that has gone away ends the process by SIGPIPE, as
+  // with any Unix tool.
   virtual void write_error(std::string_view text) = 0;
 
   // Writes the whole of standard output, once, at the end of a run.

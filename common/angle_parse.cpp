@@ -1,7 +1,9 @@
 #include "angle_parse.h"
 
-#include <charconv>
+#include <fast_float/fast_float.h>
+
 #include <cstdint>
+#include <system_error>
 
 namespace geosync {
 
@@ -40,10 +42,11 @@ double decimal_field(std::string_view text, std::size_t& pos) noexcept {
     ++pos;
     skip_digits(text, pos);
   }
+  // Correctly rounded and independent of the locale; a point alone has no digits and is 0.
   double value = 0;
-  const auto* first = text.data() + start;
-  if (std::from_chars(first, text.data() + pos, value, std::chars_format::fixed).ec !=
-      std::errc{}) {
+  if (fast_float::from_chars(text.data() + start, text.data() + pos, value,
+                             fast_float::chars_format::fixed)
+          .ec != std::errc{}) {
     value = 0;
   }
   return value;

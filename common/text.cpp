@@ -1,0 +1,37 @@
+#include "text.h"
+
+#include <cstring>
+
+namespace geosync {
+
+void append_text(std::string& out, std::string_view text, const TextConventions& conventions) {
+  if (conventions.newline == "\n") {
+    out += text;
+    return;
+  }
+  for (auto newline = text.find('\n'); newline != std::string_view::npos;
+       newline = text.find('\n')) {
+    out += text.substr(0, newline);
+    out += conventions.newline;
+    text.remove_prefix(newline + 1);
+  }
+  out += text;
+}
+
+std::string to_platform_text(std::string_view text, const TextConventions& conventions) {
+  std::string out;
+  append_text(out, text, conventions);
+  return out;
+}
+
+std::string system_error_message(std::string_view program, std::string_view what, int error) {
+  std::string line(program);
+  line += ": ";
+  line += what;
+  line += " error: ";
+  line += std::strerror(error);
+  line += '\n';
+  return line;
+}
+
+}  // namespace geosync

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace geosync {
+
+// How a platform's text streams mark line ends and the end of input. The
+// programs build their text with "\n" line ends; the I/O layer writes each
+// "\n" as `newline`. On input every platform drops a carriage return that
+// stands directly before a newline, and nothing else.
+struct TextConventions {
+  std::string_view newline;  // written for every "\n"
+  bool ctrl_z_ends_input;    // a 0x1A byte ends standard input as end of file does
+};
+
+inline constexpr TextConventions kUnixText{"\n", false};
+inline constexpr TextConventions kDosText{"\r\n", true};
+
+// Appends `text` to `out` with every "\n" written as `conventions.newline`.
+void append_text(std::string& out, std::string_view text, const TextConventions& conventions);
+
+// `text` with every "\n" written as `conventions.newline`.
+std::string to_platform_text(std::string_view text, const TextConventions& conventions);
+
+// The line a program writes when a system call failed, with "\n" at its end:
+// "<program>: <what> error: <the system's text for error>", `what` being
+// "read" or "write".
+std::string system_error_message(std::string_view program, std::string_view what, int error);
+
+}  // namespace geosync

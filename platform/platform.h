@@ -1,0 +1,45 @@
+#pragma once
+
+// The one place that knows the operating system: the standard streams as
+// byte streams, and the platform's text conventions. platform_unix.cpp and
+// platform_win.cpp implement it; CMake builds the one that fits the target.
+#include <cstddef>
+#include <string_view>
+
+#include "text.h"
+
+namespace geosync::platform {
+
+// Line ends and end-of-input byte of this platform's text streams: LF on
+// Unix; CR LF and Ctrl-Z on Windows.
+TextConventions text_conventions() noexcept;
+
+// Puts the standard streams into byte mode, so that the programs and not the
+// C runtime decide every byte that crosses them. Call once, first thing.
+void prepare_standard_streams() noexcept;
+
+// Makes a console on standard output show UTF-8 text (Windows switches the
+// console's output code page; elsewhere terminals take the bytes as they come).
+void use_utf8_console_output() noexcept;
+
+// Waits for standard input and reads up to `capacity` bytes into `buffer`,
+// resuming after interruptions and waiting on a non-blocking descriptor.
+// Returns the count, 0 at the end of input, or minus the errno of a failure.
+std::ptrdiff_t read_standard_input(char* buffer, std::size_t capacity) noexcept;
+
+// The value of the environment variable of exactly this name, case included
+// (Windows itself matches names without regard to case), or nullptr.
+const char* environment(const char* name) noexcept;
+
+enum class Stream { output, error };
+
+// Writes all of `text` to standard output or standard error, resuming after
+// short and interrupted writes. Returns 0, or the errno of the write that
+// failed (EIO when the system accepts nothing and reports no error).
+int write_all(Stream stream, std::string_view text) noexcept;
+
+// Closes standard output, so that an error that shows only when the data
+// leaves the process is still seen. Returns 0, or the errno of the failure.
+int close_standard_output() noexcept;
+
+}  // namespace geosync::platform

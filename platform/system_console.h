@@ -1,0 +1,19 @@
+#pragma once
+
+#include "console.h"
+
+namespace geosync {
+
+// The process's own standard streams and environment, through the platform layer.
+class SystemConsole final : public Console {
+ public:
+  SystemConsole() noexcept;
+
+  [[nodiscard]] TextConventions conventions() const override;
+  std::ptrdiff_t read_input(char* buffer, std::size_t capacity) override;
+  void write_error(std::string_view text) override;
+  int write_output(std::string_view text) override;
+  const char* environment(const char* name) override;
+};
+
+}  // namespace geosync

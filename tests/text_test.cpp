@@ -1,0 +1,33 @@
+#include "text.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+TEST(PlatformLineEnds, EveryNewlineAndNothingElse) {
+  const struct {
+    const char* text;
+    const char* dos;
+  } cases[] = {
+      {"", ""},           {"a", "a"}, {"\n", "\r\n"}, {"a\nb\n\n", "a\r\nb\r\n\r\n"},
+      {"\r\n", "\r\r\n"},  // a CR already there stays: only newlines are written anew
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(geosync::to_platform_text(c.text, geosync::kDosText), c.dos) << c.text;
+    EXPECT_EQ(geosync::to_platform_text(c.text, geosync::kUnixText), c.text) << c.text;
+  }
+  std::string out = "x\n";
+  geosync::append_text(out, "y\nz", geosync::kDosText);
+  EXPECT_EQ(out, "x\ny\r\nz");
+}
+
+TEST(SystemErrorMessage, NamesTheProgramTheCallAndTheSystemsText) {
+  EXPECT_EQ(geosync::system_error_message("lookangle", "read", EIO),
+            std::string("lookangle: read error: ") + std::strerror(EIO) + "\n");
+}
+
+}  // namespace
