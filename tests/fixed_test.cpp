@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "exact_decimal.h"
@@ -101,6 +102,11 @@ TEST(FixedNonFinite, PrintsLikeTheCLibrary) {
       {-std::numeric_limits<double>::infinity(), 6, 2, "  -inf"},
       {std::numeric_limits<double>::quiet_NaN(), 5, 1, "  nan"},
   });
+}
+
+TEST(FixedPreconditions, NegativeWidthOrDecimalsAreRefused) {
+  EXPECT_THROW(format_fixed(1.5, -1, 2), std::invalid_argument);
+  EXPECT_THROW(format_fixed(1.5, 6, -1), std::invalid_argument);
 }
 
 // The routine against the exact model over many doubles of every kind.
