@@ -8,34 +8,24 @@ namespace geosync {
 
 namespace {
 
-// As many blanks as the longest caret line needs.
-constexpr std::string_view kBlanks = "                             ";
-static_assert(kBlanks.size() >= kLineMax);
-
 constexpr int kCtrlZ = 0x1A;
 
 }  // namespace
 
-void ErrorStream::write(std::string_view text) {
-  if (text.empty()) {
-    return;
-  }
-  append_text(pending_, text, conventions_);
-  at_line_start_ = text.back() == '\n';
-  if (pending_.size() >= kFlushAt) {
-    flush();
-  }
+ErrorStream::ErrorStream(Console& console)
+    : console_(console),
+      conventions_(console.conventions()),
+      translate_newlines_(conventions_.newline != "\n"),
+      buffer_(new char[kRoom]) {}  // NOLINT(cppcoreguidelines-owning-memory)
+
+void ErrorStream::write_translated(std::string_view text) {
+  write_converted(to_platform_text(text, conventions_));
 }
 
-void ErrorStream::write_converted(std::string_view text) {
-  if (text.empty()) {
-    return;
-  }
-  pending_ += text;
+void ErrorStream::write_large(std::string_view text) {
+  flush();
+  console_.write_error(text);
   at_line_start_ = text.back() == '\n';
-  if (pending_.size() >= kFlushAt) {
-    flush();
-  }
 }
 
 void ErrorStream::start_line() {
@@ -45,9 +35,9 @@ void ErrorStream::start_line() {
 }
 
 void ErrorStream::flush() {
-  if (!pending_.empty()) {
-    console_.write_error(pending_);
-    pending_.clear();
+  if (used_ > 0) {
+    console_.write_error(std::string_view(buffer_.get(), used_));
+    used_ = 0;
   }
 }
 
@@ -77,6 +67,22 @@ int LineReader::peek() {
 
 std::optional<std::size_t> LineReader::read_line(std::span<char, kLineMax> line) {
   std::size_t length = 0;
+  // Most lines, and the byte after them, are in the buffer already: copy up
+  // to the newline, or to a CR or Ctrl-Z, which the byte-wise path below decides.
+  if (filled_ - next_ > line.size()) {
+    const char* const from = input_.data() + next_;
+    while (length < line.size() && from[length] != '\n' && from[length] != '\r' &&
+           from[length] != kCtrlZ) {
+      line[length] = from[length];
+      ++length;
+    }
+    next_ += length;
+    if (length < line.size() && from[length] == '\n') {
+      line[length++] = '\n';
+      ++next_;
+      return length;
+    }
+  }
   while (length < line.size()) {
     int c = peek();
     if (c < 0) {
@@ -101,26 +107,27 @@ std::optional<std::size_t> LineReader::read_line(std::span<char, kLineMax> line)
 std::optional<double> read_angle(const EntryStreams& io, std::string_view prompt,
                                  const char* variable) {
   std::array<char, kLineMax> line{};
-  std::optional<std::size_t> length;
-  // Writes what stands before a typed line (in the console's conventions) and reads the line.
-  const auto ask = [&](std::string_view before) {
-    io.errors.write_converted(before);
-    length = io.lines.read_line(line);
-    return length.has_value();
-  };
-
+  std::size_t length = 0;
   const char* value = variable != nullptr ? io.console.environment(variable) : nullptr;
   if (value != nullptr) {
     length = ::strnlen(value, kLineMax);
-    std::memcpy(line.data(), value, *length);
-  } else if (!ask(std::string(prompt) + ": ")) {
-    return std::nullopt;
+    std::memcpy(line.data(), value, length);
+  } else {
+    io.errors.write_converted(prompt);
+    io.errors.write_converted(": ");
   }
   // What a rejection writes after the echo and the caret's blanks, up to and
   // including the next prompt: made on the first rejection, then reused.
   std::string after_blanks;
-  for (;;) {
-    const std::string_view text(line.data(), *length);
+  for (bool typed = value == nullptr;; typed = true) {
+    if (typed) {
+      const auto read = io.lines.read_line(line);
+      if (!read) {
+        return std::nullopt;
+      }
+      length = *read;
+    }
+    const std::string_view text(line.data(), length);
     const AngleParse parsed = parse_angle(text);
     if (parsed.accepted) {
       return parsed.degrees;
@@ -132,11 +139,7 @@ std::optional<double> read_angle(const EntryStreams& io, std::string_view prompt
       block += ": ";
       after_blanks = to_platform_text(block, io.errors.conventions());
     }
-    io.errors.write(text);
-    io.errors.write_converted(kBlanks.substr(0, parsed.end));
-    if (!ask(after_blanks)) {
-      return std::nullopt;
-    }
+    io.errors.write_rejection(text, parsed.end, after_blanks);
   }
 }
 

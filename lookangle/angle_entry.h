@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,22 +37,73 @@ class ErrorStream {
  public:
   static constexpr std::size_t kFlushAt = std::size_t{1} << 20;
 
-  explicit ErrorStream(Console& console) : console_(console), conventions_(console.conventions()) {}
+  explicit ErrorStream(Console& console);
 
   [[nodiscard]] const TextConventions& conventions() const { return conventions_; }
 
   // Appends program text, its "\n" line ends written in the console's conventions.
-  void write(std::string_view text);
+  void write(std::string_view text) {
+    if (translate_newlines_) {
+      write_translated(text);
+    } else {
+      write_converted(text);
+    }
+  }
+
   // Appends text that is already in the console's conventions.
-  void write_converted(std::string_view text);
+  void write_converted(std::string_view text) {
+    if (text.empty()) {
+      return;
+    }
+    if (text.size() > kRoom - used_) {
+      write_large(text);
+      return;
+    }
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+    at_line_start_ = text.back() == '\n';
+    if (used_ >= kFlushAt) {
+      flush();
+    }
+  }
+
+  // Appends the answer to a rejected text in one step: `echo` (program text),
+  // `blanks` blanks and `tail`, already in the console's conventions.
+  void write_rejection(std::string_view echo, std::size_t blanks, std::string_view tail) {
+    const std::size_t size = echo.size() + blanks + tail.size();
+    if (translate_newlines_ || tail.empty() || size > kRoom - used_) {
+      write(echo);
+      write_converted(std::string(blanks, ' '));
+      write_converted(tail);
+      return;
+    }
+    char* const at = buffer_.get() + used_;
+    std::memcpy(at, echo.data(), echo.size());
+    std::memset(at + echo.size(), ' ', blanks);
+    std::memcpy(at + echo.size() + blanks, tail.data(), tail.size());
+    used_ += size;
+    at_line_start_ = tail.back() == '\n';
+    if (used_ >= kFlushAt) {
+      flush();
+    }
+  }
+
   // Ends the current line unless nothing, or a whole line, was written last.
   void start_line();
   void flush();
 
  private:
+  // The buffer holds what gathers up to kFlushAt and the one piece that crosses it.
+  static constexpr std::size_t kRoom = kFlushAt + (std::size_t{1} << 12);
+
+  void write_translated(std::string_view text);
+  void write_large(std::string_view text);
+
   Console& console_;
   TextConventions conventions_;
-  std::string pending_;
+  bool translate_newlines_;
+  std::unique_ptr<char[]> buffer_;  // NOLINT(modernize-avoid-c-arrays): left uninitialised
+  std::size_t used_ = 0;
   bool at_line_start_ = true;
 };
 
