@@ -1,81 +1,104 @@
 #!/usr/bin/env bash
-# Measures what a lookangle run costs, side by side with yardsticks, and prints
-# each figure as a ratio. Usage: bench/run.sh [runs for the wall-time loop]
-#   1. one run (environment set, one line on stdin) against a minimal C
-#      program that reads three lines and prints three, and /bin/true:
-#      instructions (callgrind) and wall time over many runs;
-#   2. a million rejected lines, standard error to a file, against cat
+# Measures what the programs cost, side by side with yardsticks, and prints
+# each figure with its ratio. Usage: bench/run.sh [runs for the wall-time loops]
+#   1. one run (environment set, one line on stdin) of the default and the
+#      static build, each against a minimal C program that reads three lines
+#      and prints three, built the same way: instructions (callgrind);
+#   2. wall time of many runs against /bin/true, and, when python3 is
+#      there, against the start of an interpreter that does nothing;
+#   3. a million rejected lines, standard error to a file, against cat
 #      copying the same bytes;
-#   3. a run whose angles have 29-character seconds fields against an
+#   4. a run whose angles have 29-character seconds fields against an
 #      ordinary run, in instructions.
+# Needs bash 5 (for $EPOCHREALTIME), a C compiler, valgrind, and the presets'
+# build tools; it runs on GNU and BSD userlands alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-500}
 
-command -v valgrind >/dev/null || { echo "bench: valgrind is needed (apt-get install valgrind)" >&2; exit 1; }
+need() { command -v "$1" >/dev/null || { echo "bench: $1 is needed ($2)" >&2; exit 1; }; }
+need valgrind "apt-get install valgrind"
+need cc "a C compiler"
+[ -n "${EPOCHREALTIME:-}" ] || { echo "bench: bash 5 or later is needed (for \$EPOCHREALTIME)" >&2; exit 1; }
+
 cmake --workflow --preset default >/dev/null
-lookangle=$PWD/build/default/lookangle/lookangle
+cmake --workflow --preset static >/dev/null
+dynamic=$PWD/build/default/lookangle/lookangle
+static=$PWD/build/static/lookangle/lookangle
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/minimal" bench/minimal.c
+static_c=static-pie
+cc -O2 -static-pie -o "$work/minimal-static" bench/minimal.c 2>/dev/null ||
+  { static_c=static; cc -O2 -static -o "$work/minimal-static" bench/minimal.c; }
 export ICBM_LONG=75W ICBM_LAT=40N
 
+# microseconds: the wall clock now, in microseconds.
+microseconds() { local t=${EPOCHREALTIME/[.,]/}; echo "${t#0}"; }
 # instructions COMMAND INPUT: instructions executed by one run, start-up included.
 instructions() {
   printf '%b' "$2" | valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
-# seconds COMMAND INPUT: wall time of $runs runs.
+# seconds INPUT COMMAND...: wall time of $runs runs, in microseconds.
 seconds() {
-  printf '%b' "$2" > "$work/input"
+  printf '%b' "$1" > "$work/input"
+  shift
   local start end
-  start=$(date +%s%N)
-  for ((i = 0; i < runs; i++)); do "$1" < "$work/input" > /dev/null 2>&1; done
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+  start=$(microseconds)
+  for ((i = 0; i < runs; i++)); do "$@" < "$work/input" > /dev/null 2>&1; done
+  end=$(microseconds)
+  echo $((end - start))
 }
-# best COMMAND...: the shortest wall time of three runs, in microseconds.
+# best COMMAND...: the shortest wall time of five runs, in microseconds.
 best() {
   local least=
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     rm -f "$work/out"
     local start end
-    start=$(date +%s%N)
+    start=$(microseconds)
     "$@"
-    end=$(date +%s%N)
-    local took=$(((end - start) / 1000))
+    end=$(microseconds)
+    local took=$((end - start))
     if [ -z "$least" ] || [ "$took" -lt "$least" ]; then least=$took; fi
   done
   echo "$least"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "1. One run"
-la=$(instructions "$lookangle" '101W\n')
-mc=$(instructions "$work/minimal" '101W\n75W\n40N\n')
-tr=$(instructions /bin/true '')
-echo "   instructions: lookangle $la, minimal C $mc, /bin/true $tr"
-echo "   lookangle / minimal C: $(ratio "$la" "$mc") (target at most 1.5); minimal C / true: $(ratio "$mc" "$tr")"
-la=$(seconds "$lookangle" '101W\n')
-mc=$(seconds "$work/minimal" '101W\n75W\n40N\n')
-tr=$(seconds /bin/true '')
-echo "   wall time of $runs runs (us): lookangle $la, minimal C $mc, /bin/true $tr"
-echo "   lookangle / minimal C: $(ratio "$la" "$mc"); minimal C / true: $(ratio "$mc" "$tr")"
+echo "1. One run, in instructions"
+dl=$(instructions "$dynamic" '101W\n')
+dc=$(instructions "$work/minimal" '101W\n75W\n40N\n')
+sl=$(instructions "$static" '101W\n')
+sc=$(instructions "$work/minimal-static" '101W\n75W\n40N\n')
+echo "   default build: lookangle $dl, minimal C $dc: $(ratio "$dl" "$dc") (target at most 1.38)"
+echo "   static build:  lookangle $sl, minimal C ($static_c) $sc: $(ratio "$sl" "$sc") (target at most 1.15)"
 
-echo "2. A million rejected lines"
+echo "2. One run, wall time of $runs runs (us)"
+tr=$(seconds '' /bin/true)
+dl=$(seconds '101W\n' "$dynamic")
+sl=$(seconds '101W\n' "$static")
+echo "   /bin/true $tr, default lookangle $dl ($(ratio "$dl" "$tr")), static lookangle $sl ($(ratio "$sl" "$tr"))"
+python=$(command -v /usr/bin/python3 python3 | head -n 1 || true)  # not a version manager's shim
+if [ -n "$python" ]; then
+  py=$(seconds '' "$python" -S -c pass)
+  echo "   python3 -S -c pass $py: $(ratio "$py" "$sl") times a static lookangle run"
+fi
+
+echo "3. A million rejected lines"
 awk 'BEGIN { for (i = 0; i < 1000000; i++) print "12X" }' > "$work/million"
 echo 101W >> "$work/million"
-reject() { "$lookangle" < "$work/million" > /dev/null 2> "$work/out"; }
+reject() { "$1" < "$work/million" > /dev/null 2> "$work/out"; }
 copy() { cat "$work/errors" > "$work/out"; }
-la=$(best reject)
-cp "$work/out" "$work/errors"
+"$dynamic" < "$work/million" > /dev/null 2> "$work/errors"
 ca=$(best copy)
-echo "   wall time (us): lookangle $la, cat of its $(stat -c %s "$work/errors") bytes $ca"
-echo "   lookangle / cat: $(ratio "$la" "$ca") (target at most 2)"
+dl=$(best reject "$dynamic")
+sl=$(best reject "$static")
+echo "   wall time (us): cat of the $(wc -c < "$work/errors" | tr -d ' ') bytes $ca,"
+echo "   default lookangle $dl ($(ratio "$dl" "$ca")), static lookangle $sl ($(ratio "$sl" "$ca")) (target at most 1.00)"
 
-echo "3. Long seconds fields"
+echo "4. Long seconds fields"
 long=0:0:9999999999999999999999999
-la=$(ICBM_LONG=$long ICBM_LAT=$long instructions "$lookangle" "$long\\n")
-or=$(instructions "$lookangle" '101W\n')
-echo "   instructions: 29-character seconds $la, ordinary $or"
-echo "   long / ordinary: $(ratio "$la" "$or") (target about 1)"
+la=$(ICBM_LONG=$long ICBM_LAT=$long instructions "$dynamic" "$long\\n")
+or=$(instructions "$dynamic" '101W\n')
+echo "   instructions: 29-character seconds $la, ordinary $or: $(ratio "$la" "$or") (target about 1)"

@@ -16,7 +16,18 @@ ErrorStream::ErrorStream(Console& console)
     : console_(console),
       conventions_(console.conventions()),
       translate_newlines_(conventions_.newline != "\n"),
-      buffer_(new char[kRoom]) {}  // NOLINT(cppcoreguidelines-owning-memory)
+      buffer_(new char[kStart]) {}  // NOLINT(cppcoreguidelines-owning-memory)
+
+bool ErrorStream::make_room(std::size_t size) {
+  if (capacity_ == kRoom || size > kRoom - used_) {
+    return false;
+  }
+  std::unique_ptr<char[]> larger(new char[kRoom]);  // NOLINT(modernize-avoid-c-arrays)
+  std::memcpy(larger.get(), buffer_.get(), used_);
+  buffer_ = std::move(larger);
+  capacity_ = kRoom;
+  return true;
+}
 
 void ErrorStream::write_translated(std::string_view text) {
   write_converted(to_platform_text(text, conventions_));

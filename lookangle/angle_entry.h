@@ -55,7 +55,7 @@ class ErrorStream {
     if (text.empty()) {
       return;
     }
-    if (text.size() > kRoom - used_) {
+    if (text.size() > capacity_ - used_ && !make_room(text.size())) {
       write_large(text);
       return;
     }
@@ -71,7 +71,7 @@ class ErrorStream {
   // `blanks` blanks and `tail`, already in the console's conventions.
   void write_rejection(std::string_view echo, std::size_t blanks, std::string_view tail) {
     const std::size_t size = echo.size() + blanks + tail.size();
-    if (translate_newlines_ || tail.empty() || size > kRoom - used_) {
+    if (translate_newlines_ || tail.empty() || (size > capacity_ - used_ && !make_room(size))) {
       write(echo);
       write_converted(std::string(blanks, ' '));
       write_converted(tail);
@@ -93,9 +93,13 @@ class ErrorStream {
   void flush();
 
  private:
-  // The buffer holds what gathers up to kFlushAt and the one piece that crosses it.
-  static constexpr std::size_t kRoom = kFlushAt + (std::size_t{1} << 12);
+  // The buffer starts small, enough for the prompts of an ordinary run, and
+  // grows once to hold what gathers up to kFlushAt and the one piece that crosses it.
+  static constexpr std::size_t kStart = std::size_t{1} << 12;
+  static constexpr std::size_t kRoom = kFlushAt + kStart;
 
+  // Grows the buffer so that `size` more bytes fit, when it can.
+  bool make_room(std::size_t size);
   void write_translated(std::string_view text);
   void write_large(std::string_view text);
 
@@ -103,6 +107,7 @@ class ErrorStream {
   TextConventions conventions_;
   bool translate_newlines_;
   std::unique_ptr<char[]> buffer_;  // NOLINT(modernize-avoid-c-arrays): left uninitialised
+  std::size_t capacity_ = kStart;
   std::size_t used_ = 0;
   bool at_line_start_ = true;
 };
