@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "text.h"
@@ -32,9 +33,16 @@ class Console {
   // with any Unix tool.
   virtual void write_error(std::string_view text) = 0;
 
-  // Writes the whole of standard output, once, at the end of a run.
-  // Returns 0, or the errno of the failure.
+  // Writes to standard output. Returns 0, or the errno of the failure.
   virtual int write_output(std::string_view text) = 0;
+
+  // Closes standard output once everything is written, so that an error that
+  // shows only when the data leaves the process is still seen. Returns 0, or
+  // the errno of the failure.
+  virtual int close_output() = 0;
+
+  // Writes `text` to the file at `path`, replacing it. Returns 0, or the errno of the failure.
+  virtual int write_file(const std::string& path, std::string_view text) = 0;
 
   // The value of the environment variable of exactly this name, or nullptr.
   virtual const char* environment(const char* name) = 0;

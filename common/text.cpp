@@ -24,12 +24,14 @@ std::string to_platform_text(std::string_view text, const TextConventions& conve
   return out;
 }
 
+std::string error_text(int error) { return std::strerror(error); }
+
 std::string system_error_message(std::string_view program, std::string_view what, int error) {
   std::string line(program);
   line += ": ";
   line += what;
   line += " error: ";
-  line += std::strerror(error);
+  line += error_text(error);
   line += '\n';
   return line;
 }

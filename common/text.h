@@ -23,6 +23,9 @@ void append_text(std::string& out, std::string_view text, const TextConventions&
 // `text` with every "\n" written as `conventions.newline`.
 std::string to_platform_text(std::string_view text, const TextConventions& conventions);
 
+// The system's text for an errno value.
+std::string error_text(int error);
+
 // The line a program writes when a system call failed, with "\n" at its end:
 // "<program>: <what> error: <the system's text for error>", `what` being
 // "read" or "write".

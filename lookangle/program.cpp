@@ -57,7 +57,11 @@ int run_lookangle(Console& console, int argc, const char* const* argv) {
   }
   errors.flush();
   const std::string report = to_platform_text(look_angle_report(look), errors.conventions());
-  if (const int error = console.write_output(report)) {
+  int error = console.write_output(report);
+  if (error == 0) {
+    error = console.close_output();
+  }
+  if (error != 0) {
     errors.start_line();
     errors.write(system_error_message(kProgram, "write", error));
     errors.flush();

@@ -5,8 +5,12 @@
 int main() {
   geosync::SystemConsole console;
   const auto conventions = console.conventions();
-  if (const int error = console.write_output(
-          geosync::to_platform_text(geosync::orbit_radius_line(), conventions))) {
+  int error =
+      console.write_output(geosync::to_platform_text(geosync::orbit_radius_line(), conventions));
+  if (error == 0) {
+    error = console.close_output();
+  }
+  if (error != 0) {
     console.write_error(geosync::to_platform_text(
         geosync::system_error_message("orbitradius", "write", error), conventions));
     return 1;

@@ -1,5 +1,8 @@
 #include "system_console.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "platform.h"
 
 namespace geosync {
@@ -17,10 +20,21 @@ void SystemConsole::write_error(std::string_view text) {
 }
 
 int SystemConsole::write_output(std::string_view text) {
-  if (const int error = platform::write_all(platform::Stream::output, text)) {
-    return error;
+  return platform::write_all(platform::Stream::output, text);
+}
+
+int SystemConsole::close_output() { return platform::close_standard_output(); }
+
+int SystemConsole::write_file(const std::string& path, std::string_view text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    return errno;
   }
-  return platform::close_standard_output();
+  int error = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno;
+  if (std::fclose(file) != 0 && error == 0) {
+    error = errno;
+  }
+  return error;
 }
 
 const char* SystemConsole::environment(const char* name) { return platform::environment(name); }

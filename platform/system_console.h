@@ -13,6 +13,8 @@ class SystemConsole final : public Console {
   std::ptrdiff_t read_input(char* buffer, std::size_t capacity) override;
   void write_error(std::string_view text) override;
   int write_output(std::string_view text) override;
+  int close_output() override;
+  int write_file(const std::string& path, std::string_view text) override;
   const char* environment(const char* name) override;
 };
 

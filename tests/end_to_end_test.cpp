@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@ using run_program::Output;
 const std::string kLookanglePath = run_program::program_path("GEOSYNC_LOOKANGLE", LOOKANGLE_PATH);
 const std::string kOrbitradiusPath =
     run_program::program_path("GEOSYNC_ORBITRADIUS", ORBITRADIUS_PATH);
+const std::string kDishpointPath = run_program::program_path("GEOSYNC_DISHPOINT", DISHPOINT_PATH);
 
 bool dos_text() {
   const char* text = std::getenv("GEOSYNC_TEXT");
@@ -389,6 +391,40 @@ TEST(OrbitradiusGolden, SignalsAFailedWrite) {
 }
 
 }  // namespace
+
+TEST(DishpointGolden, ALookAUsageErrorAndAFailedWrite) {
+  const std::string report =
+      "Satellite:        101.00\u00B0W\nObserver:         40.0000\u00B0N 75.0000\u00B0W, 0 m\n"
+      "Elevation:        36.56\u00B0\nAzimuth:          217.21\u00B0 true\n"
+      "LNB skew:         +27.77\u00B0\nRange:            38046.7 km\nDelay:            126.91 ms\n"
+      "Visible arc:      153.6\u00B0W to 3.6\u00B0E\n";
+  run_program::Invocation call{{"101W"}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, ""};
+  auto result = run_program::run(kDishpointPath, call);
+  EXPECT_EQ(result.out, text(report));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+
+  call.args = {"101W", "--mask=91"};
+  result = run_program::run(kDishpointPath, call);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, text("dishpoint: --mask \"91\": outside -10\u00B0 to 90\u00B0\n"
+                             "Try 'dishpoint --help'.\n"));
+  EXPECT_EQ(result.status, 2);
+
+  call.args = {"101W"};
+  call.output = Output::dev_full;
+  result = run_program::run(kDishpointPath, call);
+  EXPECT_EQ(result.err, text(error_line("dishpoint", "write", ENOSPC)));
+  EXPECT_EQ(result.status, 1);
+
+  run_program::Invocation batch{{"-b", "-f", "json"}, {}, "101W 75W 40N\n12X 1E 1N\n"};
+  result = run_program::run(kDishpointPath, batch);
+  EXPECT_TRUE(result.out.starts_with("{\"satellite\":{\"longitude\":-101},")) << result.out;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
+  EXPECT_EQ(result.err,
+            text("dishpoint: line 2: satellite longitude \"12X\": unexpected \"X\" at column 3\n"));
+  EXPECT_EQ(result.status, 1);
+}
 
 // A cross build against the build machine's own: random looks give the same
 // bytes, the DOS line ends aside. Angles too large for their sine to carry

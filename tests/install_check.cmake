@@ -13,9 +13,10 @@ set(bindir usr/bin)
 if(SUFFIX STREQUAL ".exe")
   set(bindir usr)  # Windows: the programs stand at the top, beside the README
 endif()
-set(expected ${bindir}/lookangle${SUFFIX} ${bindir}/orbitradius${SUFFIX})
+set(expected ${bindir}/lookangle${SUFFIX} ${bindir}/orbitradius${SUFFIX} ${bindir}/dishpoint${SUFFIX})
 if(NOT SUFFIX STREQUAL ".exe")
-  list(APPEND expected usr/share/man/man1/lookangle.1.gz usr/share/man/man1/orbitradius.1.gz)
+  list(APPEND expected usr/share/man/man1/lookangle.1.gz usr/share/man/man1/orbitradius.1.gz
+       usr/share/man/man1/dishpoint.1.gz)
 endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS ${DEST}/${file})
@@ -31,7 +32,7 @@ endif()
 
 find_program(GROFF groff)
 if(GROFF AND NOT SUFFIX STREQUAL ".exe")
-  foreach(page lookangle orbitradius)
+  foreach(page lookangle orbitradius dishpoint)
     execute_process(COMMAND gzip -dc ${DEST}/usr/share/man/man1/${page}.1.gz
                     COMMAND ${GROFF} -man -ww -z
                     ERROR_VARIABLE warnings RESULT_VARIABLE failed)

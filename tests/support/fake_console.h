@@ -19,12 +19,16 @@ class FakeConsole final : public geosync::Console {
   int read_failure = 0;  // errno reported by the read after the input runs out; 0: plain end
   std::map<std::string, std::string, std::less<>> variables;
   int output_failure = 0;  // errno that write_output reports
+  int close_failure = 0;   // errno that close_output reports
+  int file_failure = 0;    // errno that write_file reports
   geosync::TextConventions text = geosync::kUnixText;
   bool record_reads = false;  // keep a copy of standard error at every read
 
   std::string errors;
   std::string output;
   int output_writes = 0;
+  int output_closes = 0;
+  std::map<std::string, std::string, std::less<>> files;
   int error_writes = 0;
   int reads = 0;
   std::vector<std::string> errors_at_read;  // with record_reads: standard error at each read
@@ -58,6 +62,19 @@ class FakeConsole final : public geosync::Console {
       output += text;
     }
     return output_failure;
+  }
+
+  int close_output() override {
+    ++output_closes;
+    return close_failure;
+  }
+
+  int write_file(const std::string& path, std::string_view text) override {
+    if (file_failure != 0) {
+      return file_failure;
+    }
+    files[path] = std::string(text);
+    return 0;
   }
 
   const char* environment(const char* name) override {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+
+// The WGS-84 model of dishpoint. Inside the geometry longitudes are east
+// positive and latitudes north positive, in degrees; lengths in km.
+namespace geosync::dish {
+
+inline constexpr double kSemiMajorAxis = 6378.137;              // a, km
+inline constexpr double kFlattening = 1 / 298.257223563;        // f
+inline constexpr double kGravitationalParameter = 398600.4418;  // μ, km³/s²
+inline constexpr double kSiderealDay = 86164.0905;              // T, s
+inline constexpr double kLightSpeed = 299792.458;               // c, km/s
+
+// The geostationary radius (μ T² / 4π²)^(1/3), about 42164.17 km.
+double geostationary_radius();
+
+struct Site {
+  double latitude;   // geodetic, degrees north
+  double longitude;  // degrees east
+  double height_m;   // above the ellipsoid
+};
+
+struct Look {
+  double elevation;  // degrees above the horizon, geometric (no refraction)
+  double azimuth;    // degrees clockwise from true north, [0, 360)
+  // LNB skew in degrees, (-90, 90]: positive turns the LNB clockwise as seen
+  // from behind the dish, looking toward the satellite.
+  double skew;
+  double range_km;  // slant range
+  double delay_ms;  // one-way delay at the speed of light
+};
+
+// The satellite at `satellite_longitude` (degrees east) on the geostationary
+// orbit, seen from `site`.
+Look look_at(double satellite_longitude, const Site& site);
+
+// True azimuth less the declination (degrees, east positive), in [0, 360).
+double magnetic_azimuth(double azimuth, double declination);
+
+// The stretch of the arc whose elevation is at least the mask: satellite
+// longitudes in degrees east, each in (-180, 180].
+struct Arc {
+  double west;
+  double east;
+};
+
+// The visible arc above `mask_deg`, to better than 1e-9°; nullopt when even
+// the satellite on the observer's meridian is below the mask.
+std::optional<Arc> visible_arc(const Site& site, double mask_deg);
+
+// `degrees` brought into (-180, 180].
+double normalise_longitude(double degrees);
+
+}  // namespace geosync::dish

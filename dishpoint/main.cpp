@@ -1,0 +1,13 @@
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+#include "program.h"
+#include "system_console.h"
+
+int main(int argc, char** argv) {
+  geosync::SystemConsole console;
+  geosync::platform::use_utf8_console_output();
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return geosync::dish::run_dishpoint(console, args);
+}

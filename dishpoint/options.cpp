@@ -1,0 +1,223 @@
+#include "options.h"
+
+#include <fast_float/fast_float.h>
+
+#include <array>
+#include <system_error>
+
+#include "angles.h"
+
+namespace geosync::dish {
+
+namespace {
+
+enum class Name { height, mask, declination, format, batch, svg, help, version };
+
+struct OptionSpec {
+  std::string_view long_name;
+  char short_name;
+  bool takes_value;
+  Name name;
+};
+
+constexpr std::array<OptionSpec, 8> kOptions{{
+    {"height", 'H', true, Name::height},
+    {"mask", 'm', true, Name::mask},
+    {"declination", 'd', true, Name::declination},
+    {"format", 'f', true, Name::format},
+    {"batch", 'b', false, Name::batch},
+    {"svg", 's', true, Name::svg},
+    {"help", 'h', false, Name::help},
+    {"version", 'V', false, Name::version},
+}};
+
+bool looks_like_angle(std::string_view arg) {
+  return arg.size() > 1 && arg[0] == '-' &&
+         ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.' || arg[1] == ':');
+}
+
+// The value of an option, checked; an empty string when it is good.
+std::string apply(Options& options, const OptionSpec& spec, std::string_view value) {
+  const std::string label = "--" + std::string(spec.long_name) + " " + quoted(value) + ": ";
+  switch (spec.name) {
+    case Name::height: {
+      double metres = 0;
+      const auto* const end = value.data() + value.size();
+      const auto result = fast_float::from_chars(value.data(), end, metres);
+      if (value.empty() || result.ec != std::errc{} || result.ptr != end) {
+        return label + "not a number of metres";
+      }
+      if (!(metres >= -500 && metres <= 100000)) {
+        return label + "outside -500 to 100000 m";
+      }
+      options.height_m = metres;
+      return {};
+    }
+    case Name::mask:
+    case Name::declination: {
+      const bool mask = spec.name == Name::mask;
+      const AngleValue angle = read_angle(value, mask ? AngleKind::mask : AngleKind::declination);
+      if (!angle.error.empty()) {
+        return label + angle.error;
+      }
+      if (mask) {
+        options.mask = angle.degrees;
+      } else {
+        options.declination = angle.degrees;
+      }
+      return {};
+    }
+    case Name::format:
+      if (value == "text") {
+        options.format = Format::text;
+      } else if (value == "json") {
+        options.format = Format::json;
+      } else if (value == "csv") {
+        options.format = Format::csv;
+      } else {
+        return label + "not one of text, json, csv";
+      }
+      return {};
+    case Name::svg:
+      if (value.empty()) {
+        return label + "no file named";
+      }
+      options.svg = std::string(value);
+      return {};
+    case Name::batch:
+      options.batch = true;
+      return {};
+    case Name::help:
+      options.help = true;
+      return {};
+    case Name::version:
+      options.version = true;
+      return {};
+  }
+  return {};
+}
+
+// The option a long name (or a unique prefix of one) names, or an error.
+const OptionSpec* find_long(std::string_view name, std::string& error) {
+  const OptionSpec* found = nullptr;
+  int matches = 0;
+  for (const auto& spec : kOptions) {
+    if (spec.long_name == name) {
+      return &spec;
+    }
+    if (spec.long_name.starts_with(name)) {
+      found = &spec;
+      ++matches;
+    }
+  }
+  if (matches == 1) {
+    return found;
+  }
+  error =
+      (matches == 0 ? "unknown option " : "ambiguous option ") + quoted("--" + std::string(name));
+  return nullptr;
+}
+
+const OptionSpec* find_short(char name) {
+  for (const auto& spec : kOptions) {
+    if (spec.short_name == name) {
+      return &spec;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string_view> args) {
+  CommandLine line;
+  Options& options = line.options;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_ended || arg == "-" || !arg.starts_with('-') || looks_like_angle(arg)) {
+      options.operands.emplace_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg.starts_with("--")) {
+      const std::string_view body = arg.substr(2);
+      const auto equals = body.find('=');
+      const OptionSpec* spec = find_long(body.substr(0, equals), line.error);
+      if (spec == nullptr) {
+        break;
+      }
+      if (!spec->takes_value) {
+        if (equals != std::string_view::npos) {
+          line.error = "option " + quoted("--" + std::string(spec->long_name)) + " takes no value";
+        } else {
+          line.error = apply(options, *spec, {});
+        }
+      } else if (equals != std::string_view::npos) {
+        line.error = apply(options, *spec, body.substr(equals + 1));
+      } else if (i + 1 < args.size()) {
+        line.error = apply(options, *spec, args[++i]);
+      } else {
+        line.error = "option " + quoted("--" + std::string(spec->long_name)) + " needs a value";
+      }
+    } else {
+      for (std::size_t at = 1; at < arg.size(); ++at) {
+        const OptionSpec* spec = find_short(arg[at]);
+        if (spec == nullptr) {
+          line.error = "unknown option " + quoted(std::string("-") + arg[at]);
+          break;
+        }
+        if (!spec->takes_value) {
+          line.error = apply(options, *spec, {});
+          if (!line.error.empty()) {
+            break;
+          }
+          continue;
+        }
+        if (at + 1 < arg.size()) {
+          line.error = apply(options, *spec, arg.substr(at + 1));
+        } else if (i + 1 < args.size()) {
+          line.error = apply(options, *spec, args[++i]);
+        } else {
+          line.error = "option " + quoted(std::string("-") + arg[at]) + " needs a value";
+        }
+        break;
+      }
+    }
+  }
+  return line;
+}
+
+std::string help_text() {
+  return "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE]\n"
+         "  or:  dishpoint --batch [OPTION]...\n"
+         "Print where to aim a dish at a geostationary satellite: elevation, azimuth,\n"
+         "LNB skew, range and delay, and the visible stretch of the arc, on the WGS-84\n"
+         "Earth model.\n"
+         "\n"
+         "Angles are written as in lookangle: 19.2E, 0:7:12W, 51:30N, -75 (a bare\n"
+         "number is west or north). Without LONGITUDE and LATITUDE the observer's\n"
+         "position comes from ICBM_LONG and ICBM_LAT.\n"
+         "\n"
+         "  -H, --height=METRES       the observer's height above the ellipsoid,\n"
+         "                            -500 to 100000 (default 0)\n"
+         "  -m, --mask=ANGLE          the lowest usable elevation, -10 to 90 (default 0)\n"
+         "  -d, --declination=ANGLE   the magnetic declination, with E or W; adds the\n"
+         "                            magnetic azimuth\n"
+         "  -f, --format=FORMAT       text, json or csv (default text, or csv with --batch)\n"
+         "  -b, --batch               read SATELLITE LONGITUDE LATITUDE from each line\n"
+         "                            of standard input\n"
+         "  -s, --svg=FILE            also write a sky chart to FILE ('-': standard\n"
+         "                            output, instead of the report)\n"
+         "  -h, --help                display this help and exit\n"
+         "  -V, --version             output version information and exit\n"
+         "\n"
+         "Exit status: 0 if every look was written, 1 if a batch had bad lines or the\n"
+         "output failed, 2 if the command line was wrong.\n";
+}
+
+std::string version_text() {
+  return "dishpoint (lookangle) 1.0.0\n"
+         "Copyright (c) 2026 The lookangle authors. MIT licence.\n";
+}
+
+}  // namespace geosync::dish

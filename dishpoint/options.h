@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace geosync::dish {
+
+enum class Format { text, json, csv };
+
+// The command line, its values checked.
+struct Options {
+  double height_m = 0;
+  double mask = 0;                    // degrees
+  std::optional<double> declination;  // degrees, east positive
+  std::optional<Format> format;       // by default text for one look, csv for a batch
+  bool batch = false;
+  std::optional<std::string> svg;  // a file, or "-" for standard output
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> operands;  // SATELLITE [LONGITUDE LATITUDE], as given
+};
+
+// Options GNU style: "--name=value", "--name value", a unique prefix of a
+// long name, "-xVALUE", "-x VALUE", flags bundled ("-bh"), "--" ending the
+// options. An argument that starts with "-" and then a digit, a point or a
+// colon is an operand (an angle such as "-75"), never an option. `error` is
+// empty on success, else the one line that says what is wrong.
+struct CommandLine {
+  Options options;
+  std::string error;
+};
+
+CommandLine parse_command_line(std::span<const std::string_view> args);
+
+// The text of --help and of --version, each ending in a newline.
+std::string help_text();
+std::string version_text();
+
+}  // namespace geosync::dish

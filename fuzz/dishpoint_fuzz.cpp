@@ -1,0 +1,80 @@
+// Drives dishpoint over a stand-in console with arbitrary command lines or
+// batch input, and checks what every run must keep to: the exit status, no
+// report after a usage error, and one well-formed error line per bad batch
+// line, in order.
+//
+// Input layout: a flags byte (bit 0: batch mode, bits 1-2: the format), then
+// in batch mode the bytes per read and standard input; otherwise the
+// arguments, separated by NUL bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_console.h"
+#include "program.h"
+
+namespace {
+
+void check(bool ok, const char* property) {
+  if (!ok) {
+    static_cast<void>(std::fprintf(stderr, "property violated: %s\n", property));
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const auto flags = static_cast<std::uint8_t>(bytes[0]);
+  const char* formats[] = {"csv", "json", "text", "csv"};
+  FakeConsole console;
+  std::vector<std::string> owned;
+  if ((flags & 1U) != 0) {
+    owned = {"--batch", "--format", formats[(flags >> 1U) & 3U]};
+    if (size > 1 && bytes[1] != 0) {
+      console.chunk = static_cast<std::uint8_t>(bytes[1]);
+    }
+    console.input = std::string(bytes.substr(std::min<std::size_t>(2, size)));
+  } else {
+    std::string_view rest = bytes.substr(1);
+    while (!rest.empty()) {
+      const auto end = rest.find('\0');
+      owned.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    console.variables = {{"ICBM_LONG", "75W"}, {"ICBM_LAT", "40N"}};
+  }
+  const std::vector<std::string_view> args(owned.begin(), owned.end());
+  const int status = geosync::dish::run_dishpoint(console, args);
+  check(status >= 0 && status <= 2, "exit status 0, 1 or 2");
+  if (status == 2) {
+    check(console.output_writes == 0, "nothing on standard output after a usage error");
+    check(console.errors.ends_with("\nTry 'dishpoint --help'.\n"), "usage errors end in the hint");
+  }
+  if (status == 0) {
+    check(console.errors.empty(), "a good run says nothing on standard error");
+  }
+  if ((flags & 1U) != 0) {
+    check(status != 2, "a batch has no usage error");
+    std::size_t previous = 0;
+    std::string_view errors = console.errors;
+    while (!errors.empty()) {
+      const auto end = errors.find('\n');
+      const std::string_view line = errors.substr(0, end);
+      check(line.starts_with("dishpoint: line "), "batch errors name their line");
+      const std::size_t number = std::strtoul(std::string(line.substr(16)).c_str(), nullptr, 10);
+      check(number > previous, "batch errors in input order");
+      previous = number;
+      errors.remove_prefix(end + 1);
+    }
+    check((status == 1) == !console.errors.empty(), "status 1 exactly when a line was bad");
+  }
+  return 0;
+}

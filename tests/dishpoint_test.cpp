@@ -1,0 +1,355 @@
+// dishpoint: the geometry on looks whose answers are known without the code,
+// then whole runs over a stand-in console, command lines and a batch.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "angles.h"
+#include "batch.h"
+#include "fake_console.h"
+#include "geometry.h"
+#include "program.h"
+
+namespace {
+
+using geosync::dish::look_at;
+using geosync::dish::Site;
+using geosync::dish::visible_arc;
+
+constexpr double kAngle = 1e-9;   // degrees
+constexpr double kLength = 1e-9;  // km
+
+TEST(DishGeometry, UnderTheSatelliteOnTheEquator) {
+  const auto look = look_at(19.2, Site{0, 19.2, 0});
+  EXPECT_NEAR(look.elevation, 90, kAngle);
+  EXPECT_NEAR(look.range_km, geosync::dish::geostationary_radius() - geosync::dish::kSemiMajorAxis,
+              kLength);
+  EXPECT_NEAR(look.delay_ms, look.range_km / 299792.458 * 1000, 1e-12);
+  EXPECT_NEAR(geosync::dish::geostationary_radius(), 42164.17, 0.005);
+}
+
+TEST(DishGeometry, OnTheSatellitesMeridianSouthOrNorthWithNoSkew) {
+  const auto north = look_at(-75, Site{40, -75, 0});
+  EXPECT_NEAR(north.azimuth, 180, kAngle);
+  EXPECT_NEAR(north.skew, 0, kAngle);
+  const auto south = look_at(-75, Site{-40, -75, 0});
+  EXPECT_NEAR(std::fmod(south.azimuth + 180, 360), 180, kAngle);  // 0, or just below 360
+  EXPECT_NEAR(south.skew, 0, kAngle);
+  EXPECT_NEAR(south.elevation, north.elevation, kAngle);
+}
+
+TEST(DishGeometry, AMirrorObserverSeesTheMirrorAzimuthAndTheOppositeSkew) {
+  for (const double latitude : {-60.0, -10.0, 35.0, 70.0}) {
+    const auto east = look_at(10, Site{latitude, 35, 250});
+    const auto west = look_at(10, Site{latitude, -15, 250});
+    EXPECT_NEAR(east.azimuth + west.azimuth, 360, 1e-9) << latitude;
+    EXPECT_NEAR(east.skew, -west.skew, 1e-9) << latitude;
+    EXPECT_NEAR(east.elevation, west.elevation, 1e-9) << latitude;
+  }
+  // North of the equator a satellite to the west gives a positive skew.
+  EXPECT_GT(look_at(-101, Site{40, -75, 0}).skew, 0);
+}
+
+TEST(DishGeometry, TheArcIsSymmetricAndShrinksAsTheMaskRises) {
+  const Site site{51.5, -0.12, 30};
+  double previous = 180;
+  for (const double mask : {-5.0, 0.0, 5.0, 10.0, 20.0, 25.0}) {
+    const auto arc = visible_arc(site, mask);
+    ASSERT_TRUE(arc) << mask;
+    const double west = site.longitude - arc->west;
+    const double east = arc->east - site.longitude;
+    EXPECT_NEAR(west, east, 1e-9) << mask;
+    EXPECT_LT(west, previous) << mask;
+    previous = west;
+    // Each end is where the elevation meets the mask.
+    EXPECT_NEAR(look_at(arc->west, site).elevation, mask, kAngle) << mask;
+    EXPECT_NEAR(look_at(arc->east, site).elevation, mask, kAngle) << mask;
+  }
+  EXPECT_FALSE(visible_arc(site, 40));  // the highest satellite stands at about 31°
+}
+
+TEST(DishGeometry, HalfWidthOnTheEquatorIs81Point3Degrees) {
+  const auto arc = visible_arc(Site{0, 0, 0}, 0);
+  ASSERT_TRUE(arc);
+  EXPECT_NEAR(arc->east,
+              std::acos(6378.137 / geosync::dish::geostationary_radius()) * 180 / std::numbers::pi,
+              kAngle);
+  EXPECT_NEAR(arc->east, 81.3, 0.05);
+}
+
+struct AngleCase {
+  const char* text;
+  geosync::dish::AngleKind kind;
+  double degrees;
+  const char* error;
+};
+
+TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
+  using geosync::dish::AngleKind;
+  const AngleCase cases[] = {
+      {"19.2E", AngleKind::longitude, 19.2, ""},
+      {"75W", AngleKind::longitude, -75, ""},
+      {"-75", AngleKind::longitude, 75, ""},
+      {"0:7:12W", AngleKind::longitude, -0.12, ""},
+      {"270W", AngleKind::longitude, 90, ""},
+      {"180W", AngleKind::longitude, 180, ""},
+      {"51:30N", AngleKind::latitude, 51.5, ""},
+      {"33.9S", AngleKind::latitude, -33.9, ""},
+      {"12E", AngleKind::declination, 12, ""},
+      {"5:30", AngleKind::mask, 5.5, ""},
+      {"12X", AngleKind::longitude, 0, "unexpected \"X\" at column 3"},
+      {"12Nxyz", AngleKind::latitude, 0, "unexpected \"x\" at column 4"},
+      {"", AngleKind::longitude, 0, "no angle given"},
+      {"-", AngleKind::longitude, 0, "no number"},
+      {"361E", AngleKind::longitude, 0, "beyond 360°"},
+      {"40000", AngleKind::longitude, 0, "whole degrees of more than three digits"},
+      {"91N", AngleKind::latitude, 0, "beyond 90°"},
+      {"12:60", AngleKind::latitude, 0, "minutes of 60 or more"},
+      {"12:30:75", AngleKind::latitude, 0, "seconds of 60 or more"},
+      {"12N", AngleKind::longitude, 0, "takes E or W, not \"N\""},
+      {"12E", AngleKind::latitude, 0, "takes N or S, not \"E\""},
+      {"12", AngleKind::declination, 0, "needs the letter E or W"},
+      {"5N", AngleKind::mask, 0, "takes no letter, but has \"N\""},
+      {"-11", AngleKind::mask, 0, "outside -10° to 90°"},
+  };
+  for (const auto& c : cases) {
+    const auto value = geosync::dish::read_angle(c.text, c.kind);
+    EXPECT_EQ(value.error, c.error) << c.text;
+    if (value.error.empty()) {
+      EXPECT_NEAR(value.degrees, c.degrees, 1e-12) << c.text;
+    }
+  }
+}
+
+struct Run {
+  const char* name;
+  std::vector<std::string_view> args;
+  std::string out;  // compared whole, or as a prefix when it ends in "..."
+  std::string err;
+  int status;
+};
+
+const std::string kTry = "Try 'dishpoint --help'.\n";
+const std::string kTypical =
+    "Satellite:        101.00°W\n"
+    "Observer:         40.0000°N 75.0000°W, 0 m\n"
+    "Elevation:        36.56°\n"
+    "Azimuth:          217.21° true\n"
+    "LNB skew:         +27.77°\n"
+    "Range:            38046.7 km\n"
+    "Delay:            126.91 ms\n"
+    "Visible arc:      153.6°W to 3.6°E\n";
+
+// clang-format off: one case a line
+const Run kRuns[] = {
+    {"one look", {"101W", "75W", "40N"}, kTypical, "", 0},
+    {"options after the operands", {"101W", "75W", "40N", "--height=0"}, kTypical, "", 0},
+    {"magnetic azimuth", {"-d", "12W", "101W", "75W", "40N"}, "...", "", 0},
+    {"json",
+     {"--format=json", "101W", "75W", "40N"},
+     "{\"satellite\":{\"longitude\":-101},\"observer\":{\"latitude\":40,\"longitude\":-75,\"height_m\":0},\"elevation\":36.5569...",
+     "",
+     0},
+    {"below the mask", {"-m45", "101W", "75W", "40N"}, "...", "", 0},
+    {"sky chart on standard output",
+     {"--svg", "-", "101W", "75W", "40N"},
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ...",
+     "",
+     0},
+    {"help", {"--help"}, "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE]\n...", "", 0},
+    {"version", {"-V"}, "dishpoint (lookangle) 1.0.0\n...", "", 0},
+    {"bad satellite",
+     {"12X", "75W", "40N"},
+     "",
+     "dishpoint: satellite longitude \"12X\": unexpected \"X\" at column 3\n" + kTry,
+     2},
+    {"bad latitude",
+     {"101W", "75W", "95N"},
+     "",
+     "dishpoint: observer latitude \"95N\": beyond 90°\n" + kTry,
+     2},
+    {"unknown option", {"--frob", "101W"}, "", "dishpoint: unknown option \"--frob\"\n" + kTry, 2},
+    {"unknown short option", {"-x", "101W"}, "", "dishpoint: unknown option \"-x\"\n" + kTry, 2},
+    {"ambiguous prefix", {"--h", "101W"}, "", "dishpoint: ambiguous option \"--h\"\n" + kTry, 2},
+    {"missing value",
+     {"101W", "--mask"},
+     "",
+     "dishpoint: option \"--mask\" needs a value\n" + kTry,
+     2},
+    {"value for a flag",
+     {"--batch=yes"},
+     "",
+     "dishpoint: option \"--batch\" takes no value\n" + kTry,
+     2},
+    {"height out of range",
+     {"-H", "-501", "101W", "75W", "40N"},
+     "",
+     "dishpoint: --height \"-501\": outside -500 to 100000 m\n" + kTry,
+     2},
+    {"height not a number",
+     {"--height=tall", "101W", "75W", "40N"},
+     "",
+     "dishpoint: --height \"tall\": not a number of metres\n" + kTry,
+     2},
+    {"mask out of range",
+     {"--mask=91", "101W", "75W", "40N"},
+     "",
+     "dishpoint: --mask \"91\": outside -10° to 90°\n" + kTry,
+     2},
+    {"declination without a letter",
+     {"-d", "12", "101W", "75W", "40N"},
+     "",
+     "dishpoint: --declination \"12\": needs the letter E or W\n" + kTry,
+     2},
+    {"unknown format",
+     {"-f", "xml", "101W", "75W", "40N"},
+     "",
+     "dishpoint: --format \"xml\": not one of text, json, csv\n" + kTry,
+     2},
+    {"no operand", {}, "", "dishpoint: missing operand: SATELLITE\n" + kTry, 2},
+    {"two operands",
+     {"101W", "75W"},
+     "",
+     "dishpoint: missing operand: LATITUDE after LONGITUDE \"75W\"\n" + kTry,
+     2},
+    {"four operands",
+     {"101W", "75W", "40N", "x"},
+     "",
+     "dishpoint: extra operand \"x\"\n" + kTry,
+     2},
+    {"no position",
+     {"101W"},
+     "",
+     "dishpoint: no observer position: give LONGITUDE and LATITUDE, or set ICBM_LONG and ICBM_LAT (ICBM_LONG is not set)\n" +
+         kTry,
+     2},
+    {"svg with batch",
+     {"-b", "-s", "x.svg"},
+     "",
+     "dishpoint: --svg draws one look and cannot be used with --batch\n" + kTry,
+     2},
+    {"-- ends the options", {"--", "-101", "75W", "40N"}, "Satellite:        101.00°E\n...", "", 0},
+};
+// clang-format on
+
+TEST(DishpointRuns, CommandLinesGiveTheirExactOutputAndStatus) {
+  for (const auto& r : kRuns) {
+    FakeConsole console;
+    const int status = geosync::dish::run_dishpoint(console, r.args);
+    EXPECT_EQ(status, r.status) << r.name;
+    EXPECT_EQ(console.errors, r.err) << r.name;
+    if (r.out.ends_with("...")) {
+      const std::string prefix = r.out.substr(0, r.out.size() - 3);
+      EXPECT_TRUE(console.output.starts_with(prefix)) << r.name << ": " << console.output;
+      EXPECT_GT(console.output.size(), prefix.size()) << r.name;
+    } else {
+      EXPECT_EQ(console.output, r.out) << r.name;
+    }
+    if (r.status == 2) {
+      EXPECT_EQ(console.output_writes, 0) << r.name;
+    }
+  }
+}
+
+TEST(DishpointRuns, ThePositionFromTheEnvironment) {
+  FakeConsole console;
+  console.variables = {{"ICBM_LONG", "75W"}, {"ICBM_LAT", "40N"}};
+  const std::vector<std::string_view> args{"101W"};
+  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 0);
+  EXPECT_EQ(console.output, kTypical);
+
+  FakeConsole bad;
+  bad.variables = {{"ICBM_LONG", "75W"}, {"ICBM_LAT", "north"}};
+  EXPECT_EQ(geosync::dish::run_dishpoint(bad, args), 2);
+  EXPECT_EQ(bad.errors, "dishpoint: ICBM_LAT \"north\": no number\n" + kTry);
+}
+
+TEST(DishpointRuns, TheSkyChartGoesToItsFileAndTheReportToStandardOutput) {
+  FakeConsole console;
+  const std::vector<std::string_view> args{"-s",    "sky.svg", "-m",    "10",
+                                           "19.2E", "0:7:12W", "51:30N"};
+  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 0);
+  const std::string& svg = console.files["sky.svg"];
+  EXPECT_TRUE(svg.starts_with("<?xml")) << svg;
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);  // the mask, above 0°
+  EXPECT_NE(svg.find("<polyline"), std::string::npos);
+  EXPECT_TRUE(console.output.starts_with("Satellite:        19.20°E\n"));
+
+  FakeConsole again;
+  EXPECT_EQ(geosync::dish::run_dishpoint(again, args), 0);
+  EXPECT_EQ(again.files["sky.svg"], svg);  // the same bytes for the same look
+
+  FakeConsole failing;
+  failing.file_failure = EACCES;
+  EXPECT_EQ(geosync::dish::run_dishpoint(failing, args), 1);
+  EXPECT_EQ(failing.errors,
+            std::string("dishpoint: cannot write \"sky.svg\": ") + std::strerror(EACCES) + "\n");
+}
+
+TEST(DishpointBatch, BadLinesAreNamedAndTheRestStillRun) {
+  FakeConsole console;
+  console.input =
+      "# two sites and three mistakes\n"
+      "101W 75W 40N\n"
+      "\n"
+      "12X,1E,2N\n"
+      "19.2E, 0:7:12W, 51:30N\r\n"
+      "1E 2N\n" +
+      std::string(5000, 'x') + "\n" + "  # indented comment\n" + "0,,0\n";
+  console.chunk = 1000;  // lines cut by the block boundaries
+  const std::vector<std::string_view> args{"--batch", "--format", "text"};
+  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 1);
+  EXPECT_EQ(console.output, kTypical +
+                                "\n"
+                                "Satellite:        19.20°E\n"
+                                "Observer:         51.5000°N 0.1200°W, 0 m\n"
+                                "Elevation:        28.36°\n"
+                                "Azimuth:          155.85° true\n"
+                                "LNB skew:         -14.88°\n"
+                                "Range:            38751.9 km\n"
+                                "Delay:            129.26 ms\n"
+                                "Visible arc:      76.1°W to 75.8°E\n");
+  EXPECT_EQ(console.errors,
+            "dishpoint: line 4: satellite longitude \"12X\": unexpected \"X\" at column 3\n"
+            "dishpoint: line 6: expected 3 fields, SATELLITE LONGITUDE LATITUDE, found 2\n"
+            "dishpoint: line 7: longer than 4096 bytes\n"
+            "dishpoint: line 9: an empty field at column 3\n");
+}
+
+TEST(DishpointBatch, CsvHasItsHeaderAndOneRowALook) {
+  FakeConsole console;
+  console.input = "101W 75W 40N\n75W 75W 85N";
+  const std::vector<std::string_view> args{"-b"};
+  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 0);
+  const std::string header =
+      "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
+      "delay_ms,visible,mask,arc_west,arc_east\n";
+  ASSERT_TRUE(console.output.starts_with(header)) << console.output;
+  EXPECT_TRUE(console.output.substr(header.size()).starts_with("-101,40,-75,0,36.5569"));
+  // Nothing of the arc clears the horizon at 85°N: false, and empty arc fields.
+  EXPECT_TRUE(console.output.ends_with(",false,0,,\n")) << console.output;
+}
+
+TEST(DishpointBatch, LineSplitterKeepsToItsLimit) {
+  std::vector<std::string> seen;
+  geosync::dish::LineSplitter lines([&](std::size_t number, std::string_view line, bool too_long) {
+    seen.push_back(std::to_string(number) + (too_long ? "!" : ":") + std::string(line));
+  });
+  const std::string exact(geosync::dish::kBatchLineMax, 'a');
+  lines.feed(exact + "\r\n" + exact + "b\n" + "x");
+  lines.feed("y");
+  lines.finish();
+  ASSERT_EQ(seen.size(), 3U);
+  EXPECT_EQ(seen[0], "1:" + exact);
+  EXPECT_EQ(seen[1], "2!");
+  EXPECT_EQ(seen[2], "3:xy");
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+# Draws a sky chart with DISHPOINT, checks that it is well-formed XML
+# (xmllint) and renders it with a real SVG renderer (rsvg-convert) to a PNG
+# of the chart's size, 600 by 360. Exits with 77 (skipped) when the tools are
+# missing.
+find_program(XMLLINT xmllint)
+find_program(RSVG rsvg-convert)
+if(NOT XMLLINT OR NOT RSVG)
+  message("xmllint or rsvg-convert is missing (Debian: libxml2-utils librsvg2-bin): skipped")
+  cmake_language(EXIT 77)
+endif()
+file(MAKE_DIRECTORY ${WORK})
+foreach(look "19.2E;0:7:12W;51:30N;-m;10" "156E;151.2E;33.9S" "101W;75W;85N")
+  set(svg ${WORK}/sky.svg)
+  set(png ${WORK}/sky.png)
+  file(REMOVE ${svg} ${png})
+  execute_process(COMMAND ${DISHPOINT} --svg=${svg} ${look} OUTPUT_QUIET RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "dishpoint --svg failed for ${look}")
+  endif()
+  execute_process(COMMAND ${XMLLINT} --noout ${svg} RESULT_VARIABLE failed ERROR_VARIABLE why)
+  if(failed)
+    message(FATAL_ERROR "the chart for ${look} is not well-formed: ${why}")
+  endif()
+  execute_process(COMMAND ${RSVG} -o ${png} ${svg} RESULT_VARIABLE failed ERROR_VARIABLE why)
+  if(failed OR NOT EXISTS ${png})
+    message(FATAL_ERROR "rsvg-convert could not render the chart for ${look}: ${why}")
+  endif()
+  # The PNG's IHDR: width and height, four bytes each, from byte 16.
+  file(READ ${png} size OFFSET 16 LIMIT 8 HEX)
+  if(NOT size STREQUAL "0000025800000168")
+    message(FATAL_ERROR "the chart for ${look} rendered at ${size}, not 600 by 360")
+  endif()
+endforeach()
