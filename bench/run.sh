@@ -9,7 +9,9 @@
 #   3. a million rejected lines, standard error to a file, against cat
 #      copying the same bytes;
 #   4. a run whose angles have 29-character seconds fields against an
-#      ordinary run, in instructions.
+#      ordinary run, in instructions;
+#   5. dishpoint: one look in instructions against the minimal C program,
+#      and the batch pace, records a second over a million lines.
 # Needs bash 5 (for $EPOCHREALTIME), a C compiler, valgrind, and the presets'
 # build tools; it runs on GNU and BSD userlands alike.
 set -euo pipefail
@@ -102,3 +104,15 @@ long=0:0:9999999999999999999999999
 la=$(ICBM_LONG=$long ICBM_LAT=$long instructions "$dynamic" "$long\\n")
 or=$(instructions "$dynamic" '101W\n')
 echo "   instructions: 29-character seconds $la, ordinary $or: $(ratio "$la" "$or") (target about 1)"
+
+echo "5. dishpoint"
+dishpoint=$PWD/build/default/dishpoint/dishpoint
+dp=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$dishpoint" 101W 2>&1 >/dev/null </dev/null |
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
+echo "   one look: dishpoint $dp instructions, minimal C $dc: $(ratio "$dp" "$dc")"
+awk 'BEGIN { srand(1); for (i = 0; i < 1000000; i++)
+  printf "%.3f%s %.4f%s %.4f%s\n", rand() * 180, rand() < 0.5 ? "E" : "W", rand() * 180,
+    rand() < 0.5 ? "E" : "W", rand() * 89, rand() < 0.5 ? "N" : "S" }' > "$work/sites"
+batch() { "$dishpoint" --batch < "$work/sites" > "$work/out"; }
+bt=$(best batch)
+echo "   a batch of a million lines: $bt us, $(awk -v t="$bt" 'BEGIN { printf "%.0f", 1e12 / t }') records a second (target at least 250000)"

@@ -54,13 +54,33 @@ void LineSplitter::finish() {
   }
 }
 
-BatchLine split_batch_line(std::string_view line) {
-  BatchLine result;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::size_t at = 0;
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t skip_blanks(std::string_view line, std::size_t at) {
   while (at < line.size() && blank(line[at])) {
     ++at;
   }
+  return at;
+}
+
+// Past the separator after a field: blanks, or one comma with blanks around it.
+// Sets `dangling` when a comma ends the line.
+std::size_t skip_separator(std::string_view line, std::size_t at, bool& dangling) {
+  at = skip_blanks(line, at);
+  if (at < line.size() && line[at] == ',') {
+    at = skip_blanks(line, at + 1);
+    dangling = at == line.size();
+  }
+  return at;
+}
+
+}  // namespace
+
+BatchLine split_batch_line(std::string_view line) {
+  BatchLine result;
+  std::size_t at = skip_blanks(line, 0);
   if (at == line.size() || line[at] == '#') {
     result.skip = true;
     return result;
@@ -79,19 +99,11 @@ BatchLine split_batch_line(std::string_view line) {
       result.fields.at(count) = line.substr(start, at - start);
     }
     ++count;
-    // The separator: blanks, or one comma with blanks around it.
-    while (at < line.size() && blank(line[at])) {
-      ++at;
-    }
-    if (at < line.size() && line[at] == ',') {
-      ++at;
-      while (at < line.size() && blank(line[at])) {
-        ++at;
-      }
-      if (at == line.size()) {
-        result.error = "an empty field at column " + std::to_string(at + 1);
-        return result;
-      }
+    bool dangling = false;
+    at = skip_separator(line, at, dangling);
+    if (dangling) {
+      result.error = "an empty field at column " + std::to_string(at + 1);
+      return result;
     }
   }
   if (count != result.fields.size()) {

@@ -129,59 +129,79 @@ const OptionSpec* find_short(char name) {
 
 }  // namespace
 
+namespace {
+
+// The arguments and the position of the one being read.
+struct Cursor {
+  std::span<const std::string_view> args;
+  std::size_t at;
+
+  [[nodiscard]] bool has_next() const { return at + 1 < args.size(); }
+  std::string_view next() { return args[++at]; }
+};
+
+// "--name", "--name=value" or "--name value"; returns the error, if any.
+std::string parse_long(Cursor& cursor, Options& options) {
+  const std::string_view body = cursor.args[cursor.at].substr(2);
+  const auto equals = body.find('=');
+  std::string error;
+  const OptionSpec* spec = find_long(body.substr(0, equals), error);
+  if (spec == nullptr) {
+    return error;
+  }
+  const std::string shown = quoted("--" + std::string(spec->long_name));
+  if (!spec->takes_value) {
+    return equals != std::string_view::npos ? "option " + shown + " takes no value"
+                                            : apply(options, *spec, {});
+  }
+  if (equals != std::string_view::npos) {
+    return apply(options, *spec, body.substr(equals + 1));
+  }
+  if (!cursor.has_next()) {
+    return "option " + shown + " needs a value";
+  }
+  return apply(options, *spec, cursor.next());
+}
+
+// "-x", "-bh" (flags together), "-xVALUE" or "-x VALUE"; returns the error, if any.
+std::string parse_short(Cursor& cursor, Options& options) {
+  const std::string_view arg = cursor.args[cursor.at];
+  for (std::size_t at = 1; at < arg.size(); ++at) {
+    const OptionSpec* spec = find_short(arg[at]);
+    const std::string shown = quoted(std::string("-") + arg[at]);
+    if (spec == nullptr) {
+      return "unknown option " + shown;
+    }
+    if (!spec->takes_value) {
+      static_cast<void>(apply(options, *spec, {}));  // a flag cannot be wrong
+      continue;
+    }
+    if (at + 1 < arg.size()) {
+      return apply(options, *spec, arg.substr(at + 1));
+    }
+    if (!cursor.has_next()) {
+      return "option " + shown + " needs a value";
+    }
+    return apply(options, *spec, cursor.next());
+  }
+  return {};
+}
+
+}  // namespace
+
 CommandLine parse_command_line(std::span<const std::string_view> args) {
   CommandLine line;
-  Options& options = line.options;
   bool options_ended = false;
-  for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
-    const std::string_view arg = args[i];
+  for (Cursor cursor{args, 0}; cursor.at < args.size() && line.error.empty(); ++cursor.at) {
+    const std::string_view arg = args[cursor.at];
     if (options_ended || arg == "-" || !arg.starts_with('-') || looks_like_angle(arg)) {
-      options.operands.emplace_back(arg);
+      line.options.operands.emplace_back(arg);
     } else if (arg == "--") {
       options_ended = true;
     } else if (arg.starts_with("--")) {
-      const std::string_view body = arg.substr(2);
-      const auto equals = body.find('=');
-      const OptionSpec* spec = find_long(body.substr(0, equals), line.error);
-      if (spec == nullptr) {
-        break;
-      }
-      if (!spec->takes_value) {
-        if (equals != std::string_view::npos) {
-          line.error = "option " + quoted("--" + std::string(spec->long_name)) + " takes no value";
-        } else {
-          line.error = apply(options, *spec, {});
-        }
-      } else if (equals != std::string_view::npos) {
-        line.error = apply(options, *spec, body.substr(equals + 1));
-      } else if (i + 1 < args.size()) {
-        line.error = apply(options, *spec, args[++i]);
-      } else {
-        line.error = "option " + quoted("--" + std::string(spec->long_name)) + " needs a value";
-      }
+      line.error = parse_long(cursor, line.options);
     } else {
-      for (std::size_t at = 1; at < arg.size(); ++at) {
-        const OptionSpec* spec = find_short(arg[at]);
-        if (spec == nullptr) {
-          line.error = "unknown option " + quoted(std::string("-") + arg[at]);
-          break;
-        }
-        if (!spec->takes_value) {
-          line.error = apply(options, *spec, {});
-          if (!line.error.empty()) {
-            break;
-          }
-          continue;
-        }
-        if (at + 1 < arg.size()) {
-          line.error = apply(options, *spec, arg.substr(at + 1));
-        } else if (i + 1 < args.size()) {
-          line.error = apply(options, *spec, args[++i]);
-        } else {
-          line.error = "option " + quoted(std::string("-") + arg[at]) + " needs a value";
-        }
-        break;
-      }
+      line.error = parse_short(cursor, line.options);
     }
   }
   return line;

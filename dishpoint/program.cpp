@@ -176,6 +176,58 @@ int run_batch(Console& console, Output& output, const Options& options) {
 
 }  // namespace
 
+namespace {
+
+// The look of the operands, the observer's position from the environment
+// when only the satellite is given; `error` says what is wrong with them.
+Angles operand_angles(Console& console, const Options& options) {
+  const auto& operands = options.operands;
+  Angles failed;
+  if (operands.empty()) {
+    failed.error = "missing operand: SATELLITE";
+  } else if (operands.size() == 2) {
+    failed.error = "missing operand: LATITUDE after LONGITUDE " + quoted(operands[1]);
+  } else if (operands.size() > 3) {
+    failed.error = "extra operand " + quoted(operands[3]);
+  }
+  if (!failed.error.empty()) {
+    return failed;
+  }
+  if (operands.size() == 3) {
+    return read_angles(operands[0], operands[1], operands[2], kOperandNames, options.height_m);
+  }
+  const char* longitude = console.environment("ICBM_LONG");
+  const char* latitude = console.environment("ICBM_LAT");
+  if (longitude == nullptr || latitude == nullptr) {
+    failed.error = std::string(
+                       "no observer position: give LONGITUDE and LATITUDE, or set ICBM_LONG and "
+                       "ICBM_LAT (") +
+                   (longitude == nullptr ? "ICBM_LONG" : "ICBM_LAT") + " is not set)";
+    return failed;
+  }
+  return read_angles(operands[0], longitude, latitude,
+                     {"satellite longitude", "ICBM_LONG", "ICBM_LAT"}, options.height_m);
+}
+
+int run_look(Console& console, Output& output, const Options& options, const Angles& angles) {
+  const Record record = compute(angles.satellite, angles.site, options.mask, options.declination);
+  if (options.svg && *options.svg == "-") {
+    output.out(sky_chart(record));
+    return output.finish(0);
+  }
+  int status = 0;
+  if (options.svg) {
+    if (const int error = console.write_file(*options.svg, sky_chart(record))) {
+      output.error("cannot write " + quoted(*options.svg) + ": " + error_text(error));
+      status = 1;
+    }
+  }
+  output.out(formatted(record, options.format.value_or(Format::text)));
+  return output.finish(status);
+}
+
+}  // namespace
+
 int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   Output output(console);
   const CommandLine command = parse_command_line(args);
@@ -187,65 +239,21 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     output.out(options.help ? help_text() : version_text());
     return output.finish(0);
   }
-  if (options.batch) {
-    if (options.svg) {
-      return usage_error(output, "--svg draws one look and cannot be used with --batch");
+  if (!options.batch) {
+    const Angles angles = operand_angles(console, options);
+    if (!angles.error.empty()) {
+      return usage_error(output, angles.error);
     }
-    if (!options.operands.empty()) {
-      return usage_error(output, "extra operand " + quoted(options.operands.front()) +
-                                     " (--batch reads its looks from standard input)");
-    }
-    return run_batch(console, output, options);
-  }
-
-  const auto& operands = options.operands;
-  if (operands.empty()) {
-    return usage_error(output, "missing operand: SATELLITE");
-  }
-  if (operands.size() == 2) {
-    return usage_error(output, "missing operand: LATITUDE after LONGITUDE " + quoted(operands[1]));
-  }
-  if (operands.size() > 3) {
-    return usage_error(output, "extra operand " + quoted(operands[3]));
-  }
-  std::array<std::string_view, 3> names = kOperandNames;
-  std::string_view longitude;
-  std::string_view latitude;
-  if (operands.size() == 3) {
-    longitude = operands[1];
-    latitude = operands[2];
-  } else {
-    const char* from_long = console.environment("ICBM_LONG");
-    const char* from_lat = console.environment("ICBM_LAT");
-    if (from_long == nullptr || from_lat == nullptr) {
-      return usage_error(output, std::string("no observer position: give LONGITUDE and LATITUDE, "
-                                             "or set ICBM_LONG and ICBM_LAT (") +
-                                     (from_long == nullptr ? "ICBM_LONG" : "ICBM_LAT") +
-                                     " is not set)");
-    }
-    longitude = from_long;
-    latitude = from_lat;
-    names = {"satellite longitude", "ICBM_LONG", "ICBM_LAT"};
-  }
-  const Angles angles = read_angles(operands[0], longitude, latitude, names, options.height_m);
-  if (!angles.error.empty()) {
-    return usage_error(output, angles.error);
-  }
-
-  const Record record = compute(angles.satellite, angles.site, options.mask, options.declination);
-  if (options.svg && *options.svg == "-") {
-    output.out(sky_chart(record));
-    return output.finish(0);
+    return run_look(console, output, options, angles);
   }
   if (options.svg) {
-    if (const int error = console.write_file(*options.svg, sky_chart(record))) {
-      output.error("cannot write " + quoted(*options.svg) + ": " + error_text(error));
-      output.out(formatted(record, options.format.value_or(Format::text)));
-      return output.finish(1);
-    }
+    return usage_error(output, "--svg draws one look and cannot be used with --batch");
   }
-  output.out(formatted(record, options.format.value_or(Format::text)));
-  return output.finish(0);
+  if (!options.operands.empty()) {
+    return usage_error(output, "extra operand " + quoted(options.operands.front()) +
+                                   " (--batch reads its looks from standard input)");
+  }
+  return run_batch(console, output, options);
 }
 
 }  // namespace geosync::dish

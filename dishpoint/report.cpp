@@ -107,9 +107,9 @@ std::string format_text(const Record& record) {
 
 std::string format_json(const Record& record) {
   const Look& look = record.look;
-  std::string out = "{\"satellite\":{\"longitude\":";
+  std::string out = R"({"satellite":{"longitude":)";
   append_number(out, record.satellite);
-  out += "},\"observer\":{\"latitude\":";
+  out += R"(},"observer":{"latitude":)";
   append_number(out, record.site.latitude);
   out += ",\"longitude\":";
   append_number(out, record.site.longitude);
@@ -183,12 +183,36 @@ std::string format_csv(const Record& record) {
   return out;
 }
 
+namespace {
+
+// SVG pieces, numbers to two decimals.
+std::string svg_number(double value) { return format_fixed(value, 0, 2); }
+
+void svg_line(std::string& svg, double x1, double y1, double x2, double y2,
+              std::string_view style) {
+  svg += "<line x1=\"" + svg_number(x1) + "\" y1=\"" + svg_number(y1);
+  svg += "\" x2=\"" + svg_number(x2) + "\" y2=\"" + svg_number(y2) + "\" ";
+  svg += style;
+  svg += "/>\n";
+}
+
+void svg_text(std::string& svg, double x, double y, std::string_view anchor,
+              std::string_view content) {
+  svg += "<text x=\"" + svg_number(x) + "\" y=\"" + svg_number(y) + "\" text-anchor=\"";
+  svg += anchor;
+  svg += "\">";
+  svg += content;
+  svg += "</text>\n";
+}
+
+}  // namespace
+
 std::string sky_chart(const Record& record) {
   // The plot: azimuth across 540 units (1.5 a degree), elevation up 270 (3 a degree).
   constexpr double kLeft = 40;
+  constexpr double kRight = 580;
   constexpr double kBottom = 320;
-  constexpr double kWidth = 540;
-  constexpr double kHeight = 270;
+  constexpr double kTop = 50;
   // North at both edges for a site north of the equator, in the middle south of it.
   const double start = record.site.latitude >= 0 ? 0 : 180;
   const auto x_of = [&](double azimuth) {
@@ -196,81 +220,75 @@ std::string sky_chart(const Record& record) {
     if (a < 0) {
       a += 360;
     }
-    return kLeft + a * kWidth / 360;
+    return kLeft + a * (kRight - kLeft) / 360;
   };
-  const auto y_of = [&](double elevation) { return kBottom - elevation * kHeight / 90; };
-  const auto n = [](double value) { return format_fixed(value, 0, 2); };
+  const auto y_of = [&](double elevation) { return kBottom - elevation * (kBottom - kTop) / 90; };
 
-  std::string svg =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"600\" height=\"360\" "
-      "viewBox=\"0 0 600 360\" font-family=\"sans-serif\" font-size=\"11\">\n"
-      "<rect width=\"600\" height=\"360\" fill=\"white\"/>\n";
-  svg += "<text x=\"300\" y=\"22\" text-anchor=\"middle\" font-size=\"14\">Sky from " +
-         site_text(record.site) + "</text>\n";
+  std::string svg = R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="600" height="360" viewBox="0 0 600 360" font-family="sans-serif" font-size="11">
+<rect width="600" height="360" fill="white"/>
+)";
+  svg += R"(<text x="300" y="22" text-anchor="middle" font-size="14">Sky from )";
+  svg += site_text(record.site);
+  svg += "</text>\n";
   // Elevation ticks every 15°, azimuth ticks every 30° with the cardinal letters.
   for (int elevation = 0; elevation <= 90; elevation += 15) {
-    const std::string y = n(y_of(elevation));
-    svg += "<line x1=\"" + n(kLeft) + "\" y1=\"" + y + "\" x2=\"" + n(kLeft + kWidth) + "\" y2=\"" +
-           y + "\" stroke=\"#dddddd\"/>\n";
-    svg += "<text x=\"" + n(kLeft - 6) + "\" y=\"" + n(y_of(elevation) + 4) +
-           "\" text-anchor=\"end\">" + std::to_string(elevation) + "</text>\n";
+    svg_line(svg, kLeft, y_of(elevation), kRight, y_of(elevation), R"(stroke="#dddddd")");
+    svg_text(svg, kLeft - 6, y_of(elevation) + 4, "end", std::to_string(elevation));
   }
   for (int step = 0; step <= 12; ++step) {
-    const double azimuth = start + step * 30;
-    const double x = kLeft + step * kWidth / 12;
-    const int shown = static_cast<int>(std::fmod(azimuth, 360.0));
-    std::string label = std::to_string(shown);
-    if (shown % 90 == 0) {
-      label = std::string(1, "NESW"[shown / 90]);
-    }
-    svg += "<line x1=\"" + n(x) + "\" y1=\"" + n(kBottom) + "\" x2=\"" + n(x) + "\" y2=\"" +
-           n(kBottom - kHeight) + "\" stroke=\"#eeeeee\"/>\n";
-    svg += "<text x=\"" + n(x) + "\" y=\"" + n(kBottom + 16) + "\" text-anchor=\"middle\">" +
-           label + "</text>\n";
+    const int shown = (static_cast<int>(start) + step * 30) % 360;
+    const double x = kLeft + step * (kRight - kLeft) / 12;
+    svg_line(svg, x, kBottom, x, kTop, R"(stroke="#eeeeee")");
+    svg_text(svg, x, kBottom + 16, "middle",
+             shown % 90 == 0 ? std::string(1, "NESW"[shown / 90]) : std::to_string(shown));
   }
-  svg += "<line x1=\"" + n(kLeft) + "\" y1=\"" + n(kBottom) + "\" x2=\"" + n(kLeft + kWidth) +
-         "\" y2=\"" + n(kBottom) + "\" stroke=\"black\" stroke-width=\"1.5\"/>\n";
+  svg_line(svg, kLeft, kBottom, kRight, kBottom, R"(stroke="black" stroke-width="1.5")");
   if (record.mask > 0) {
-    const std::string y = n(y_of(record.mask));
-    svg += "<line x1=\"" + n(kLeft) + "\" y1=\"" + y + "\" x2=\"" + n(kLeft + kWidth) + "\" y2=\"" +
-           y + "\" stroke=\"#cc6600\" stroke-dasharray=\"6 4\"/>\n";
+    svg_line(svg, kLeft, y_of(record.mask), kRight, y_of(record.mask),
+             R"(stroke="#cc6600" stroke-dasharray="6 4")");
   }
   // The arc above the horizon, from its western to its eastern end in 0.5° steps.
   if (const auto horizon = visible_arc(record.site, 0)) {
-    double west = horizon->west;
     double east = horizon->east;
-    if (east < west) {
+    if (east < horizon->west) {
       east += 360;
     }
+    const int steps = static_cast<int>(std::ceil((east - horizon->west) / 0.5));
     std::string points;
-    for (double longitude = west;; longitude += 0.5) {
-      const double at = std::fmin(longitude, east);
-      const Look look = look_at(at, record.site);
-      points += n(x_of(look.azimuth)) + "," + n(y_of(std::fmax(look.elevation, 0))) + " ";
-      if (at >= east) {
-        break;
+    for (int i = 0; i <= steps; ++i) {
+      const Look look = look_at(std::fmin(horizon->west + i * 0.5, east), record.site);
+      if (i > 0) {
+        points += ' ';
       }
+      points += svg_number(x_of(look.azimuth));
+      points += ',';
+      points += svg_number(y_of(std::fmax(look.elevation, 0)));
     }
-    points.pop_back();
-    svg += "<polyline points=\"" + points +
-           "\" fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\"/>\n";
+    svg += R"(<polyline fill="none" stroke="#1f5fbf" stroke-width="2" points=")";
+    svg += points;
+    svg += "\"/>\n";
   }
-  // The chosen satellite.
+  // The chosen satellite, labelled above the plot.
   const Look& look = record.look;
-  const std::string label = "Satellite " + longitude_text(record.satellite, 2) + ": elevation " +
-                            fixed(look.elevation, 2) + std::string(kDegree) + ", azimuth " +
-                            azimuth_text(look.azimuth) + std::string(kDegree) + ", skew " +
-                            skew_text(look.skew) + std::string(kDegree);
-  const bool up = look.elevation >= 0;
-  svg += "<text x=\"300\" y=\"42\" text-anchor=\"middle\">" + label +
-         (up ? "" : " (below the horizon)") + "</text>\n";
-  if (up) {
+  std::string label = "Satellite " + longitude_text(record.satellite, 2);
+  label += ": elevation " + fixed(look.elevation, 2);
+  label += kDegree;
+  label += ", azimuth " + azimuth_text(look.azimuth);
+  label += kDegree;
+  label += ", skew " + skew_text(look.skew);
+  label += kDegree;
+  if (look.elevation < 0) {
+    label += " (below the horizon)";
+  }
+  svg_text(svg, 300, 42, "middle", label);
+  if (look.elevation >= 0) {
     const double x = x_of(look.azimuth);
     const double y = y_of(look.elevation);
-    svg += "<circle cx=\"" + n(x) + "\" cy=\"" + n(y) + "\" r=\"5\" fill=\"#d62728\"/>\n";
-    svg += "<text x=\"" + n(x) + "\" y=\"" + n(y - 10) + "\" text-anchor=\"middle\">" +
-           longitude_text(record.satellite, 2) + "</text>\n";
+    svg += "<circle cx=\"" + svg_number(x) + "\" cy=\"" + svg_number(y);
+    svg += R"(" r="5" fill="#d62728"/>)";
+    svg += "\n";
+    svg_text(svg, x, y - 10, "middle", longitude_text(record.satellite, 2));
   }
   svg += "</svg>\n";
   return svg;

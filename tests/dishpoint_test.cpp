@@ -153,7 +153,7 @@ const Run kRuns[] = {
     {"magnetic azimuth", {"-d", "12W", "101W", "75W", "40N"}, "...", "", 0},
     {"json",
      {"--format=json", "101W", "75W", "40N"},
-     "{\"satellite\":{\"longitude\":-101},\"observer\":{\"latitude\":40,\"longitude\":-75,\"height_m\":0},\"elevation\":36.5569...",
+     R"({"satellite":{"longitude":-101},"observer":{"latitude":40,"longitude":-75,"height_m":0},"elevation":36.5569...)",
      "",
      0},
     {"below the mask", {"-m45", "101W", "75W", "40N"}, "...", "", 0},
