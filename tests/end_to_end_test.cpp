@@ -259,21 +259,36 @@ std::string await(int fd, const std::string& expected) {
   return got;
 }
 
-// A program driving lookangle through pipes sees each prompt before it answers.
-TEST(LookangleInteractive, EachPromptArrivesBeforeTheAnswerIsNeeded) {
+// `lookangle -i` started with standard input and standard error on pipes of
+// this test (the input's read end non-blocking when asked), standard output
+// to a temporary file.
+struct Piped {
+  pid_t child;
+  int input;   // write end of the program's standard input
+  int errors;  // read end of its standard error
+  std::FILE* output;
+};
+
+Piped start_piped(bool non_blocking_input) {
   int in[2];
   int err[2];
-  ASSERT_EQ(pipe(in), 0);
-  ASSERT_EQ(pipe(err), 0);
+  if (pipe(in) != 0 || pipe(err) != 0) {
+    run_program::fail("pipe");
+  }
+  if (non_blocking_input && fcntl(in[0], F_SETFL, fcntl(in[0], F_GETFL) | O_NONBLOCK) != 0) {
+    run_program::fail("fcntl");
+  }
   std::FILE* out = run_program::temporary_file();
-  run_program::Invocation call{{"-i"}, {}, ""};
+  const run_program::Invocation call{{"-i"}, {}, ""};
   auto command = run_program::command_for(kLookanglePath, call);
   auto env = run_program::environment_for(call, emulated());
   const std::string program = run_program::find_command(command.front());
   auto argv = run_program::pointers(command);
   auto envp = run_program::pointers(env);
   const pid_t child = fork();
-  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child < 0) {
+    run_program::fail("fork");
+  }
   if (child == 0) {
     dup2(in[0], 0);
     dup2(fileno(out), 1);
@@ -285,17 +300,28 @@ TEST(LookangleInteractive, EachPromptArrivesBeforeTheAnswerIsNeeded) {
   }
   close(in[0]);
   close(err[1]);
+  return {child, in[1], err[0], out};
+}
+
+// Closes the program's input, waits for it and checks its report and status.
+void finish_piped(const Piped& run) {
+  close(run.input);
+  const int status = run_program::wait_for(run.child);
+  close(run.errors);
+  EXPECT_EQ(run_program::slurp(run.output), text(cp437(kTypical)));
+  EXPECT_EQ(status, 0);
+}
+
+// A program driving lookangle through pipes sees each prompt before it answers.
+TEST(LookangleInteractive, EachPromptArrivesBeforeTheAnswerIsNeeded) {
+  const Piped run = start_piped(false);
   const std::pair<std::string, std::string> exchange[] = {
       {kSat, "12X\n"}, {rejected("12X\n", 2) + kSat, "101W\n"}, {kLon, "75W\n"}, {kLat, "40N\n"}};
   for (const auto& [prompt, answer] : exchange) {
-    EXPECT_EQ(await(err[0], text(prompt)), text(prompt));
-    ASSERT_EQ(write(in[1], answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    EXPECT_EQ(await(run.errors, text(prompt)), text(prompt));
+    ASSERT_EQ(write(run.input, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
   }
-  close(in[1]);
-  const int status = run_program::wait_for(child);
-  close(err[0]);
-  EXPECT_EQ(run_program::slurp(out), text(cp437(kTypical)));
-  EXPECT_EQ(status, 0);
+  finish_piped(run);
 }
 
 // A parent may leave a shared pipe non-blocking: the program waits for its
@@ -304,37 +330,11 @@ TEST(LookangleInteractive, NonBlockingStandardInputIsWaitedFor) {
   if (emulated()) {
     GTEST_SKIP() << "the descriptor's flags belong to the emulator there";
   }
-  int in[2];
-  int err[2];
-  ASSERT_EQ(pipe(in), 0);
-  ASSERT_EQ(pipe(err), 0);
-  ASSERT_EQ(fcntl(in[0], F_SETFL, fcntl(in[0], F_GETFL) | O_NONBLOCK), 0);
-  std::FILE* out = run_program::temporary_file();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0) << std::strerror(errno);
-  if (child == 0) {
-    dup2(in[0], 0);
-    dup2(fileno(out), 1);
-    dup2(err[1], 2);
-    close(in[1]);
-    close(err[0]);
-    char name[] = "lookangle";
-    char option[] = "-i";
-    char* argv[] = {name, option, nullptr};
-    char* envp[] = {nullptr};
-    execve(kLookanglePath.c_str(), argv, envp);
-    _exit(127);
-  }
-  close(in[0]);
-  close(err[1]);
-  EXPECT_EQ(await(err[0], kSat), kSat);
+  const Piped run = start_piped(true);
+  EXPECT_EQ(await(run.errors, kSat), kSat);
   const std::string answers = "101W\n75W\n40N\n";
-  ASSERT_EQ(write(in[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
-  close(in[1]);
-  const int status = run_program::wait_for(child);
-  close(err[0]);
-  EXPECT_EQ(run_program::slurp(out), cp437(kTypical));
-  EXPECT_EQ(status, 0);
+  ASSERT_EQ(write(run.input, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+  finish_piped(run);
 }
 
 TEST(LookangleGolden, SignalsAFailedWriteOfTheReport) {
