@@ -213,7 +213,16 @@ inline Result run_with(const std::string& path, const Invocation& call, bool nat
 }
 
 inline Result run(const std::string& path, const Invocation& call) {
-  return run_with(path, call, false);
+  Result result = run_with(path, call, false);
+  // Now and then wine fails to start a program at all: it exits with 1 and
+  // says nothing. No program under test ends that way, so such a run is tried
+  // again, twice at most.
+  for (int retry = 0; retry < 2 && !emulator_words().empty() && result.status != 0 &&
+                      result.out.empty() && result.err.empty();
+       ++retry) {
+    result = run_with(path, call, false);
+  }
+  return result;
 }
 
 // Runs a program of the build machine, never through the emulator.
