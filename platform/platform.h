@@ -19,7 +19,8 @@ TextConventions text_conventions() noexcept;
 void prepare_standard_streams() noexcept;
 
 // Makes a console on standard output show UTF-8 text (Windows switches the
-// console's output code page; elsewhere terminals take the bytes as they come).
+// console's output code page until the program ends; elsewhere terminals
+// take the bytes as they come).
 void use_utf8_console_output() noexcept;
 
 // Waits for standard input and reads up to `capacity` bytes into `buffer`,

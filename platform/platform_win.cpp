@@ -30,7 +30,22 @@ void prepare_standard_streams() noexcept {
   }
 }
 
-void use_utf8_console_output() noexcept { static_cast<void>(::SetConsoleOutputCP(CP_UTF8)); }
+namespace {
+
+UINT console_code_page = 0;  // the console's output code page before the program changed it
+
+void restore_console_code_page() { static_cast<void>(::SetConsoleOutputCP(console_code_page)); }
+
+}  // namespace
+
+void use_utf8_console_output() noexcept {
+  // Only with a console (0 without one), and given back at exit: the code
+  // page belongs to the console, which outlives the program.
+  console_code_page = ::GetConsoleOutputCP();
+  if (console_code_page != 0 && console_code_page != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+    static_cast<void>(std::atexit(restore_console_code_page));
+  }
+}
 
 std::ptrdiff_t read_standard_input(char* buffer, std::size_t capacity) noexcept {
   const auto count = static_cast<unsigned>(std::min<std::size_t>(capacity, INT_MAX));
