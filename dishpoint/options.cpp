@@ -13,14 +13,14 @@ namespace {
 
 enum class Name { height, mask, declination, format, batch, svg, help, version };
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view long_name;
   char short_name;
   bool takes_value;
   Name name;
 };
 
-constexpr std::array<OptionSpec, 8> kOptions{{
+constexpr std::array<OptionRule, 8> kOptions{{
     {"height", 'H', true, Name::height},
     {"mask", 'm', true, Name::mask},
     {"declination", 'd', true, Name::declination},
@@ -37,9 +37,9 @@ bool looks_like_angle(std::string_view arg) {
 }
 
 // The value of an option, checked; an empty string when it is good.
-std::string apply(Options& options, const OptionSpec& spec, std::string_view value) {
-  const std::string label = "--" + std::string(spec.long_name) + " " + quoted(value) + ": ";
-  switch (spec.name) {
+std::string apply(Options& options, const OptionRule& rule, std::string_view value) {
+  const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
+  switch (rule.name) {
     case Name::height: {
       double metres = 0;
       const auto* const end = value.data() + value.size();
@@ -55,7 +55,7 @@ std::string apply(Options& options, const OptionSpec& spec, std::string_view val
     }
     case Name::mask:
     case Name::declination: {
-      const bool mask = spec.name == Name::mask;
+      const bool mask = rule.name == Name::mask;
       const AngleValue angle = read_angle(value, mask ? AngleKind::mask : AngleKind::declination);
       if (!angle.error.empty()) {
         return label + angle.error;
@@ -98,15 +98,15 @@ std::string apply(Options& options, const OptionSpec& spec, std::string_view val
 }
 
 // The option a long name (or a unique prefix of one) names, or an error.
-const OptionSpec* find_long(std::string_view name, std::string& error) {
-  const OptionSpec* found = nullptr;
+const OptionRule* find_long(std::string_view name, std::string& error) {
+  const OptionRule* found = nullptr;
   int matches = 0;
-  for (const auto& spec : kOptions) {
-    if (spec.long_name == name) {
-      return &spec;
+  for (const auto& rule : kOptions) {
+    if (rule.long_name == name) {
+      return &rule;
     }
-    if (spec.long_name.starts_with(name)) {
-      found = &spec;
+    if (rule.long_name.starts_with(name)) {
+      found = &rule;
       ++matches;
     }
   }
@@ -118,10 +118,10 @@ const OptionSpec* find_long(std::string_view name, std::string& error) {
   return nullptr;
 }
 
-const OptionSpec* find_short(char name) {
-  for (const auto& spec : kOptions) {
-    if (spec.short_name == name) {
-      return &spec;
+const OptionRule* find_short(char name) {
+  for (const auto& rule : kOptions) {
+    if (rule.short_name == name) {
+      return &rule;
     }
   }
   return nullptr;
@@ -145,44 +145,44 @@ std::string parse_long(Cursor& cursor, Options& options) {
   const std::string_view body = cursor.args[cursor.at].substr(2);
   const auto equals = body.find('=');
   std::string error;
-  const OptionSpec* spec = find_long(body.substr(0, equals), error);
-  if (spec == nullptr) {
+  const OptionRule* rule = find_long(body.substr(0, equals), error);
+  if (rule == nullptr) {
     return error;
   }
-  const std::string shown = quoted("--" + std::string(spec->long_name));
-  if (!spec->takes_value) {
+  const std::string shown = quoted("--" + std::string(rule->long_name));
+  if (!rule->takes_value) {
     return equals != std::string_view::npos ? "option " + shown + " takes no value"
-                                            : apply(options, *spec, {});
+                                            : apply(options, *rule, {});
   }
   if (equals != std::string_view::npos) {
-    return apply(options, *spec, body.substr(equals + 1));
+    return apply(options, *rule, body.substr(equals + 1));
   }
   if (!cursor.has_next()) {
     return "option " + shown + " needs a value";
   }
-  return apply(options, *spec, cursor.next());
+  return apply(options, *rule, cursor.next());
 }
 
 // "-x", "-bh" (flags together), "-xVALUE" or "-x VALUE"; returns the error, if any.
 std::string parse_short(Cursor& cursor, Options& options) {
   const std::string_view arg = cursor.args[cursor.at];
   for (std::size_t at = 1; at < arg.size(); ++at) {
-    const OptionSpec* spec = find_short(arg[at]);
+    const OptionRule* rule = find_short(arg[at]);
     const std::string shown = quoted(std::string("-") + arg[at]);
-    if (spec == nullptr) {
+    if (rule == nullptr) {
       return "unknown option " + shown;
     }
-    if (!spec->takes_value) {
-      static_cast<void>(apply(options, *spec, {}));  // a flag cannot be wrong
+    if (!rule->takes_value) {
+      static_cast<void>(apply(options, *rule, {}));  // a flag cannot be wrong
       continue;
     }
     if (at + 1 < arg.size()) {
-      return apply(options, *spec, arg.substr(at + 1));
+      return apply(options, *rule, arg.substr(at + 1));
     }
     if (!cursor.has_next()) {
       return "option " + shown + " needs a value";
     }
-    return apply(options, *spec, cursor.next());
+    return apply(options, *rule, cursor.next());
   }
   return {};
 }
