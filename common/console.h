@@ -48,4 +48,11 @@ class Console {
   virtual const char* environment(const char* name) = 0;
 };
 
+// Writes `text` as the whole of standard output and closes it. Returns 0, or
+// the errno of the first failure.
+inline int write_whole_output(Console& console, std::string_view text) {
+  const int error = console.write_output(text);
+  return error != 0 ? error : console.close_output();
+}
+
 }  // namespace geosync

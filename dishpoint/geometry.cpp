@@ -11,10 +11,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kRadian = kPi / 180;
 constexpr double kEccentricitySquared = kFlattening * (2 - kFlattening);  // e² = f(2 − f)
 
-struct Vector {
-  double x, y, z;
-};
-
 Vector operator-(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector operator*(double k, const Vector& a) { return {k * a.x, k * a.y, k * a.z}; }
 double dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -23,40 +19,16 @@ Vector cross(const Vector& a, const Vector& b) {
 }
 double norm(const Vector& a) { return std::sqrt(dot(a, a)); }
 
-// The observer's position (km, Earth-centred, Earth-fixed) and local frame.
-struct Frame {
-  Vector position;
-  Vector east, north, up;
-};
-
-Frame frame_of(const Site& site) {
-  const double phi = site.latitude * kRadian;
-  const double lambda = site.longitude * kRadian;
-  const double sin_phi = std::sin(phi);
-  const double cos_phi = std::cos(phi);
-  const double sin_lambda = std::sin(lambda);
-  const double cos_lambda = std::cos(lambda);
-  const double n = kSemiMajorAxis / std::sqrt(1 - kEccentricitySquared * sin_phi * sin_phi);
-  const double h = site.height_m / 1000;
-  Frame frame{};
-  frame.position = {(n + h) * cos_phi * cos_lambda, (n + h) * cos_phi * sin_lambda,
-                    (n * (1 - kEccentricitySquared) + h) * sin_phi};
-  frame.east = {-sin_lambda, cos_lambda, 0};
-  frame.north = {-sin_phi * cos_lambda, -sin_phi * sin_lambda, cos_phi};
-  frame.up = {cos_phi * cos_lambda, cos_phi * sin_lambda, sin_phi};
-  return frame;
-}
-
 Vector satellite_position(double longitude) {
   const double r = geostationary_radius();
   const double lambda = longitude * kRadian;
   return {r * std::cos(lambda), r * std::sin(lambda), 0};
 }
 
-double elevation_of(const Vector& sight, const Frame& frame) {
-  return std::atan2(dot(sight, frame.up),
-                    std::hypot(dot(sight, frame.east), dot(sight, frame.north))) /
-         kRadian;
+// The elevation of `sight` over the plane across `up`, in degrees.
+double elevation_of(const Vector& sight, const Vector& east, const Vector& north,
+                    const Vector& up) {
+  return std::atan2(dot(sight, up), std::hypot(dot(sight, east), dot(sight, north))) / kRadian;
 }
 
 // The angle (degrees) into [0, 360).
@@ -86,14 +58,33 @@ double normalise_longitude(double degrees) {
   return a;
 }
 
-Look look_at(double satellite_longitude, const Site& site) {
-  const Frame frame = frame_of(site);
-  const Vector sight = satellite_position(satellite_longitude) - frame.position;
+Observer::Observer(const Site& site) : site_(site) {
+  const double phi = site.latitude * kRadian;
+  const double lambda = site.longitude * kRadian;
+  const double sin_phi = std::sin(phi);
+  const double cos_phi = std::cos(phi);
+  const double sin_lambda = std::sin(lambda);
+  const double cos_lambda = std::cos(lambda);
+  const double n = kSemiMajorAxis / std::sqrt(1 - kEccentricitySquared * sin_phi * sin_phi);
+  const double h = site.height_m / 1000;
+  position_ = {(n + h) * cos_phi * cos_lambda, (n + h) * cos_phi * sin_lambda,
+               (n * (1 - kEccentricitySquared) + h) * sin_phi};
+  east_ = {-sin_lambda, cos_lambda, 0};
+  north_ = {-sin_phi * cos_lambda, -sin_phi * sin_lambda, cos_phi};
+  up_ = {cos_phi * cos_lambda, cos_phi * sin_lambda, sin_phi};
+}
+
+double Observer::elevation_at(double satellite_longitude) const {
+  return elevation_of(satellite_position(satellite_longitude) - position_, east_, north_, up_);
+}
+
+Look Observer::look_at(double satellite_longitude) const {
+  const Vector sight = satellite_position(satellite_longitude) - position_;
   const double range = norm(sight);
 
   Look look{};
-  look.elevation = elevation_of(sight, frame);
-  look.azimuth = full_turn(std::atan2(dot(sight, frame.east), dot(sight, frame.north)) / kRadian);
+  look.elevation = elevation_of(sight, east_, north_, up_);
+  look.azimuth = full_turn(std::atan2(dot(sight, east_), dot(sight, north_)) / kRadian);
   look.range_km = range;
   look.delay_ms = range / kLightSpeed * 1000;
 
@@ -102,7 +93,7 @@ Look look_at(double satellite_longitude, const Site& site) {
   const Vector l = (1 / range) * sight;
   const Vector z{0, 0, 1};
   const Vector p_z = z - dot(z, l) * l;
-  const Vector p_u = frame.up - dot(frame.up, l) * l;
+  const Vector p_u = up_ - dot(up_, l) * l;
   double skew = std::atan2(dot(l, cross(p_u, p_z)), dot(p_u, p_z)) / kRadian;
   // A polarisation is an axis, not a direction: into (-90, 90].
   if (skew > 90) {
@@ -114,33 +105,38 @@ Look look_at(double satellite_longitude, const Site& site) {
   return look;
 }
 
+Look look_at(double satellite_longitude, const Site& site) {
+  return Observer(site).look_at(satellite_longitude);
+}
+
 double magnetic_azimuth(double azimuth, double declination) {
   return full_turn(azimuth - declination);
 }
 
 std::optional<Arc> visible_arc(const Site& site, double mask_deg) {
-  const Frame frame = frame_of(site);
-  const auto elevation_at = [&](double offset) {
-    return elevation_of(satellite_position(site.longitude + offset) - frame.position, frame);
-  };
-  if (elevation_at(0) < mask_deg) {
+  return Observer(site).visible_arc(mask_deg);
+}
+
+std::optional<Arc> Observer::visible_arc(double mask_deg) const {
+  const auto elevation_off = [&](double offset) { return elevation_at(site_.longitude + offset); };
+  if (elevation_off(0) < mask_deg) {
     return std::nullopt;
   }
-  if (elevation_at(180) >= mask_deg) {  // near a pole under a negative mask: all of it
-    return Arc{normalise_longitude(site.longitude + 180),
-               normalise_longitude(site.longitude + 180)};
+  if (elevation_off(180) >= mask_deg) {  // near a pole under a negative mask: all of it
+    return Arc{normalise_longitude(site_.longitude + 180),
+               normalise_longitude(site_.longitude + 180)};
   }
   // The elevation falls as the satellite moves off the observer's meridian,
   // alike either way. A closed form gives the offset where it meets the mask:
   // with x the cosine of the offset, r cos φ x − P·U = sin(mask) |S − P|,
   // where |S − P|² = r² + |P|² − 2 r ρ x and ρ = (N + h) cos φ.
   const double r = geostationary_radius();
-  const double phi = site.latitude * kRadian;
-  const double rho = std::hypot(frame.position.x, frame.position.y);
+  const double phi = site_.latitude * kRadian;
+  const double rho = std::hypot(position_.x, position_.y);
   const double a = r * std::cos(phi);
-  const double b = dot(frame.position, frame.up);
+  const double b = dot(position_, up_);
   const double s = std::sin(mask_deg * kRadian);
-  const double c = r * r + dot(frame.position, frame.position);
+  const double c = r * r + dot(position_, position_);
   const double d = 2 * r * rho;
   // (a x − b)² = s² (c − d x), the root on the side of the mask's sign.
   const double qa = a * a;
@@ -154,9 +150,9 @@ std::optional<Arc> visible_arc(const Site& site, double mask_deg) {
 
   // Refined by the secant method on the elevation itself, to far below 1e-9°.
   double previous = offset + 1e-6;
-  double f_previous = elevation_at(previous) - mask_deg;
+  double f_previous = elevation_off(previous) - mask_deg;
   for (int i = 0; i < 8; ++i) {
-    const double f = elevation_at(offset) - mask_deg;
+    const double f = elevation_off(offset) - mask_deg;
     if (f == 0 || f == f_previous) {
       break;
     }
@@ -168,8 +164,8 @@ std::optional<Arc> visible_arc(const Site& site, double mask_deg) {
       break;
     }
   }
-  return Arc{normalise_longitude(site.longitude - offset),
-             normalise_longitude(site.longitude + offset)};
+  return Arc{normalise_longitude(site_.longitude - offset),
+             normalise_longitude(site_.longitude + offset)};
 }
 
 }  // namespace geosync::dish

@@ -31,13 +31,6 @@ struct Look {
   double delay_ms;  // one-way delay at the speed of light
 };
 
-// The satellite at `satellite_longitude` (degrees east) on the geostationary
-// orbit, seen from `site`.
-Look look_at(double satellite_longitude, const Site& site);
-
-// True azimuth less the declination (degrees, east positive), in [0, 360).
-double magnetic_azimuth(double azimuth, double declination);
-
 // The stretch of the arc whose elevation is at least the mask: satellite
 // longitudes in degrees east, each in (-180, 180].
 struct Arc {
@@ -45,8 +38,40 @@ struct Arc {
   double east;
 };
 
-// The visible arc above `mask_deg`, to better than 1e-9°; nullopt when even
-// the satellite on the observer's meridian is below the mask.
+// A vector in km, Earth-centred and Earth-fixed: x toward 0° longitude on
+// the equator, z toward the north pole.
+struct Vector {
+  double x, y, z;
+};
+
+// A site with its position and local east, north and up worked out once, for
+// every look and the arc seen from it.
+class Observer {
+ public:
+  explicit Observer(const Site& site);
+
+  // The satellite at `satellite_longitude` (degrees east) on the geostationary orbit.
+  [[nodiscard]] Look look_at(double satellite_longitude) const;
+
+  // The visible arc above `mask_deg`, to better than 1e-9°; nullopt when even
+  // the satellite on the observer's meridian is below the mask.
+  [[nodiscard]] std::optional<Arc> visible_arc(double mask_deg) const;
+
+ private:
+  [[nodiscard]] double elevation_at(double satellite_longitude) const;
+
+  Site site_;
+  Vector position_;
+  Vector east_, north_, up_;
+};
+
+// Observer(site).look_at(satellite_longitude).
+Look look_at(double satellite_longitude, const Site& site);
+
+// True azimuth less the declination (degrees, east positive), in [0, 360).
+double magnetic_azimuth(double azimuth, double declination);
+
+// Observer(site).visible_arc(mask_deg).
 std::optional<Arc> visible_arc(const Site& site, double mask_deg);
 
 // `degrees` brought into (-180, 180].

@@ -64,13 +64,14 @@ Record compute(double satellite, const Site& site, double mask, std::optional<do
   Record record{};
   record.satellite = satellite;
   record.site = site;
-  record.look = look_at(satellite, site);
+  const Observer observer(site);
+  record.look = observer.look_at(satellite);
   if (declination) {
     record.magnetic = magnetic_azimuth(record.look.azimuth, *declination);
   }
   record.mask = mask;
   record.visible = record.look.elevation >= mask;
-  record.arc = visible_arc(site, mask);
+  record.arc = observer.visible_arc(mask);
   return record;
 }
 
@@ -249,7 +250,8 @@ std::string sky_chart(const Record& record) {
              R"(stroke="#cc6600" stroke-dasharray="6 4")");
   }
   // The arc above the horizon, from its western to its eastern end in 0.5° steps.
-  if (const auto horizon = visible_arc(record.site, 0)) {
+  const Observer observer(record.site);
+  if (const auto horizon = observer.visible_arc(0)) {
     double east = horizon->east;
     if (east < horizon->west) {
       east += 360;
@@ -257,7 +259,7 @@ std::string sky_chart(const Record& record) {
     const int steps = static_cast<int>(std::ceil((east - horizon->west) / 0.5));
     std::string points;
     for (int i = 0; i <= steps; ++i) {
-      const Look look = look_at(std::fmin(horizon->west + i * 0.5, east), record.site);
+      const Look look = observer.look_at(std::fmin(horizon->west + i * 0.5, east));
       if (i > 0) {
         points += ' ';
       }

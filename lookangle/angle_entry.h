@@ -55,25 +55,21 @@ class ErrorStream {
     if (text.empty()) {
       return;
     }
-    if (text.size() > capacity_ - used_ && !make_room(text.size())) {
+    if (!fits(text.size())) {
       write_large(text);
       return;
     }
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
-    used_ += text.size();
-    at_line_start_ = text.back() == '\n';
-    if (used_ >= kFlushAt) {
-      flush();
-    }
+    commit(text.size());
   }
 
   // Appends the answer to a rejected text in one step: `echo` (program text),
-  // `blanks` blanks and `tail`, already in the console's conventions.
+  // `blanks` blanks (at most kLineMax) and `tail`, already in the console's conventions.
   void write_rejection(std::string_view echo, std::size_t blanks, std::string_view tail) {
     const std::size_t size = echo.size() + blanks + tail.size();
-    if (translate_newlines_ || tail.empty() || (size > capacity_ - used_ && !make_room(size))) {
+    if (translate_newlines_ || !fits(size)) {
       write(echo);
-      write_converted(std::string(blanks, ' '));
+      write_converted(kBlanks.substr(0, blanks));
       write_converted(tail);
       return;
     }
@@ -81,11 +77,7 @@ class ErrorStream {
     std::memcpy(at, echo.data(), echo.size());
     std::memset(at + echo.size(), ' ', blanks);
     std::memcpy(at + echo.size() + blanks, tail.data(), tail.size());
-    used_ += size;
-    at_line_start_ = tail.back() == '\n';
-    if (used_ >= kFlushAt) {
-      flush();
-    }
+    commit(size);
   }
 
   // Ends the current line unless nothing, or a whole line, was written last.
@@ -98,8 +90,21 @@ class ErrorStream {
   static constexpr std::size_t kStart = std::size_t{1} << 12;
   static constexpr std::size_t kRoom = kFlushAt + kStart;
 
-  // Grows the buffer so that `size` more bytes fit, when it can.
+  static constexpr std::string_view kBlanks = "                             ";
+  static_assert(kBlanks.size() >= kLineMax);
+
+  // Whether `size` more bytes fit, the buffer grown when it can be.
+  bool fits(std::size_t size) { return size <= capacity_ - used_ || make_room(size); }
   bool make_room(std::size_t size);
+
+  // Counts in the `size` bytes just copied to the end of the buffer.
+  void commit(std::size_t size) {
+    used_ += size;
+    at_line_start_ = buffer_[used_ - 1] == '\n';
+    if (used_ >= kFlushAt) {
+      flush();
+    }
+  }
   void write_translated(std::string_view text);
   void write_large(std::string_view text);
 

@@ -57,11 +57,7 @@ int run_lookangle(Console& console, int argc, const char* const* argv) {
   }
   errors.flush();
   const std::string report = to_platform_text(look_angle_report(look), errors.conventions());
-  int error = console.write_output(report);
-  if (error == 0) {
-    error = console.close_output();
-  }
-  if (error != 0) {
+  if (const int error = write_whole_output(console, report)) {
     errors.start_line();
     errors.write(system_error_message(kProgram, "write", error));
     errors.flush();

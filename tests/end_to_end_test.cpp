@@ -280,7 +280,7 @@ Piped start_piped(bool non_blocking_input) {
   }
   std::FILE* out = run_program::temporary_file();
   const run_program::Invocation call{{"-i"}, {}, ""};
-  auto command = run_program::command_for(kLookanglePath, call);
+  auto command = run_program::command_for(kLookanglePath, call, emulated());
   auto env = run_program::environment_for(call, emulated());
   const std::string program = run_program::find_command(command.front());
   auto argv = run_program::pointers(command);

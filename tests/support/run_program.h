@@ -110,9 +110,9 @@ inline int wait_for(pid_t child) {
   }
 }
 
-inline std::vector<std::string> environment_for(const Invocation& call, bool emulated) {
+inline std::vector<std::string> environment_for(const Invocation& call, bool through_emulator) {
   std::vector<std::string> env = call.env;
-  if (emulated) {
+  if (through_emulator) {
     for (const char* name : {"HOME", "PATH", "WINEPREFIX", "WINEDEBUG", "WINESERVER"}) {
       if (const char* value = std::getenv(name)) {
         env.push_back(std::string(name) + "=" + value);
@@ -123,8 +123,14 @@ inline std::vector<std::string> environment_for(const Invocation& call, bool emu
 }
 
 // The arguments a child is started with: the emulator's words, the path, the arguments.
-inline std::vector<std::string> command_for(const std::string& path, const Invocation& call) {
-  std::vector<std::string> command = emulator_words();
+// The arguments a child is started with: the emulator's words (unless the
+// program is one of the build machine's), the path, the arguments.
+inline std::vector<std::string> command_for(const std::string& path, const Invocation& call,
+                                            bool through_emulator) {
+  std::vector<std::string> command;
+  if (through_emulator) {
+    command = emulator_words();
+  }
   command.push_back(path);
   command.insert(command.end(), call.args.begin(), call.args.end());
   return command;
@@ -156,8 +162,8 @@ inline std::vector<char*> pointers(std::vector<std::string>& texts) {
   return list;
 }
 
-// Runs `path` through the emulator (when one is set) or directly (`native`).
-inline Result run_with(const std::string& path, const Invocation& call, bool native) {
+// Runs `path`, through the emulator when `through_emulator` and one is set.
+inline Result run_with(const std::string& path, const Invocation& call, bool through_emulator) {
   std::FILE* in = temporary_file();
   std::FILE* out = temporary_file();
   std::FILE* err = temporary_file();
@@ -171,12 +177,10 @@ inline Result run_with(const std::string& path, const Invocation& call, bool nat
     fail("open /dev/full");
   }
 
-  auto command = native ? std::vector<std::string>{path} : command_for(path, call);
-  if (native) {
-    command.insert(command.end(), call.args.begin(), call.args.end());
-  }
+  const bool emulated = through_emulator && !emulator_words().empty();
+  auto command = command_for(path, call, emulated);
   const std::string program = find_command(command.front());
-  auto env = environment_for(call, command.size() > call.args.size() + 1);
+  auto env = environment_for(call, emulated);
   auto argv = pointers(command);
   auto envp = pointers(env);
 
@@ -213,21 +217,21 @@ inline Result run_with(const std::string& path, const Invocation& call, bool nat
 }
 
 inline Result run(const std::string& path, const Invocation& call) {
-  Result result = run_with(path, call, false);
+  Result result = run_with(path, call, true);
   // Now and then wine fails to start a program at all: it exits with 1 and
   // says nothing. No program under test ends that way, so such a run is tried
   // again, twice at most.
   for (int retry = 0; retry < 2 && !emulator_words().empty() && result.status != 0 &&
                       result.out.empty() && result.err.empty();
        ++retry) {
-    result = run_with(path, call, false);
+    result = run_with(path, call, true);
   }
   return result;
 }
 
 // Runs a program of the build machine, never through the emulator.
 inline Result run_native(const std::string& path, const Invocation& call) {
-  return run_with(path, call, true);
+  return run_with(path, call, false);
 }
 
 }  // namespace run_program
