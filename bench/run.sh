@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Measures what the programs cost, side by side with yardsticks, and prints
-# each figure with its ratio. Usage: bench/run.sh [runs for the wall-time loops]
+# each figure with its ratio. Usage: bench/run.sh [runs in a round of the start-up loop]
 #   1. one run (environment set, one line on stdin) of the default and the
 #      static build, each against a minimal C program that reads three lines
 #      and prints three, built the same way: instructions (callgrind);
 #   2. wall time of many runs against /bin/true, and, when python3 is
 #      there, against the start of an interpreter that does nothing;
 #   3. a million rejected lines, standard error to a file, against cat
-#      copying the same bytes;
+#      copying the same bytes (GNU cat copies a file to a file inside the
+#      kernel), dd copying them through its own memory, and the floor: a C
+#      program that only copies answers of the same size into a buffer and
+#      writes it;
 #   4. a run whose angles have 29-character seconds fields against an
 #      ordinary run, in instructions;
 #   5. dishpoint: one look in instructions against the minimal C program,
@@ -16,7 +19,7 @@
 # build tools; it runs on GNU and BSD userlands alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-500}
+runs=${1:-100}
 
 need() { command -v "$1" >/dev/null || { echo "bench: $1 is needed ($2)" >&2; exit 1; }; }
 need valgrind "apt-get install valgrind"
@@ -30,6 +33,7 @@ static=$PWD/build/static/lookangle/lookangle
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/minimal" bench/minimal.c
+cc -O2 -o "$work/answers" bench/answers.c
 static_c=static-pie
 cc -O2 -static-pie -o "$work/minimal-static" bench/minimal.c 2>/dev/null ||
   { static_c=static; cc -O2 -static -o "$work/minimal-static" bench/minimal.c; }
@@ -42,29 +46,28 @@ instructions() {
   printf '%b' "$2" | valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
-# seconds INPUT COMMAND...: wall time of $runs runs, in microseconds.
-seconds() {
-  printf '%b' "$1" > "$work/input"
+# repeat INPUT COMMAND...: runs COMMAND $runs times, standard input from INPUT.
+repeat() {
+  local input=$1 n
   shift
-  local start end
-  start=$(microseconds)
-  for ((i = 0; i < runs; i++)); do "$@" < "$work/input" > /dev/null 2>&1; done
-  end=$(microseconds)
-  echo $((end - start))
+  for ((n = 0; n < runs; n++)); do "$@" < "$input" > /dev/null 2>&1; done
 }
-# best COMMAND...: the shortest wall time of five runs, in microseconds.
-best() {
-  local least=
-  for _ in 1 2 3 4 5; do
-    rm -f "$work/out"
-    local start end
-    start=$(microseconds)
-    "$@"
-    end=$(microseconds)
-    local took=$((end - start))
-    if [ -z "$least" ] || [ "$took" -lt "$least" ]; then least=$took; fi
+# fastest COMMAND...: the shortest wall time of each command, in microseconds,
+# over seven rounds that run every command in turn, so that the page cache's
+# writeback from one run falls on all of them alike.
+fastest() {
+  local least=() round i start end took
+  for ((round = 0; round < 7; round++)); do
+    for ((i = 1; i <= $#; i++)); do
+      rm -f "$work/out"
+      start=$(microseconds)
+      "${!i}"
+      end=$(microseconds)
+      took=$((end - start))
+      if [ -z "${least[i]:-}" ] || [ "$took" -lt "${least[i]}" ]; then least[i]=$took; fi
+    done
   done
-  echo "$least"
+  echo "${least[@]}"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
@@ -76,27 +79,37 @@ sc=$(instructions "$work/minimal-static" '101W\n75W\n40N\n')
 echo "   default build: lookangle $dl, minimal C $dc: $(ratio "$dl" "$dc") (target at most 1.38)"
 echo "   static build:  lookangle $sl, minimal C ($static_c) $sc: $(ratio "$sl" "$sc") (target at most 1.15)"
 
-echo "2. One run, wall time of $runs runs (us)"
-tr=$(seconds '' /bin/true)
-dl=$(seconds '101W\n' "$dynamic")
-sl=$(seconds '101W\n' "$static")
-echo "   /bin/true $tr, default lookangle $dl ($(ratio "$dl" "$tr")), static lookangle $sl ($(ratio "$sl" "$tr"))"
+echo "2. One run, wall time of $runs runs, the fastest of seven rounds (us)"
+printf '101W\n' > "$work/line"
 python=$(command -v /usr/bin/python3 python3 | head -n 1 || true)  # not a version manager's shim
+true_runs() { repeat /dev/null /bin/true; }
+default_runs() { repeat "$work/line" "$dynamic"; }
+static_runs() { repeat "$work/line" "$static"; }
+python_runs() { repeat /dev/null "$python" -S -c pass; }
 if [ -n "$python" ]; then
-  py=$(seconds '' "$python" -S -c pass)
+  read -r tr dl sl py < <(fastest true_runs default_runs static_runs python_runs)
+else
+  read -r tr dl sl < <(fastest true_runs default_runs static_runs)
+fi
+echo "   /bin/true $tr, default lookangle $dl ($(ratio "$dl" "$tr")), static lookangle $sl ($(ratio "$sl" "$tr"))"
+if [ -n "$python" ]; then
   echo "   python3 -S -c pass $py: $(ratio "$py" "$sl") times a static lookangle run"
 fi
 
 echo "3. A million rejected lines"
 awk 'BEGIN { for (i = 0; i < 1000000; i++) print "12X" }' > "$work/million"
 echo 101W >> "$work/million"
-reject() { "$1" < "$work/million" > /dev/null 2> "$work/out"; }
 copy() { cat "$work/errors" > "$work/out"; }
+copy_dd() { dd if="$work/errors" of="$work/out" bs=131072 2>/dev/null; }
+floor() { "$work/answers" 1000000 "$answer" > "$work/out"; }
+reject_default() { "$dynamic" < "$work/million" > /dev/null 2> "$work/out"; }
+reject_static() { "$static" < "$work/million" > /dev/null 2> "$work/out"; }
 "$dynamic" < "$work/million" > /dev/null 2> "$work/errors"
-ca=$(best copy)
-dl=$(best reject "$dynamic")
-sl=$(best reject "$static")
-echo "   wall time (us): cat of the $(wc -c < "$work/errors" | tr -d ' ') bytes $ca,"
+bytes=$(wc -c < "$work/errors" | tr -d ' ')
+answer=$((bytes / 1000000))
+read -r ca dd fl dl sl < <(fastest copy copy_dd floor reject_default reject_static)
+echo "   wall time (us): cat of the $bytes bytes $ca, dd bs=131072 $dd ($(ratio "$dd" "$ca")),"
+echo "   floor (each $answer-byte answer copied to a buffer, then written) $fl ($(ratio "$fl" "$ca")),"
 echo "   default lookangle $dl ($(ratio "$dl" "$ca")), static lookangle $sl ($(ratio "$sl" "$ca")) (target at most 1.00)"
 
 echo "4. Long seconds fields"
@@ -114,5 +127,5 @@ awk 'BEGIN { srand(1); for (i = 0; i < 1000000; i++)
   printf "%.3f%s %.4f%s %.4f%s\n", rand() * 180, rand() < 0.5 ? "E" : "W", rand() * 180,
     rand() < 0.5 ? "E" : "W", rand() * 89, rand() < 0.5 ? "N" : "S" }' > "$work/sites"
 batch() { "$dishpoint" --batch < "$work/sites" > "$work/out"; }
-bt=$(best batch)
+bt=$(fastest batch)
 echo "   a batch of a million lines: $bt us, $(awk -v t="$bt" 'BEGIN { printf "%.0f", 1e12 / t }') records a second (target at least 250000)"

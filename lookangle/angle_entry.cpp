@@ -76,7 +76,7 @@ int LineReader::peek() {
   return c;
 }
 
-std::optional<std::size_t> LineReader::read_line(std::span<char, kLineMax> line) {
+std::size_t LineReader::read_line(std::span<char, kLineMax> line) {
   std::size_t length = 0;
   // Most lines, and the byte after them, are in the buffer already: copy up
   // to the newline, or to a CR or Ctrl-Z, which the byte-wise path below decides.
@@ -109,9 +109,6 @@ std::optional<std::size_t> LineReader::read_line(std::span<char, kLineMax> line)
       break;
     }
   }
-  if (length == 0) {
-    return std::nullopt;
-  }
   return length;
 }
 
@@ -132,11 +129,10 @@ std::optional<double> read_angle(const EntryStreams& io, std::string_view prompt
   std::string after_blanks;
   for (bool typed = value == nullptr;; typed = true) {
     if (typed) {
-      const auto read = io.lines.read_line(line);
-      if (!read) {
+      length = io.lines.read_line(line);
+      if (length == 0) {
         return std::nullopt;
       }
-      length = *read;
     }
     const std::string_view text(line.data(), length);
     const AngleParse parsed = parse_angle(text);

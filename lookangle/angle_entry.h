@@ -60,11 +60,12 @@ class ErrorStream {
       return;
     }
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
-    commit(text.size());
+    commit(text.size(), text.back());
   }
 
   // Appends the answer to a rejected text in one step: `echo` (program text),
-  // `blanks` blanks (at most kLineMax) and `tail`, already in the console's conventions.
+  // `blanks` blanks (at most kLineMax) and `tail` (not empty), already in the
+  // console's conventions.
   void write_rejection(std::string_view echo, std::size_t blanks, std::string_view tail) {
     const std::size_t size = echo.size() + blanks + tail.size();
     if (translate_newlines_ || !fits(size)) {
@@ -77,7 +78,7 @@ class ErrorStream {
     std::memcpy(at, echo.data(), echo.size());
     std::memset(at + echo.size(), ' ', blanks);
     std::memcpy(at + echo.size() + blanks, tail.data(), tail.size());
-    commit(size);
+    commit(size, tail.back());
   }
 
   // Ends the current line unless nothing, or a whole line, was written last.
@@ -97,10 +98,12 @@ class ErrorStream {
   bool fits(std::size_t size) { return size <= capacity_ - used_ || make_room(size); }
   bool make_room(std::size_t size);
 
-  // Counts in the `size` bytes just copied to the end of the buffer.
-  void commit(std::size_t size) {
+  // Counts in the `size` bytes just copied to the end of the buffer, `last`
+  // the final one. It is taken from the source rather than read back from the
+  // buffer, where the copy's wide stores would hold the load up.
+  void commit(std::size_t size, char last) {
     used_ += size;
-    at_line_start_ = buffer_[used_ - 1] == '\n';
+    at_line_start_ = last == '\n';
     if (used_ >= kFlushAt) {
       flush();
     }
@@ -127,9 +130,9 @@ class LineReader {
 
   // Reads one line into `line`: the characters up to and including the first
   // newline, but no more than kLineMax; the rest of a longer line is what the
-  // next call gets. Returns the length, or nullopt when the input ends (or
-  // fails) before a single character.
-  std::optional<std::size_t> read_line(std::span<char, kLineMax> line);
+  // next call gets. Returns the length, or 0 when the input ends (or fails)
+  // before a single character.
+  std::size_t read_line(std::span<char, kLineMax> line);
 
   // The errno of the read that failed, or 0 when the input simply ended.
   [[nodiscard]] int read_error() const { return read_error_; }
