@@ -426,13 +426,14 @@ TEST(DishpointGolden, ALookAUsageErrorAndAFailedWrite) {
   EXPECT_EQ(result.status, 1);
 }
 
-// A cross build against the build machine's own: random looks give the same
-// bytes, the DOS line ends aside. Angles too large for their sine to carry
-// any precision are left to each platform's maths library under Windows and
-// only need the report's form there; elsewhere they must match too.
+// Another build (a cross or static one) against the build machine's own:
+// random looks give the same bytes, the DOS line ends aside. Angles too large
+// for their sine to carry any precision are left to each platform's maths
+// library under Windows and only need the report's form there; elsewhere
+// they must match too.
 TEST(CrossBuildDifferential, RandomLooksMatchTheNativeBuild) {
-  if (!emulated()) {
-    GTEST_SKIP() << "runs where a cross build's programs are compared with the native ones";
+  if (kLookanglePath == LOOKANGLE_PATH) {
+    GTEST_SKIP() << "runs where another build's programs are compared with the native ones";
   }
   std::mt19937 random(20261222);
   const auto angle = [&](bool huge) {
