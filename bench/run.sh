@@ -34,7 +34,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/minimal" bench/minimal.c
 cc -O2 -o "$work/answers" bench/answers.c
-static_c=static-pie
+static_c="static-pie"
 cc -O2 -static-pie -o "$work/minimal-static" bench/minimal.c 2>/dev/null ||
   { static_c=static; cc -O2 -static -o "$work/minimal-static" bench/minimal.c; }
 export ICBM_LONG=75W ICBM_LAT=40N
@@ -86,11 +86,9 @@ true_runs() { repeat /dev/null /bin/true; }
 default_runs() { repeat "$work/line" "$dynamic"; }
 static_runs() { repeat "$work/line" "$static"; }
 python_runs() { repeat /dev/null "$python" -S -c pass; }
-if [ -n "$python" ]; then
-  read -r tr dl sl py < <(fastest true_runs default_runs static_runs python_runs)
-else
-  read -r tr dl sl < <(fastest true_runs default_runs static_runs)
-fi
+starts=(true_runs default_runs static_runs)
+[ -z "$python" ] || starts+=(python_runs)
+read -r tr dl sl py < <(fastest "${starts[@]}")
 echo "   /bin/true $tr, default lookangle $dl ($(ratio "$dl" "$tr")), static lookangle $sl ($(ratio "$sl" "$tr"))"
 if [ -n "$python" ]; then
   echo "   python3 -S -c pass $py: $(ratio "$py" "$sl") times a static lookangle run"
