@@ -1,4 +1,4 @@
-#include "angle_parse.h"
+#include "common/angle_parse.h"
 
 #include <fast_float/fast_float.h>
 

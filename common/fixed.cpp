@@ -1,4 +1,4 @@
-#include "fixed.h"
+#include "common/fixed.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "angles.h"
+#include "dishpoint/angles.h"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "angle_parse.h"
-#include "geometry.h"
+#include "common/angle_parse.h"
+#include "sky/earth.h"
 
 namespace geosync::dish {
 
@@ -84,7 +84,7 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
-AngleValue read_angle(std::string_view text, AngleKind kind) {
+AngleValue check_angle(std::string_view text, AngleKind kind) {
   if (text.empty()) {
     return {0, "no angle given"};
   }
@@ -121,7 +121,7 @@ AngleValue read_angle(std::string_view text, AngleKind kind) {
       if (std::fabs(degrees) > 360) {
         return {0, "beyond 360\u00B0"};
       }
-      return {normalise_longitude(-degrees) + 0.0, {}};
+      return {sky::normalise_longitude(-degrees) + 0.0, {}};
     case AngleKind::latitude:
       if (std::fabs(degrees) > 90) {
         return {0, "beyond 90\u00B0"};

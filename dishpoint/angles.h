@@ -24,7 +24,7 @@ struct AngleValue {
   std::string error;
 };
 
-AngleValue read_angle(std::string_view text, AngleKind kind);
+AngleValue check_angle(std::string_view text, AngleKind kind);
 
 // The text quoted as given, for a message: "12X" (bytes below 0x20 and 0x7F as \xHH).
 std::string quoted(std::string_view text);

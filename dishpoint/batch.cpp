@@ -1,4 +1,4 @@
-#include "batch.h"
+#include "dishpoint/batch.h"
 
 namespace geosync::dish {
 

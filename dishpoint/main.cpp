@@ -1,9 +1,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
-#include "program.h"
-#include "system_console.h"
+#include "dishpoint/program.h"
+#include "platform/platform.h"
+#include "platform/system_console.h"
 
 int main(int argc, char** argv) {
   geosync::SystemConsole console;

@@ -1,11 +1,11 @@
-#include "options.h"
+#include "dishpoint/options.h"
 
 #include <fast_float/fast_float.h>
 
 #include <array>
 #include <system_error>
 
-#include "angles.h"
+#include "dishpoint/angles.h"
 
 namespace geosync::dish {
 
@@ -56,7 +56,7 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
     case Name::mask:
     case Name::declination: {
       const bool mask = rule.name == Name::mask;
-      const AngleValue angle = read_angle(value, mask ? AngleKind::mask : AngleKind::declination);
+      const AngleValue angle = check_angle(value, mask ? AngleKind::mask : AngleKind::declination);
       if (!angle.error.empty()) {
         return label + angle.error;
       }

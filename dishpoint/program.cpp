@@ -1,14 +1,14 @@
-#include "program.h"
+#include "dishpoint/program.h"
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "angles.h"
-#include "batch.h"
-#include "options.h"
-#include "report.h"
+#include "dishpoint/angles.h"
+#include "dishpoint/batch.h"
+#include "dishpoint/options.h"
+#include "dishpoint/report.h"
 
 namespace geosync::dish {
 
@@ -90,7 +90,7 @@ std::string formatted(const Record& record, Format format) {
 // The three angles of one look, each checked; `error` names the first bad one.
 struct Angles {
   double satellite = 0;
-  Site site{};
+  sky::Site site{};
   std::string error;
 };
 
@@ -105,7 +105,7 @@ Angles read_angles(std::string_view satellite, std::string_view longitude,
   }};
   std::array<double, 3> values{};
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    const AngleValue value = read_angle(texts.at(i).first, texts.at(i).second);
+    const AngleValue value = check_angle(texts.at(i).first, texts.at(i).second);
     if (!value.error.empty()) {
       angles.error =
           std::string(names.at(i)) + " " + quoted(texts.at(i).first) + ": " + value.error;

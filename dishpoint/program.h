@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "console.h"
+#include "common/console.h"
 
 namespace geosync::dish {
 

@@ -1,11 +1,11 @@
-#include "report.h"
+#include "dishpoint/report.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
-#include "fixed.h"
+#include "common/fixed.h"
 
 namespace geosync::dish {
 
@@ -53,21 +53,22 @@ std::string skew_text(double degrees) {
   return (degrees < 0 ? "-" : "+") + text;
 }
 
-std::string site_text(const Site& site) {
+std::string site_text(const sky::Site& site) {
   return latitude_text(site.latitude) + " " + longitude_text(site.longitude, 4) + ", " +
          fixed(site.height_m, 0) + " m";
 }
 
 }  // namespace
 
-Record compute(double satellite, const Site& site, double mask, std::optional<double> declination) {
+Record compute(double satellite, const sky::Site& site, double mask,
+               std::optional<double> declination) {
   Record record{};
   record.satellite = satellite;
   record.site = site;
-  const Observer observer(site);
+  const sky::Observer observer(site);
   record.look = observer.look_at(satellite);
   if (declination) {
-    record.magnetic = magnetic_azimuth(record.look.azimuth, *declination);
+    record.magnetic = sky::magnetic_azimuth(record.look.azimuth, *declination);
   }
   record.mask = mask;
   record.visible = record.look.elevation >= mask;
@@ -76,7 +77,7 @@ Record compute(double satellite, const Site& site, double mask, std::optional<do
 }
 
 std::string format_text(const Record& record) {
-  const Look& look = record.look;
+  const sky::Look& look = record.look;
   std::string out;
   out += "Satellite:        " + longitude_text(record.satellite, 2) + "\n";
   out += "Observer:         " + site_text(record.site) + "\n";
@@ -107,7 +108,7 @@ std::string format_text(const Record& record) {
 }
 
 std::string format_json(const Record& record) {
-  const Look& look = record.look;
+  const sky::Look& look = record.look;
   std::string out = R"({"satellite":{"longitude":)";
   append_number(out, record.satellite);
   out += R"(},"observer":{"latitude":)";
@@ -155,7 +156,7 @@ std::string csv_header() {
 }
 
 std::string format_csv(const Record& record) {
-  const Look& look = record.look;
+  const sky::Look& look = record.look;
   std::string out;
   for (const double value : {record.satellite, record.site.latitude, record.site.longitude,
                              record.site.height_m, look.elevation, look.azimuth}) {
@@ -250,7 +251,7 @@ std::string sky_chart(const Record& record) {
              R"(stroke="#cc6600" stroke-dasharray="6 4")");
   }
   // The arc above the horizon, from its western to its eastern end in 0.5° steps.
-  const Observer observer(record.site);
+  const sky::Observer observer(record.site);
   if (const auto horizon = observer.visible_arc(0)) {
     double east = horizon->east;
     if (east < horizon->west) {
@@ -259,7 +260,7 @@ std::string sky_chart(const Record& record) {
     const int steps = static_cast<int>(std::ceil((east - horizon->west) / 0.5));
     std::string points;
     for (int i = 0; i <= steps; ++i) {
-      const Look look = observer.look_at(std::fmin(horizon->west + i * 0.5, east));
+      const sky::Look look = observer.look_at(std::fmin(horizon->west + i * 0.5, east));
       if (i > 0) {
         points += ' ';
       }
@@ -272,7 +273,7 @@ std::string sky_chart(const Record& record) {
     svg += "\"/>\n";
   }
   // The chosen satellite, labelled above the plot.
-  const Look& look = record.look;
+  const sky::Look& look = record.look;
   std::string label = "Satellite " + longitude_text(record.satellite, 2);
   label += ": elevation " + fixed(look.elevation, 2);
   label += kDegree;

@@ -3,22 +3,23 @@
 #include <optional>
 #include <string>
 
-#include "geometry.h"
+#include "sky/earth.h"
 
 namespace geosync::dish {
 
 // Everything dishpoint says about one look. Longitudes east positive.
 struct Record {
   double satellite;  // the satellite's longitude, degrees east
-  Site site;
-  Look look;
+  sky::Site site;
+  sky::Look look;
   std::optional<double> magnetic;  // the magnetic azimuth, with a declination
   double mask;                     // degrees
   bool visible;                    // the satellite's elevation is at least the mask
-  std::optional<Arc> arc;          // the stretch of the arc above the mask
+  std::optional<sky::Arc> arc;     // the stretch of the arc above the mask
 };
 
-Record compute(double satellite, const Site& site, double mask, std::optional<double> declination);
+Record compute(double satellite, const sky::Site& site, double mask,
+               std::optional<double> declination);
 
 // The formats, each returning text with "\n" line ends. Text uses the UTF-8
 // degree sign and hemisphere letters; JSON (one object on one line) and CSV

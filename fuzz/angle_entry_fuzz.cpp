@@ -19,12 +19,12 @@
 #include <string>
 #include <string_view>
 
-#include "angle_entry.h"
-#include "angle_parse.h"
+#include "lookangle/angle_entry.h"
+#include "common/angle_parse.h"
 #include "fake_console.h"
-#include "program.h"
-#include "report.h"
-#include "text.h"
+#include "lookangle/program.h"
+#include "lookangle/report.h"
+#include "common/text.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fake_console.h"
-#include "program.h"
+#include "dishpoint/program.h"
 
 namespace {
 

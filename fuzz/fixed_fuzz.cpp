@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "exact_decimal.h"
-#include "fixed.h"
+#include "common/fixed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < sizeof(double) + 2) {

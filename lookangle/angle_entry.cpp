@@ -1,8 +1,8 @@
-#include "angle_entry.h"
+#include "lookangle/angle_entry.h"
 
 #include <cstring>
 
-#include "angle_parse.h"
+#include "common/angle_parse.h"
 
 namespace geosync {
 
@@ -112,7 +112,7 @@ std::size_t LineReader::read_line(std::span<char, kLineMax> line) {
   return length;
 }
 
-std::optional<double> read_angle(const EntryStreams& io, std::string_view prompt,
+std::optional<double> ask_angle(const EntryStreams& io, std::string_view prompt,
                                  const char* variable) {
   std::array<char, kLineMax> line{};
   std::size_t length = 0;

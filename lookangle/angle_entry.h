@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
+#include "common/console.h"
 
 namespace geosync {
 
@@ -163,7 +163,7 @@ struct EntryStreams {
 // offending character and the help text, and a new line is read from standard
 // input, as often as it takes. Returns nullopt only when the input ends or
 // fails while a line is awaited.
-std::optional<double> read_angle(const EntryStreams& io, std::string_view prompt,
+std::optional<double> ask_angle(const EntryStreams& io, std::string_view prompt,
                                  const char* variable);
 
 }  // namespace geosync

@@ -1,4 +1,4 @@
-#include "geometry.h"
+#include "lookangle/geometry.h"
 
 #include <cmath>
 

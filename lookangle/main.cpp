@@ -1,5 +1,5 @@
-#include "program.h"
-#include "system_console.h"
+#include "lookangle/program.h"
+#include "platform/system_console.h"
 
 int main(int argc, char** argv) {
   geosync::SystemConsole console;

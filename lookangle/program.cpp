@@ -1,11 +1,11 @@
-#include "program.h"
+#include "lookangle/program.h"
 
 #include <memory>
 #include <string_view>
 
-#include "angle_entry.h"
-#include "geometry.h"
-#include "report.h"
+#include "lookangle/angle_entry.h"
+#include "lookangle/geometry.h"
+#include "lookangle/report.h"
 
 namespace geosync {
 
@@ -41,7 +41,7 @@ int run_lookangle(Console& console, int argc, const char* const* argv) {
 
   LookInput look{};
   for (const Question& question : questions) {
-    const auto angle = read_angle(io, question.prompt, question.variable);
+    const auto angle = ask_angle(io, question.prompt, question.variable);
     if (!angle) {
       errors.start_line();
       if (const int error = streams->lines.read_error()) {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "console.h"
-#include "geometry.h"
+#include "common/console.h"
+#include "lookangle/geometry.h"
 
 namespace geosync {
 

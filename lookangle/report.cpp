@@ -1,8 +1,8 @@
-#include "report.h"
+#include "lookangle/report.h"
 
 #include <cmath>
 
-#include "fixed.h"
+#include "common/fixed.h"
 
 namespace geosync {
 

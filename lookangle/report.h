@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "geometry.h"
+#include "lookangle/geometry.h"
 
 namespace geosync {
 

@@ -1,6 +1,6 @@
 // The constants live apart from the computation, so that it is carried out
 // at run time and not folded away by the compiler.
-#include "orbit.h"
+#include "orbitradius/orbit.h"
 
 namespace geosync {
 

@@ -1,5 +1,5 @@
-#include "orbit.h"
-#include "system_console.h"
+#include "orbitradius/orbit.h"
+#include "platform/system_console.h"
 
 // Arguments, environment and standard input are never looked at.
 int main() {

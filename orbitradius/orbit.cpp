@@ -1,8 +1,8 @@
-#include "orbit.h"
+#include "orbitradius/orbit.h"
 
 #include <cmath>
 
-#include "fixed.h"
+#include "common/fixed.h"
 
 namespace geosync {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "text.h"
+#include "common/text.h"
 
 namespace geosync::platform {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace geosync::platform {
 

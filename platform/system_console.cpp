@@ -1,9 +1,9 @@
-#include "system_console.h"
+#include "platform/system_console.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace geosync {
 

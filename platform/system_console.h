@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console.h"
+#include "common/console.h"
 
 namespace geosync {
 

@@ -1,6 +1,6 @@
 // The run of lookangle over a stand-in console: when standard error is
 // handed over, how the input is taken in, and the text conventions.
-#include "angle_entry.h"
+#include "lookangle/angle_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fake_console.h"
-#include "program.h"
-#include "text.h"
+#include "lookangle/program.h"
+#include "common/text.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include "angles.h"
-#include "batch.h"
+#include "dishpoint/angles.h"
+#include "dishpoint/batch.h"
 #include "fake_console.h"
-#include "geometry.h"
-#include "program.h"
+#include "sky/earth.h"
+#include "dishpoint/program.h"
 
 namespace {
 
-using geosync::dish::look_at;
-using geosync::dish::Site;
-using geosync::dish::visible_arc;
+using geosync::sky::look_at;
+using geosync::sky::Site;
+using geosync::sky::visible_arc;
 
 constexpr double kAngle = 1e-9;   // degrees
 constexpr double kLength = 1e-9;  // km
@@ -28,10 +28,10 @@ constexpr double kLength = 1e-9;  // km
 TEST(DishGeometry, UnderTheSatelliteOnTheEquator) {
   const auto look = look_at(19.2, Site{0, 19.2, 0});
   EXPECT_NEAR(look.elevation, 90, kAngle);
-  EXPECT_NEAR(look.range_km, geosync::dish::geostationary_radius() - geosync::dish::kSemiMajorAxis,
+  EXPECT_NEAR(look.range_km, geosync::sky::geostationary_radius() - geosync::sky::kSemiMajorAxis,
               kLength);
   EXPECT_NEAR(look.delay_ms, look.range_km / 299792.458 * 1000, 1e-12);
-  EXPECT_NEAR(geosync::dish::geostationary_radius(), 42164.17, 0.005);
+  EXPECT_NEAR(geosync::sky::geostationary_radius(), 42164.17, 0.005);
 }
 
 TEST(DishGeometry, OnTheSatellitesMeridianSouthOrNorthWithNoSkew) {
@@ -78,7 +78,7 @@ TEST(DishGeometry, HalfWidthOnTheEquatorIs81Point3Degrees) {
   const auto arc = visible_arc(Site{0, 0, 0}, 0);
   ASSERT_TRUE(arc);
   EXPECT_NEAR(arc->east,
-              std::acos(6378.137 / geosync::dish::geostationary_radius()) * 180 / std::numbers::pi,
+              std::acos(6378.137 / geosync::sky::geostationary_radius()) * 180 / std::numbers::pi,
               kAngle);
   EXPECT_NEAR(arc->east, 81.3, 0.05);
 }
@@ -119,7 +119,7 @@ TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
       {"-11", AngleKind::mask, 0, "outside -10° to 90°"},
   };
   for (const auto& c : cases) {
-    const auto value = geosync::dish::read_angle(c.text, c.kind);
+    const auto value = geosync::dish::check_angle(c.text, c.kind);
     EXPECT_EQ(value.error, c.error) << c.text;
     if (value.error.empty()) {
       EXPECT_NEAR(value.degrees, c.degrees, 1e-12) << c.text;

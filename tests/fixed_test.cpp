@@ -1,4 +1,4 @@
-#include "fixed.h"
+#include "common/fixed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orbit.h"
+#include "orbitradius/orbit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "lookangle/report.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cp437.h"
-#include "geometry.h"
+#include "lookangle/geometry.h"
 
 using geosync::LookAngles;
 using geosync::LookInput;

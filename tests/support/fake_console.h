@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
+#include "common/console.h"
 
 // A stand-in for the system: standard input from a string, handed over in
 // chunks of at most `chunk` bytes per read; standard error and standard output

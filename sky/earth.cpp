@@ -1,9 +1,9 @@
-#include "geometry.h"
+#include "sky/earth.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace geosync::dish {
+namespace geosync::sky {
 
 namespace {
 
@@ -11,25 +11,13 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kRadian = kPi / 180;
 constexpr double kEccentricitySquared = kFlattening * (2 - kFlattening);  // e² = f(2 − f)
 
-Vector operator-(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector operator*(double k, const Vector& a) { return {k * a.x, k * a.y, k * a.z}; }
-double dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector cross(const Vector& a, const Vector& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double norm(const Vector& a) { return std::sqrt(dot(a, a)); }
-
-Vector satellite_position(double longitude) {
-  const double r = geostationary_radius();
-  const double lambda = longitude * kRadian;
-  return {r * std::cos(lambda), r * std::sin(lambda), 0};
-}
-
 // The elevation of `sight` over the plane across `up`, in degrees.
 double elevation_of(const Vector& sight, const Vector& east, const Vector& north,
                     const Vector& up) {
   return std::atan2(dot(sight, up), std::hypot(dot(sight, east), dot(sight, north))) / kRadian;
 }
+
+}  // namespace
 
 // The angle (degrees) into [0, 360).
 double full_turn(double degrees) {
@@ -40,7 +28,13 @@ double full_turn(double degrees) {
   return a >= 360 ? 0 : a;
 }
 
-}  // namespace
+double norm(const Vector& a) { return std::sqrt(dot(a, a)); }
+
+Vector geostationary_position(double longitude) {
+  const double r = geostationary_radius();
+  const double lambda = longitude * kRadian;
+  return {r * std::cos(lambda), r * std::sin(lambda), 0};
+}
 
 double geostationary_radius() {
   static const double radius =
@@ -75,11 +69,15 @@ Observer::Observer(const Site& site) : site_(site) {
 }
 
 double Observer::elevation_at(double satellite_longitude) const {
-  return elevation_of(satellite_position(satellite_longitude) - position_, east_, north_, up_);
+  return elevation_of(geostationary_position(satellite_longitude) - position_, east_, north_, up_);
 }
 
 Look Observer::look_at(double satellite_longitude) const {
-  const Vector sight = satellite_position(satellite_longitude) - position_;
+  return look_at(geostationary_position(satellite_longitude));
+}
+
+Look Observer::look_at(const Vector& target) const {
+  const Vector sight = target - position_;
   const double range = norm(sight);
 
   Look look{};
@@ -168,4 +166,4 @@ std::optional<Arc> Observer::visible_arc(double mask_deg) const {
              normalise_longitude(site_.longitude + offset)};
 }
 
-}  // namespace geosync::dish
+}  // namespace geosync::sky

@@ -4,7 +4,7 @@
 
 // The WGS-84 model of dishpoint. Inside the geometry longitudes are east
 // positive and latitudes north positive, in degrees; lengths in km.
-namespace geosync::dish {
+namespace geosync::sky {
 
 inline constexpr double kSemiMajorAxis = 6378.137;              // a, km
 inline constexpr double kFlattening = 1 / 298.257223563;        // f
@@ -44,6 +44,19 @@ struct Vector {
   double x, y, z;
 };
 
+inline Vector operator-(const Vector& a, const Vector& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vector operator*(double k, const Vector& a) { return {k * a.x, k * a.y, k * a.z}; }
+inline double dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vector cross(const Vector& a, const Vector& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double norm(const Vector& a);
+
+// The point on the geostationary orbit above `longitude` (degrees east).
+Vector geostationary_position(double longitude);
+
 // A site with its position and local east, north and up worked out once, for
 // every look and the arc seen from it.
 class Observer {
@@ -52,6 +65,15 @@ class Observer {
 
   // The satellite at `satellite_longitude` (degrees east) on the geostationary orbit.
   [[nodiscard]] Look look_at(double satellite_longitude) const;
+
+  // The look at a point `target` (km, Earth-fixed) anywhere off the site.
+  [[nodiscard]] Look look_at(const Vector& target) const;
+
+  [[nodiscard]] const Site& site() const { return site_; }
+  [[nodiscard]] const Vector& position() const { return position_; }  // km, Earth-fixed
+  [[nodiscard]] const Vector& east() const { return east_; }          // unit vectors of
+  [[nodiscard]] const Vector& north() const { return north_; }        // the local frame,
+  [[nodiscard]] const Vector& up() const { return up_; }              // on the geodetic normal
 
   // The visible arc above `mask_deg`, to better than 1e-9°; nullopt when even
   // the satellite on the observer's meridian is below the mask.
@@ -74,7 +96,10 @@ double magnetic_azimuth(double azimuth, double declination);
 // Observer(site).visible_arc(mask_deg).
 std::optional<Arc> visible_arc(const Site& site, double mask_deg);
 
+// `degrees` brought into [0, 360).
+double full_turn(double degrees);
+
 // `degrees` brought into (-180, 180].
 double normalise_longitude(double degrees);
 
-}  // namespace geosync::dish
+}  // namespace geosync::sky

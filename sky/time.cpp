@@ -1,0 +1,1 @@
+#include "sky/time.h"
