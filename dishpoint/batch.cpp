@@ -2,58 +2,6 @@
 
 namespace geosync::dish {
 
-void LineSplitter::take(std::string_view piece) {
-  if (overflowed_) {
-    return;
-  }
-  // One byte of room beyond the limit for the CR of a CR LF line end.
-  if (partial_.size() + piece.size() > kBatchLineMax + 1) {
-    overflowed_ = true;
-    partial_.clear();
-  } else {
-    partial_ += piece;
-  }
-}
-
-void LineSplitter::end_line(std::string_view line) {
-  ++number_;
-  bool too_long = overflowed_;
-  overflowed_ = false;
-  if (!too_long) {
-    if (line.ends_with('\r')) {
-      line.remove_suffix(1);
-    }
-    too_long = line.size() > kBatchLineMax;
-  }
-  consumer_(number_, too_long ? std::string_view() : line, too_long);
-}
-
-void LineSplitter::feed(std::string_view block) {
-  while (!block.empty()) {
-    const auto newline = block.find('\n');
-    if (newline == std::string_view::npos) {
-      take(block);
-      return;
-    }
-    const std::string_view piece = block.substr(0, newline);
-    if (partial_.empty() && !overflowed_) {
-      end_line(piece);  // the usual case: the whole line within the block
-    } else {
-      take(piece);
-      end_line(partial_);
-      partial_.clear();
-    }
-    block.remove_prefix(newline + 1);
-  }
-}
-
-void LineSplitter::finish() {
-  if (overflowed_ || !partial_.empty()) {
-    end_line(partial_);
-    partial_.clear();
-  }
-}
-
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }

@@ -1,10 +1,10 @@
 #include "dishpoint/program.h"
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "common/io.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
 #include "dishpoint/options.h"
@@ -16,61 +16,11 @@ namespace {
 
 constexpr std::string_view kProgram = "dishpoint";
 
-// Standard output gathered into blocks, standard error line by line, both in
-// the console's conventions; the first write error is kept.
-class Output {
- public:
-  static constexpr std::size_t kBlock = std::size_t{1} << 16;
-
-  explicit Output(Console& console) : console_(console), conventions_(console.conventions()) {}
-
-  void out(std::string_view text) {
-    append_text(pending_, text, conventions_);
-    if (pending_.size() >= kBlock) {
-      flush();
-    }
-  }
-
-  // Writes "dishpoint: <line>" to standard error.
-  void error(std::string_view line) { raw_error(std::string(kProgram) + ": " + std::string(line)); }
-
-  // Writes `line` to standard error as it stands.
-  void raw_error(std::string_view line) {
-    console_.write_error(to_platform_text(std::string(line) + "\n", conventions_));
-  }
-
-  void flush() {
-    if (!pending_.empty() && error_ == 0) {
-      error_ = console_.write_output(pending_);
-    }
-    pending_.clear();
-  }
-
-  // Writes what is left and closes standard output; the exit status of the run
-  // is `status`, or 1 after a write error, which is reported.
-  int finish(int status) {
-    flush();
-    if (error_ == 0) {
-      error_ = console_.close_output();
-    }
-    if (error_ != 0) {
-      console_.write_error(
-          to_platform_text(system_error_message(kProgram, "write", error_), conventions_));
-      return 1;
-    }
-    return status;
-  }
-
- private:
-  Console& console_;
-  TextConventions conventions_;
-  std::string pending_;
-  int error_ = 0;
-};
+using Output = ProgramOutput;
 
 int usage_error(Output& output, std::string_view what) {
-  output.error(what);
-  output.raw_error("Try 'dishpoint --help'.");
+  output.message(what);
+  output.raw_message("Try 'dishpoint --help'.");
   // The message is the whole answer: nothing goes to standard output.
   return 2;
 }
@@ -128,28 +78,33 @@ int run_batch(Console& console, Output& output, const Options& options) {
   }
   bool bad = false;
   bool first = true;
-  LineSplitter lines([&](std::size_t number, std::string_view line, bool too_long) {
-    const std::string where = "line " + std::to_string(number) + ": ";
-    if (too_long) {
-      output.error(where + "longer than " + std::to_string(kBatchLineMax) + " bytes");
-      bad = true;
-      return;
+  LineReader lines(console, [&output] { output.flush(); });
+  for (std::size_t number = 1; !output.failed(); ++number) {
+    const LineReader::Line line = lines.read_line(kBatchLineMax);
+    if (line.ended) {
+      break;
     }
-    const BatchLine fields = split_batch_line(line);
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (line.too_long) {
+      output.message(where + "longer than " + std::to_string(kBatchLineMax) + " bytes");
+      bad = true;
+      continue;
+    }
+    const BatchLine fields = split_batch_line(line.text);
     if (fields.skip) {
-      return;
+      continue;
     }
     if (!fields.error.empty()) {
-      output.error(where + fields.error);
+      output.message(where + fields.error);
       bad = true;
-      return;
+      continue;
     }
     const Angles angles = read_angles(fields.fields[0], fields.fields[1], fields.fields[2],
                                       kOperandNames, options.height_m);
     if (!angles.error.empty()) {
-      output.error(where + angles.error);
+      output.message(where + angles.error);
       bad = true;
-      return;
+      continue;
     }
     if (format == Format::text && !first) {
       output.out("\n");
@@ -157,20 +112,11 @@ int run_batch(Console& console, Output& output, const Options& options) {
     first = false;
     output.out(formatted(compute(angles.satellite, angles.site, options.mask, options.declination),
                          format));
-  });
-  const auto block = std::make_unique<std::array<char, std::size_t{1} << 16>>();
-  for (;;) {
-    const std::ptrdiff_t got = console.read_input(block->data(), block->size());
-    if (got < 0) {
-      output.error("read error: " + error_text(static_cast<int>(-got)));
-      return output.finish(1);
-    }
-    if (got == 0) {
-      break;
-    }
-    lines.feed(std::string_view(block->data(), static_cast<std::size_t>(got)));
   }
-  lines.finish();
+  if (const int error = lines.read_error()) {
+    output.message("read error: " + error_text(error));
+    return output.finish(1);
+  }
   return output.finish(bad ? 1 : 0);
 }
 
@@ -218,7 +164,7 @@ int run_look(Console& console, Output& output, const Options& options, const Ang
   int status = 0;
   if (options.svg) {
     if (const int error = console.write_file(*options.svg, sky_chart(record))) {
-      output.error("cannot write " + quoted(*options.svg) + ": " + error_text(error));
+      output.message("cannot write " + quoted(*options.svg) + ": " + error_text(error));
       status = 1;
     }
   }
@@ -229,7 +175,7 @@ int run_look(Console& console, Output& output, const Options& options, const Ang
 }  // namespace
 
 int run_dishpoint(Console& console, std::span<const std::string_view> args) {
-  Output output(console);
+  Output output(console, kProgram);
   const CommandLine command = parse_command_line(args);
   if (!command.error.empty()) {
     return usage_error(output, command.error);

@@ -16,8 +16,10 @@ constexpr std::string_view kProgram = "lookangle";
 // Standard error and the line reader of one run; the reader's input buffer is
 // large, so the whole is kept off the stack.
 struct RunStreams {
-  explicit RunStreams(Console& console) : errors(console), lines(console, errors) {}
-  ErrorStream errors;
+  explicit RunStreams(Console& console)
+      : errors(console, StandardStream::error, kErrorFlushAt),
+        lines(console, [this] { static_cast<void>(errors.flush()); }) {}
+  StreamBuffer errors;
   LineReader lines;
 };
 
@@ -36,7 +38,7 @@ std::array<Question, 3> lookangle_questions(bool ask_observer) {
 int run_lookangle(Console& console, int argc, const char* const* argv) {
   const auto questions = lookangle_questions(argc > 1 && std::string_view(argv[1]) == "-i");
   const auto streams = std::make_unique<RunStreams>(console);
-  ErrorStream& errors = streams->errors;
+  StreamBuffer& errors = streams->errors;
   const EntryStreams io{console, errors, streams->lines};
 
   LookInput look{};

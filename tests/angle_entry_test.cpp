@@ -52,7 +52,7 @@ TEST(StandardErrorFlush, RejectionsFromAFileAreWrittenInBlocksOfAMebibyte) {
   const std::size_t total =
       kSat.size() + 100000 * (4 + 24 + 252 + kSat.size()) + kLon.size() + kLat.size();
   ASSERT_EQ(console.errors.size(), total);
-  const std::size_t block = geosync::ErrorStream::kFlushAt;
+  const std::size_t block = geosync::kErrorFlushAt;
   EXPECT_LE(console.error_writes, static_cast<int>(total / block) + console.reads + 1);
   EXPECT_GE(console.error_writes, static_cast<int>(total / (block + 309)));
 }

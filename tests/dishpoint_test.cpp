@@ -337,19 +337,4 @@ TEST(DishpointBatch, CsvHasItsHeaderAndOneRowALook) {
   EXPECT_TRUE(console.output.ends_with(",false,0,,\n")) << console.output;
 }
 
-TEST(DishpointBatch, LineSplitterKeepsToItsLimit) {
-  std::vector<std::string> seen;
-  geosync::dish::LineSplitter lines([&](std::size_t number, std::string_view line, bool too_long) {
-    seen.push_back(std::to_string(number) + (too_long ? "!" : ":") + std::string(line));
-  });
-  const std::string exact(geosync::dish::kBatchLineMax, 'a');
-  lines.feed(exact + "\r\n" + exact + "b\n" + "x");
-  lines.feed("y");
-  lines.finish();
-  ASSERT_EQ(seen.size(), 3U);
-  EXPECT_EQ(seen[0], "1:" + exact);
-  EXPECT_EQ(seen[1], "2!");
-  EXPECT_EQ(seen[2], "3:xy");
-}
-
 }  // namespace
