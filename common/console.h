@@ -41,7 +41,9 @@ class Console {
   // the errno of the failure.
   virtual int close_output() = 0;
 
-  // Writes `text` to the file at `path`, replacing it. Returns 0, or the errno of the failure.
+  // Writes `text` to the file at `path`, replacing it whole or not at all
+  // (the old file stays as it was on any failure). Returns 0, or the errno of
+  // the failure.
   virtual int write_file(const std::string& path, std::string_view text) = 0;
 
   // The value of the environment variable of exactly this name, or nullptr.

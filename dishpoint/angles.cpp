@@ -1,52 +1,119 @@
 #include "dishpoint/angles.h"
 
-#include <array>
 #include <cmath>
-#include <cstdio>
+#include <vector>
 
 #include "common/angle_parse.h"
+#include "common/utf8.h"
 #include "sky/earth.h"
 
 namespace geosync::dish {
 
 namespace {
 
+constexpr std::string_view kDegreeSign = "\u00B0";
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::size_t digits_from(std::string_view text, std::size_t at) {
-  std::size_t end = at;
-  while (end < text.size() && is_digit(text[end])) {
-    ++end;
+// The angle as the grammar reads it, the marks people paste (19.2°E,
+// 51°30'N, 0°7'12"W) turned into its colons, and for each of its bytes the
+// byte of the text as given that it stands for.
+struct Marked {
+  std::string text;
+  std::vector<std::size_t> origin;                // one more entry than `text`: the end
+  std::size_t bad_mark = std::string_view::npos;  // a mark out of place, in the text as given
+};
+
+Marked unmark(std::string_view given) {
+  Marked marked;
+  std::size_t fields = 1;  // the number fields begun so far: degrees, minutes, seconds
+  for (std::size_t at = 0; at < given.size();) {
+    std::size_t length = 1;
+    std::size_t field = 0;  // the field a mark ends: 1 degrees, 2 minutes, 3 seconds
+    if (given.substr(at).starts_with(kDegreeSign)) {
+      length = kDegreeSign.size();
+      field = 1;
+    } else if (given[at] == '\'') {
+      field = 2;
+    } else if (given[at] == '"') {
+      field = 3;
+    } else if (given[at] == ':') {
+      ++fields;
+    }
+    if (field != 0) {
+      if (field != fields) {
+        marked.bad_mark = at;
+        break;
+      }
+      // A mark with a number after it separates the fields; one at the end is dropped.
+      const std::size_t next = at + length;
+      if (next < given.size() && (is_digit(given[next]) || given[next] == '.')) {
+        marked.text += ':';
+        marked.origin.push_back(at);
+        ++fields;
+      }
+      at = next;
+      continue;
+    }
+    marked.text += given[at];
+    marked.origin.push_back(at);
+    ++at;
   }
-  return end - at;
+  marked.origin.push_back(given.size());
+  return marked;
 }
 
-std::string unexpected(std::string_view text, std::size_t at) {
-  return "unexpected " + quoted(text.substr(at, 1)) + " at column " + std::to_string(at + 1);
+// "unexpected "X" at column 3", the character as given and its column in characters.
+std::string unexpected(std::string_view given, std::size_t at) {
+  const std::size_t length = utf8_length(given, at);
+  return "unexpected " + quoted(given.substr(at, length == 0 ? 1 : length)) + " at column " +
+         std::to_string(utf8_column(given, at));
+}
+
+// The digits of a field from `at`, and their value (capped: only "60 or
+// more" and "more than three digits" matter).
+struct Digits {
+  std::size_t count = 0;
+  std::size_t significant = 0;  // leading zeros aside
+  long value = 0;
+};
+
+Digits digits_from(std::string_view text, std::size_t at) {
+  Digits digits;
+  for (std::size_t i = at; i < text.size() && is_digit(text[i]); ++i) {
+    ++digits.count;
+    if (digits.significant > 0 || text[i] != '0') {
+      ++digits.significant;
+    }
+    if (digits.value < 100000) {
+      digits.value = digits.value * 10 + (text[i] - '0');
+    }
+  }
+  return digits;
 }
 
 // The fields' own limits, on the text as written: the grammar itself wraps
-// whole degrees and minutes at 16 bits and takes minutes and seconds of any size.
+// whole degrees and minutes at 16 bits and takes minutes and seconds of any
+// size. Leading zeros are allowed (0:00:00).
 std::string field_error(std::string_view text) {
   std::size_t at = text.starts_with('-') ? 1 : 0;
-  const std::size_t degrees = digits_from(text, at);
-  if (degrees > 3) {
+  const Digits degrees = digits_from(text, at);
+  if (degrees.significant > 3) {
     return "whole degrees of more than three digits";
   }
-  at += degrees;
+  at += degrees.count;
   if (at >= text.size() || text[at] != ':') {
     return {};
   }
   ++at;
-  const std::size_t minutes = digits_from(text, at);
-  if (minutes > 2 || (minutes == 2 && text[at] >= '6')) {
+  const Digits minutes = digits_from(text, at);
+  if (minutes.value >= 60) {
     return "minutes of 60 or more";
   }
-  at += minutes;
+  at += minutes.count;
   if (at < text.size() && text[at] == ':') {
     ++at;
-    const std::size_t seconds = digits_from(text, at);
-    if (seconds > 2 || (seconds == 2 && text[at] >= '6')) {
+    if (digits_from(text, at).value >= 60) {
       return "seconds of 60 or more";
     }
   }
@@ -69,46 +136,38 @@ std::string_view letters_of(AngleKind kind) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\') {
-      std::array<char, 5> escape{};
-      static_cast<void>(std::snprintf(escape.data(), escape.size(), "\\x%02X", byte));
-      out += escape.data();
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-AngleValue check_angle(std::string_view text, AngleKind kind) {
-  if (text.empty()) {
+AngleValue check_angle(std::string_view given, AngleKind kind) {
+  given = without_byte_order_mark(given);
+  if (given.empty()) {
     return {0, "no angle given"};
   }
+  const Marked marked = unmark(given);
+  if (marked.bad_mark != std::string_view::npos) {
+    return {0, unexpected(given, marked.bad_mark)};
+  }
+  const std::string_view text = marked.text;
   const AngleParse parsed = parse_angle(text);
   if (!parsed.accepted || (parsed.end < text.size() && text[parsed.end] == '\n')) {
-    return {0, unexpected(text, parsed.end)};
+    return {0, unexpected(given, marked.origin[parsed.end])};
   }
   if (text.substr(0, parsed.end).find_first_of("0123456789") == std::string_view::npos) {
     return {0, "no number"};
   }
   const bool lettered = parsed.end < text.size();
   if (lettered && parsed.end + 1 < text.size()) {
-    return {0, unexpected(text, parsed.end + 1)};
+    return {0, unexpected(given, marked.origin[parsed.end + 1])};
   }
   if (std::string error = field_error(text); !error.empty()) {
     return {0, error};
   }
   const std::string_view letters = letters_of(kind);
   if (lettered && letters.find(text[parsed.end]) == std::string_view::npos) {
+    const std::string letter = quoted(text.substr(parsed.end, 1));
     if (letters.empty()) {
-      return {0, "takes no letter, but has " + quoted(text.substr(parsed.end, 1))};
+      return {0, "takes no letter, but has " + letter};
     }
     return {0, "takes " + std::string(1, letters[0]) + " or " + std::string(1, letters[2]) +
-                   ", not " + quoted(text.substr(parsed.end, 1))};
+                   ", not " + letter};
   }
   if (kind == AngleKind::declination && !lettered) {
     return {0, "needs the letter E or W"};
@@ -133,9 +192,6 @@ AngleValue check_angle(std::string_view text, AngleKind kind) {
       }
       return {-degrees + 0.0, {}};
     case AngleKind::mask:
-      if (degrees < -10 || degrees > 90) {
-        return {0, "outside -10\u00B0 to 90\u00B0"};
-      }
       return {degrees, {}};
   }
   return {degrees, {}};

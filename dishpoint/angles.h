@@ -11,7 +11,7 @@ enum class AngleKind {
   longitude,    // E or W, at most 360° either way; returned east positive in (-180, 180]
   latitude,     // N or S, at most 90°; north positive
   declination,  // E or W required, at most 180°; east positive
-  mask,         // no letter, -10° to 90°
+  mask,         // no letter; its range is the option's
 };
 
 // An angle in lookangle's grammar, checked as dishpoint checks it: text after
@@ -24,9 +24,8 @@ struct AngleValue {
   std::string error;
 };
 
+// Degree, minute and second marks are taken as people paste them (19.2°E,
+// 51°30'N, 0°7'12"W), and a UTF-8 byte-order mark before the text is skipped.
 AngleValue check_angle(std::string_view text, AngleKind kind);
-
-// The text quoted as given, for a message: "12X" (bytes below 0x20 and 0x7F as \xHH).
-std::string quoted(std::string_view text);
 
 }  // namespace geosync::dish

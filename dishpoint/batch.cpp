@@ -1,5 +1,7 @@
 #include "dishpoint/batch.h"
 
+#include "common/utf8.h"
+
 namespace geosync::dish {
 
 namespace {
@@ -40,7 +42,7 @@ BatchLine split_batch_line(std::string_view line) {
       ++at;
     }
     if (at == start) {
-      result.error = "an empty field at column " + std::to_string(start + 1);
+      result.error = "an empty field at column " + std::to_string(utf8_column(line, start));
       return result;
     }
     if (count < result.fields.size()) {
@@ -50,7 +52,7 @@ BatchLine split_batch_line(std::string_view line) {
     bool dangling = false;
     at = skip_separator(line, at, dangling);
     if (dangling) {
-      result.error = "an empty field at column " + std::to_string(at + 1);
+      result.error = "an empty field at column " + std::to_string(utf8_column(line, at));
       return result;
     }
   }

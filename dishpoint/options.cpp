@@ -2,33 +2,35 @@
 
 #include <fast_float/fast_float.h>
 
-#include <array>
+#include <algorithm>
 #include <system_error>
 
+#include "common/fixed.h"
+#include "common/utf8.h"
 #include "dishpoint/angles.h"
+#include "dishpoint/version.h"
 
 namespace geosync::dish {
 
 namespace {
 
-enum class Name { height, mask, declination, format, batch, svg, help, version };
-
-struct OptionRule {
-  std::string_view long_name;
-  char short_name;
-  bool takes_value;
-  Name name;
-};
-
+// Every option, once: what it is called, what it takes and its line of help.
+// --help is made from this table, and the tests hold the manual page and the
+// README to it.
 constexpr std::array<OptionRule, 8> kOptions{{
-    {"height", 'H', true, Name::height},
-    {"mask", 'm', true, Name::mask},
-    {"declination", 'd', true, Name::declination},
-    {"format", 'f', true, Name::format},
-    {"batch", 'b', false, Name::batch},
-    {"svg", 's', true, Name::svg},
-    {"help", 'h', false, Name::help},
-    {"version", 'V', false, Name::version},
+    {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
+     100000, "0"},
+    {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0"},
+    {OptionName::declination, "declination", 'd', "ANGLE",
+     "the magnetic declination, with E or W; adds the magnetic azimuth", 0, 0, ""},
+    {OptionName::format, "format", 'f', "FORMAT", "text, json or csv (csv with --batch)", 0, 0,
+     "text"},
+    {OptionName::batch, "batch", 'b', "",
+     "read SATELLITE LONGITUDE LATITUDE from each line of input", 0, 0, ""},
+    {OptionName::svg, "svg", 's', "FILE", "also write a sky chart to FILE ('-': standard output)",
+     0, 0, ""},
+    {OptionName::help, "help", 'h', "", "display this help and exit", 0, 0, ""},
+    {OptionName::version, "version", 'V', "", "output version information and exit", 0, 0, ""},
 }};
 
 bool looks_like_angle(std::string_view arg) {
@@ -36,38 +38,50 @@ bool looks_like_angle(std::string_view arg) {
          ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.' || arg[1] == ':');
 }
 
+std::string limit_text(double value) { return format_fixed(value, 0, 0); }
+
+bool within(const OptionRule& rule, double value) {
+  return value >= rule.low && value <= rule.high;
+}
+
 // The value of an option, checked; an empty string when it is good.
 std::string apply(Options& options, const OptionRule& rule, std::string_view value) {
   const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
   switch (rule.name) {
-    case Name::height: {
+    case OptionName::height: {
       double metres = 0;
       const auto* const end = value.data() + value.size();
       const auto result = fast_float::from_chars(value.data(), end, metres);
       if (value.empty() || result.ec != std::errc{} || result.ptr != end) {
         return label + "not a number of metres";
       }
-      if (!(metres >= -500 && metres <= 100000)) {
-        return label + "outside -500 to 100000 m";
+      if (!within(rule, metres)) {
+        return label + "outside " + limit_text(rule.low) + " to " + limit_text(rule.high) + " m";
       }
-      options.height_m = metres;
+      options.height_m = metres + 0.0;
       return {};
     }
-    case Name::mask:
-    case Name::declination: {
-      const bool mask = rule.name == Name::mask;
-      const AngleValue angle = check_angle(value, mask ? AngleKind::mask : AngleKind::declination);
+    case OptionName::mask: {
+      const AngleValue angle = check_angle(value, AngleKind::mask);
       if (!angle.error.empty()) {
         return label + angle.error;
       }
-      if (mask) {
-        options.mask = angle.degrees;
-      } else {
-        options.declination = angle.degrees;
+      if (!within(rule, angle.degrees)) {
+        return label + "outside " + limit_text(rule.low) + "\u00B0 to " + limit_text(rule.high) +
+               "\u00B0";
       }
+      options.mask = angle.degrees;
       return {};
     }
-    case Name::format:
+    case OptionName::declination: {
+      const AngleValue angle = check_angle(value, AngleKind::declination);
+      if (!angle.error.empty()) {
+        return label + angle.error;
+      }
+      options.declination = angle.degrees;
+      return {};
+    }
+    case OptionName::format:
       if (value == "text") {
         options.format = Format::text;
       } else if (value == "json") {
@@ -78,19 +92,19 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
         return label + "not one of text, json, csv";
       }
       return {};
-    case Name::svg:
+    case OptionName::svg:
       if (value.empty()) {
         return label + "no file named";
       }
       options.svg = std::string(value);
       return {};
-    case Name::batch:
+    case OptionName::batch:
       options.batch = true;
       return {};
-    case Name::help:
+    case OptionName::help:
       options.help = true;
       return {};
-    case Name::version:
+    case OptionName::version:
       options.version = true;
       return {};
   }
@@ -99,22 +113,30 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
 
 // The option a long name (or a unique prefix of one) names, or an error.
 const OptionRule* find_long(std::string_view name, std::string& error) {
-  const OptionRule* found = nullptr;
-  int matches = 0;
+  if (name.empty()) {
+    return nullptr;  // "--=x": the caller names the whole argument
+  }
+  std::vector<const OptionRule*> found;
   for (const auto& rule : kOptions) {
     if (rule.long_name == name) {
       return &rule;
     }
     if (rule.long_name.starts_with(name)) {
-      found = &rule;
-      ++matches;
+      found.push_back(&rule);
     }
   }
-  if (matches == 1) {
-    return found;
+  if (found.size() == 1) {
+    return found.front();
   }
-  error =
-      (matches == 0 ? "unknown option " : "ambiguous option ") + quoted("--" + std::string(name));
+  const std::string shown = quoted("--" + std::string(name));
+  if (found.empty()) {
+    error = "unknown option " + shown;
+  } else {
+    error = "ambiguous option " + shown + ":";
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      error += (i == 0 ? " --" : ", --") + std::string(found[i]->long_name);
+    }
+  }
   return nullptr;
 }
 
@@ -127,10 +149,6 @@ const OptionRule* find_short(char name) {
   return nullptr;
 }
 
-}  // namespace
-
-namespace {
-
 // The arguments and the position of the one being read.
 struct Cursor {
   std::span<const std::string_view> args;
@@ -142,15 +160,16 @@ struct Cursor {
 
 // "--name", "--name=value" or "--name value"; returns the error, if any.
 std::string parse_long(Cursor& cursor, Options& options) {
-  const std::string_view body = cursor.args[cursor.at].substr(2);
+  const std::string_view arg = cursor.args[cursor.at];
+  const std::string_view body = arg.substr(2);
   const auto equals = body.find('=');
   std::string error;
   const OptionRule* rule = find_long(body.substr(0, equals), error);
   if (rule == nullptr) {
-    return error;
+    return error.empty() ? "unknown option " + quoted(arg) : error;
   }
   const std::string shown = quoted("--" + std::string(rule->long_name));
-  if (!rule->takes_value) {
+  if (rule->value.empty()) {
     return equals != std::string_view::npos ? "option " + shown + " takes no value"
                                             : apply(options, *rule, {});
   }
@@ -168,19 +187,23 @@ std::string parse_short(Cursor& cursor, Options& options) {
   const std::string_view arg = cursor.args[cursor.at];
   for (std::size_t at = 1; at < arg.size(); ++at) {
     const OptionRule* rule = find_short(arg[at]);
-    const std::string shown = quoted(std::string("-") + arg[at]);
     if (rule == nullptr) {
-      return "unknown option " + shown;
+      const std::size_t length = utf8_length(arg, at);
+      return "unknown option " +
+             quoted("-" + std::string(arg.substr(at, length == 0 ? 1 : length)));
     }
-    if (!rule->takes_value) {
+    if (rule->value.empty()) {
       static_cast<void>(apply(options, *rule, {}));  // a flag cannot be wrong
+      if (options.help || options.version) {
+        return {};
+      }
       continue;
     }
     if (at + 1 < arg.size()) {
       return apply(options, *rule, arg.substr(at + 1));
     }
     if (!cursor.has_next()) {
-      return "option " + shown + " needs a value";
+      return "option " + quoted(std::string("-") + arg[at]) + " needs a value";
     }
     return apply(options, *rule, cursor.next());
   }
@@ -188,6 +211,8 @@ std::string parse_short(Cursor& cursor, Options& options) {
 }
 
 }  // namespace
+
+std::span<const OptionRule> option_table() { return kOptions; }
 
 CommandLine parse_command_line(std::span<const std::string_view> args) {
   CommandLine line;
@@ -203,40 +228,77 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     } else {
       line.error = parse_short(cursor, line.options);
     }
+    // The first of --help and --version answers the whole command line.
+    if (line.error.empty() && (line.options.help || line.options.version)) {
+      break;
+    }
   }
   return line;
 }
 
+std::string option_synopsis(const OptionRule& rule) {
+  std::string text = "-";
+  text += rule.short_name;
+  text += ", --";
+  text += rule.long_name;
+  if (!rule.value.empty()) {
+    text += '=';
+    text += rule.value;
+  }
+  return text;
+}
+
+std::string option_help(const OptionRule& rule) {
+  std::string text(rule.help);
+  if (rule.low < rule.high) {
+    text += ", " + limit_text(rule.low) + " to " + limit_text(rule.high);
+  }
+  if (!rule.fallback.empty() && rule.name != OptionName::format) {
+    text += " (default " + std::string(rule.fallback) + ")";
+  }
+  return text;
+}
+
 std::string help_text() {
-  return "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE]\n"
-         "  or:  dishpoint --batch [OPTION]...\n"
-         "Print where to aim a dish at a geostationary satellite: elevation, azimuth,\n"
-         "LNB skew, range and delay, and the visible stretch of the arc, on the WGS-84\n"
-         "Earth model.\n"
-         "\n"
-         "Angles are written as in lookangle: 19.2E, 0:7:12W, 51:30N, -75 (a bare\n"
-         "number is west or north). Without LONGITUDE and LATITUDE the observer's\n"
-         "position comes from ICBM_LONG and ICBM_LAT.\n"
-         "\n"
-         "  -H, --height=METRES       the observer's height above the ellipsoid,\n"
-         "                            -500 to 100000 (default 0)\n"
-         "  -m, --mask=ANGLE          the lowest usable elevation, -10 to 90 (default 0)\n"
-         "  -d, --declination=ANGLE   the magnetic declination, with E or W; adds the\n"
-         "                            magnetic azimuth\n"
-         "  -f, --format=FORMAT       text, json or csv (default text, or csv with --batch)\n"
-         "  -b, --batch               read SATELLITE LONGITUDE LATITUDE from each line\n"
-         "                            of standard input\n"
-         "  -s, --svg=FILE            also write a sky chart to FILE ('-': standard\n"
-         "                            output, instead of the report)\n"
-         "  -h, --help                display this help and exit\n"
-         "  -V, --version             output version information and exit\n"
-         "\n"
-         "Exit status: 0 if every look was written, 1 if a batch had bad lines or the\n"
-         "output failed, 2 if the command line was wrong.\n";
+  std::string text =
+      "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE]\n"
+      "  or:  dishpoint --batch [OPTION]...\n"
+      "Print where to aim a dish at a geostationary satellite: elevation, azimuth,\n"
+      "LNB skew, range and delay, and the visible stretch of the arc, on the WGS-84\n"
+      "Earth model.\n"
+      "\n"
+      "Angles are written as in lookangle: 19.2E, 0:7:12W, 51:30N, -75 (a bare\n"
+      "number is west or north); 19.2\u00B0E and 51\u00B030'N are taken too. Without\n"
+      "LONGITUDE and LATITUDE the observer's position comes from ICBM_LONG and ICBM_LAT.\n"
+      "\n";
+  // Each help line starts in this column and wraps at the word before the width.
+  constexpr std::size_t kHelpColumn = 28;
+  constexpr std::size_t kWidth = 79;
+  for (const auto& rule : kOptions) {
+    std::string line = "  " + option_synopsis(rule);
+    line.resize(std::max(line.size() + 2, kHelpColumn), ' ');
+    const std::string help = option_help(rule);
+    for (std::string_view rest = help; !rest.empty();) {
+      std::size_t take = rest.size();
+      if (line.size() + take > kWidth) {
+        const std::size_t blank = rest.rfind(' ', kWidth - line.size());
+        take = blank == std::string_view::npos ? rest.size() : blank;
+      }
+      text += line + std::string(rest.substr(0, take)) + "\n";
+      rest.remove_prefix(std::min(rest.size(), take + 1));
+      line.assign(kHelpColumn, ' ');
+    }
+  }
+  text +=
+      "\n"
+      "Exit status: 0 if every look was written, 1 if a batch had bad lines or the\n"
+      "output failed, 2 if the command line was wrong.\n";
+  return text;
 }
 
 std::string version_text() {
-  return "dishpoint (lookangle) 1.0.0\n"
+  return std::string("dishpoint (lookangle) ") + std::string(kVersion) +
+         "\n"
          "Copyright (c) 2026 The lookangle authors. MIT licence.\n";
 }
 

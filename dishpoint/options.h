@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,10 +24,31 @@ struct Options {
   std::vector<std::string> operands;  // SATELLITE [LONGITUDE LATITUDE], as given
 };
 
+enum class OptionName { height, mask, declination, format, batch, svg, help, version };
+
+// One option of the command line.
+struct OptionRule {
+  OptionName name;
+  std::string_view long_name;
+  char short_name;
+  std::string_view value;     // what its value is called in the help, "METRES"; empty for a flag
+  std::string_view help;      // one line
+  double low, high;           // the value's range, for numbers and angles; equal when unchecked
+  std::string_view fallback;  // the default, as shown; empty when there is none
+};
+
+// Every option, in the order of the help.
+std::span<const OptionRule> option_table();
+
+// "-H, --height=METRES", and the help line with its range and default.
+std::string option_synopsis(const OptionRule& rule);
+std::string option_help(const OptionRule& rule);
+
 // Options GNU style: "--name=value", "--name value", a unique prefix of a
 // long name, "-xVALUE", "-x VALUE", flags bundled ("-bh"), "--" ending the
 // options. An argument that starts with "-" and then a digit, a point or a
-// colon is an operand (an angle such as "-75"), never an option. `error` is
+// colon is an operand (an angle such as "-75"), never an option. The first of
+// --help and --version ends the parse: it answers the whole command line. `error` is
 // empty on success, else the one line that says what is wrong.
 struct CommandLine {
   Options options;

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "common/io.h"
+#include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
+#include "dishpoint/formats.h"
 #include "dishpoint/options.h"
-#include "dishpoint/report.h"
+#include "dishpoint/sky_chart.h"
 
 namespace geosync::dish {
 
@@ -90,7 +92,9 @@ int run_batch(Console& console, Output& output, const Options& options) {
       bad = true;
       continue;
     }
-    const BatchLine fields = split_batch_line(line.text);
+    // A spreadsheet may start its CSV with a byte-order mark.
+    const BatchLine fields =
+        split_batch_line(number == 1 ? without_byte_order_mark(line.text) : line.text);
     if (fields.skip) {
       continue;
     }
@@ -168,7 +172,11 @@ int run_look(Console& console, Output& output, const Options& options, const Ang
       status = 1;
     }
   }
-  output.out(formatted(record, options.format.value_or(Format::text)));
+  const Format format = options.format.value_or(Format::text);
+  if (format == Format::csv) {
+    output.out(csv_header());
+  }
+  output.out(formatted(record, format));
   return output.finish(status);
 }
 

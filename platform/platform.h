@@ -39,6 +39,14 @@ enum class Stream { output, error };
 // failed (EIO when the system accepts nothing and reports no error).
 int write_all(Stream stream, std::string_view text) noexcept;
 
+// Replaces the file at `path` (UTF-8) with `text`, or creates it, so that
+// the old file stays whole until the new one is: the text goes to a new file
+// in the same folder, which is flushed, closed and then renamed over the
+// target. On any failure the new file is removed and the target is as it was.
+// An existing file keeps its permissions; a new one gets the usual ones (0666
+// less the umask). Returns 0, or the errno of the failure.
+int replace_file(const char* path, std::string_view text) noexcept;
+
 // Closes standard output, so that an error that shows only when the data
 // leaves the process is still seen. Returns 0, or the errno of the failure.
 int close_standard_output() noexcept;

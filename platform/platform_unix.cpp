@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -53,6 +56,79 @@ int write_all(Stream stream, std::string_view text) noexcept {
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
+}
+
+namespace {
+
+int write_descriptor(int fd, std::string_view text) noexcept {
+  while (!text.empty()) {
+    const auto written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    if (written == 0) {
+      return EIO;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// The permissions a new file gets: 0666 less the umask.
+mode_t new_file_mode() noexcept {
+  const mode_t mask = ::umask(0);
+  static_cast<void>(::umask(mask));
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+int replace_file(const char* path, std::string_view text) noexcept {
+  try {
+    struct stat old {};
+    mode_t mode = 0;
+    if (::stat(path, &old) == 0) {
+      // Renaming over a file we may not write would bypass its permissions.
+      if (::access(path, W_OK) != 0) {
+        return errno;
+      }
+      mode = old.st_mode & 07777;
+    } else if (errno == ENOENT) {
+      mode = new_file_mode();
+    } else {
+      return errno;
+    }
+    const std::string target(path);
+    const auto slash = target.rfind('/');
+    std::string temporary = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    temporary += ".dishpoint-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+      return errno;
+    }
+    int error = write_descriptor(fd, text);
+    if (error == 0 && ::fchmod(fd, mode) != 0) {
+      error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0) {
+      error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+      error = errno;
+    }
+    if (error == 0 && ::rename(temporary.c_str(), path) != 0) {
+      error = errno;
+    }
+    if (error != 0) {
+      static_cast<void>(::unlink(temporary.c_str()));
+    }
+    return error;
+  } catch (...) {
+    return ENOMEM;
+  }
 }
 
 int close_standard_output() noexcept {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -81,6 +82,85 @@ int write_all(Stream stream, std::string_view text) noexcept {
     text.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
+}
+
+namespace {
+
+// The errno closest to a Windows error, for the message.
+int errno_of(DWORD error) noexcept {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    default:
+      return EIO;
+  }
+}
+
+std::wstring wide(std::string_view utf8) {
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(length), L'\0');
+  static_cast<void>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                          out.data(), length));
+  return out;
+}
+
+}  // namespace
+
+int replace_file(const char* path, std::string_view text) noexcept {
+  try {
+    const std::wstring target = wide(path);
+    // A name of its own beside the target: the process and a count.
+    static unsigned count = 0;
+    const std::wstring temporary = target + L".dishpoint-" +
+                                   std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                   std::to_wstring(++count);
+    const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      return errno_of(::GetLastError());
+    }
+    DWORD error = 0;
+    while (!text.empty() && error == 0) {
+      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1U << 30));
+      DWORD written = 0;
+      if (::WriteFile(file, text.data(), chunk, &written, nullptr) == 0) {
+        error = ::GetLastError();
+      } else if (written == 0) {
+        error = ERROR_WRITE_FAULT;
+      }
+      text.remove_prefix(written);
+    }
+    if (error == 0 && ::FlushFileBuffers(file) == 0) {
+      error = ::GetLastError();
+    }
+    if (::CloseHandle(file) == 0 && error == 0) {
+      error = ::GetLastError();
+    }
+    // A read-only target refuses the replacement, as it refuses a write.
+    if (error == 0 && ::MoveFileExW(temporary.c_str(), target.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+      error = ::GetLastError();
+    }
+    if (error != 0) {
+      static_cast<void>(::DeleteFileW(temporary.c_str()));
+      return errno_of(error);
+    }
+    return 0;
+  } catch (...) {
+    return ENOMEM;
+  }
 }
 
 int close_standard_output() noexcept { return ::_close(kStdout) != 0 ? errno : 0; }

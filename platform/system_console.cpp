@@ -1,8 +1,5 @@
 #include "platform/system_console.h"
 
-#include <cerrno>
-#include <cstdio>
-
 #include "platform/platform.h"
 
 namespace geosync {
@@ -26,15 +23,7 @@ int SystemConsole::write_output(std::string_view text) {
 int SystemConsole::close_output() { return platform::close_standard_output(); }
 
 int SystemConsole::write_file(const std::string& path, std::string_view text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    return errno;
-  }
-  int error = std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : errno;
-  if (std::fclose(file) != 0 && error == 0) {
-    error = errno;
-  }
-  return error;
+  return platform::replace_file(path.c_str(), text);
 }
 
 const char* SystemConsole::environment(const char* name) { return platform::environment(name); }

@@ -82,9 +82,13 @@ Look Observer::look_at(const Vector& target) const {
 
   Look look{};
   look.elevation = elevation_of(sight, east_, north_, up_);
-  look.azimuth = full_turn(std::atan2(dot(sight, east_), dot(sight, north_)) / kRadian);
   look.range_km = range;
   look.delay_ms = range / kLightSpeed * 1000;
+  if (std::hypot(dot(sight, east_), dot(sight, north_)) <= 1e-12 * range) {
+    look.vertical = dot(sight, up_) > 0 ? Vertical::up : Vertical::down;
+    return look;
+  }
+  look.azimuth = full_turn(std::atan2(dot(sight, east_), dot(sight, north_)) / kRadian);
 
   // The polarisation reference (the Earth's axis) and the observer's up,
   // both projected onto the plane across the line of sight.
@@ -121,8 +125,7 @@ std::optional<Arc> Observer::visible_arc(double mask_deg) const {
     return std::nullopt;
   }
   if (elevation_off(180) >= mask_deg) {  // near a pole under a negative mask: all of it
-    return Arc{normalise_longitude(site_.longitude + 180),
-               normalise_longitude(site_.longitude + 180)};
+    return Arc{-180, 180, true};
   }
   // The elevation falls as the satellite moves off the observer's meridian,
   // alike either way. A closed form gives the offset where it meets the mask:
@@ -163,7 +166,7 @@ std::optional<Arc> Observer::visible_arc(double mask_deg) const {
     }
   }
   return Arc{normalise_longitude(site_.longitude - offset),
-             normalise_longitude(site_.longitude + offset)};
+             normalise_longitude(site_.longitude + offset), false};
 }
 
 }  // namespace geosync::sky

@@ -21,6 +21,9 @@ struct Site {
   double height_m;   // above the ellipsoid
 };
 
+// A look along the local vertical, where azimuth and skew have no meaning.
+enum class Vertical { no, up, down };
+
 struct Look {
   double elevation;  // degrees above the horizon, geometric (no refraction)
   double azimuth;    // degrees clockwise from true north, [0, 360)
@@ -29,13 +32,19 @@ struct Look {
   double skew;
   double range_km;  // slant range
   double delay_ms;  // one-way delay at the speed of light
+  // Straight up or down (off the vertical by less than 1e-12 of the range,
+  // far below any figure's precision): azimuth and skew are then 0 and mean nothing.
+  Vertical vertical = Vertical::no;
 };
 
 // The stretch of the arc whose elevation is at least the mask: satellite
 // longitudes in degrees east, each in (-180, 180].
+// The whole arc above the mask (only near a pole, under a negative mask) is
+// west -180, east 180 and `whole`.
 struct Arc {
   double west;
   double east;
+  bool whole = false;
 };
 
 // A vector in km, Earth-centred and Earth-fixed: x toward 0° longitude on

@@ -116,7 +116,7 @@ TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
       {"12E", AngleKind::latitude, 0, "takes N or S, not \"E\""},
       {"12", AngleKind::declination, 0, "needs the letter E or W"},
       {"5N", AngleKind::mask, 0, "takes no letter, but has \"N\""},
-      {"-11", AngleKind::mask, 0, "outside -10° to 90°"},
+      {"-11", AngleKind::mask, -11, ""},  // the range is the option's
   };
   for (const auto& c : cases) {
     const auto value = geosync::dish::check_angle(c.text, c.kind);
@@ -176,7 +176,7 @@ const Run kRuns[] = {
      2},
     {"unknown option", {"--frob", "101W"}, "", "dishpoint: unknown option \"--frob\"\n" + kTry, 2},
     {"unknown short option", {"-x", "101W"}, "", "dishpoint: unknown option \"-x\"\n" + kTry, 2},
-    {"ambiguous prefix", {"--h", "101W"}, "", "dishpoint: ambiguous option \"--h\"\n" + kTry, 2},
+    {"ambiguous prefix", {"--h", "101W"}, "", "dishpoint: ambiguous option \"--h\": --height, --help\n" + kTry, 2},
     {"missing value",
      {"101W", "--mask"},
      "",
@@ -330,11 +330,11 @@ TEST(DishpointBatch, CsvHasItsHeaderAndOneRowALook) {
   EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 0);
   const std::string header =
       "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
-      "delay_ms,visible,mask,arc_west,arc_east\n";
+      "delay_ms,visible,mask,arc_west,arc_east,arc_whole\n";
   ASSERT_TRUE(console.output.starts_with(header)) << console.output;
   EXPECT_TRUE(console.output.substr(header.size()).starts_with("-101,40,-75,0,36.5569"));
   // Nothing of the arc clears the horizon at 85°N: false, and empty arc fields.
-  EXPECT_TRUE(console.output.ends_with(",false,0,,\n")) << console.output;
+  EXPECT_TRUE(console.output.ends_with(",false,0,,,\n")) << console.output;
 }
 
 }  // namespace

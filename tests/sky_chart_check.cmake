@@ -1,6 +1,6 @@
 # Draws a sky chart with DISHPOINT, checks that it is well-formed XML
 # (xmllint) and renders it with a real SVG renderer (rsvg-convert) to a PNG
-# of the chart's size, 600 by 360. Exits with 77 (skipped) when the tools are
+# of the chart's size, 600 by 400. Exits with 77 (skipped) when the tools are
 # missing.
 find_program(XMLLINT xmllint)
 find_program(RSVG rsvg-convert)
@@ -27,7 +27,7 @@ foreach(look "19.2E;0:7:12W;51:30N;-m;10" "156E;151.2E;33.9S" "101W;75W;85N")
   endif()
   # The PNG's IHDR: width and height, four bytes each, from byte 16.
   file(READ ${png} size OFFSET 16 LIMIT 8 HEX)
-  if(NOT size STREQUAL "0000025800000168")
-    message(FATAL_ERROR "the chart for ${look} rendered at ${size}, not 600 by 360")
+  if(NOT size STREQUAL "0000025800000190")
+    message(FATAL_ERROR "the chart for ${look} rendered at ${size}, not 600 by 400")
   endif()
 endforeach()

@@ -1,0 +1,101 @@
+#include "common/utf8.h"
+
+#include <array>
+#include <cstdio>
+
+namespace geosync {
+
+namespace {
+
+unsigned byte_at(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]);
+}
+
+bool continuation(std::string_view text, std::size_t at) {
+  return at < text.size() && (byte_at(text, at) & 0xC0U) == 0x80U;
+}
+
+void append_escape(std::string& out, unsigned byte) {
+  std::array<char, 5> escape{};
+  static_cast<void>(std::snprintf(escape.data(), escape.size(), "\\x%02X", byte));
+  out += escape.data();
+}
+
+}  // namespace
+
+std::size_t utf8_length(std::string_view text, std::size_t at) {
+  if (at >= text.size()) {
+    return 0;
+  }
+  const unsigned lead = byte_at(text, at);
+  if (lead < 0x80) {
+    return 1;
+  }
+  // The second byte's range, which excludes overlong forms, surrogates and
+  // code points beyond U+10FFFF (RFC 3629's table).
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  std::size_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (at + 1 >= text.size() || byte_at(text, at + 1) < low || byte_at(text, at + 1) > high) {
+    return 0;
+  }
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!continuation(text, at + i)) {
+      return 0;
+    }
+  }
+  return length;
+}
+
+std::size_t utf8_column(std::string_view text, std::size_t at) {
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < at && i < text.size(); ++column) {
+    const std::size_t length = utf8_length(text, i);
+    i += length == 0 ? 1 : length;
+  }
+  return column;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned byte = byte_at(text, i);
+    const std::size_t length = utf8_length(text, i);
+    // C1 controls are U+0080 to U+009F: 0xC2 0x80 to 0xC2 0x9F.
+    const bool control =
+        byte < 0x20 || byte == 0x7F || (length == 2 && byte == 0xC2 && byte_at(text, i + 1) < 0xA0);
+    if (length == 0 || control || byte == '"' || byte == '\\') {
+      const std::size_t count = length == 0 ? 1 : length;
+      for (std::size_t k = 0; k < count; ++k) {
+        append_escape(out, byte_at(text, i + k));
+      }
+      i += count;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out + "\"";
+}
+
+std::string_view without_byte_order_mark(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    text.remove_prefix(3);
+  }
+  return text;
+}
+
+}  // namespace geosync

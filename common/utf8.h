@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// UTF-8 text in messages: what a user typed, shown so that it reads as typed
+// and cannot be mistaken for anything else.
+namespace geosync {
+
+// The length in bytes of the well-formed UTF-8 character at `text[at]`
+// (shortest form, no surrogate, at most U+10FFFF), or 0 when the bytes there
+// are not one.
+std::size_t utf8_length(std::string_view text, std::size_t at);
+
+// The column (from 1, in characters) of the byte at `at`: each well-formed
+// character counts one, each byte of an ill-formed sequence one.
+std::size_t utf8_column(std::string_view text, std::size_t at);
+
+// `text` in double quotes for a message: well-formed characters as they are;
+// control characters (C0, DEL and C1), bytes that are not UTF-8, the double
+// quote and the backslash as \xHH.
+std::string quoted(std::string_view text);
+
+// `text` without a UTF-8 byte-order mark at its start.
+std::string_view without_byte_order_mark(std::string_view text);
+
+}  // namespace geosync

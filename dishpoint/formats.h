@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "dishpoint/record.h"
+
+namespace geosync::dish {
+
+// The formats, each returning text with "\n" line ends. Text uses the UTF-8
+// degree sign and hemisphere letters; JSON (one object on one line) and CSV
+// give every number in the shortest form that reads back to the same double.
+// No figure shows a minus sign when it reads as zero.
+std::string format_text(const Record& record);
+std::string format_json(const Record& record);
+std::string csv_header();
+std::string format_csv(const Record& record);
+
+// Pieces of the text form, for the sky chart too.
+inline constexpr std::string_view kDegree = "\u00B0";
+
+// `value` to `decimals` places, with no minus sign when it reads as zero.
+std::string fixed(double value, int decimals);
+
+// A magnitude with its hemisphere letter: "75.0000°W"; a zero has no letter.
+std::string longitude_text(double east, int decimals);
+std::string latitude_text(double north);
+
+// An azimuth to two decimals, 360.00 shown as 0.00.
+std::string azimuth_text(double degrees);
+
+// The skew with its sign; a value that shows as zero has none.
+std::string skew_text(double degrees);
+
+// "51.5000°N 0.1200°W, 0 m".
+std::string site_text(const sky::Site& site);
+
+// "Satellites above the mask" in words: "76.1°W to 75.8°E", "all
+// longitudes", "none".
+std::string arc_text(const std::optional<sky::Arc>& arc);
+
+}  // namespace geosync::dish
