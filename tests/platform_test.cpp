@@ -1,0 +1,103 @@
+// The platform layer's file replacement: the new text whole, or the old
+// file as it was.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder of the test's own, empty, removed at the end.
+struct Folder {
+  Folder() : path(fs::temp_directory_path() / ("replace-file-" + std::to_string(std::rand()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~Folder() { fs::remove_all(path); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  Folder(Folder&&) = delete;
+  Folder& operator=(Folder&&) = delete;
+  [[nodiscard]] std::size_t entries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(path), {}));
+  }
+  fs::path path;
+};
+
+TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOneWhole) {
+  const Folder folder;
+  const fs::path chart = folder.path / "sky.svg";
+  ASSERT_EQ(geosync::platform::replace_file(chart.string().c_str(), "first"), 0);
+  EXPECT_EQ(contents(chart), "first");
+  ASSERT_EQ(geosync::platform::replace_file(chart.string().c_str(), "second, longer"), 0);
+  EXPECT_EQ(contents(chart), "second, longer");
+  EXPECT_EQ(folder.entries(), 1U);  // no temporary file left behind
+}
+
+TEST(ReplaceFile, AMissingFolderIsAnError) {
+  const Folder folder;
+  const fs::path chart = folder.path / "no" / "sky.svg";
+  EXPECT_NE(geosync::platform::replace_file(chart.string().c_str(), "x"), 0);
+}
+
+#ifndef _WIN32
+TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAsItWas) {
+  const Folder folder;
+  const fs::path chart = folder.path / "old.svg";
+  ASSERT_EQ(geosync::platform::replace_file(chart.string().c_str(), "the old chart"), 0);
+  // A file-size limit fails the write as a full file system would.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int error =
+      geosync::platform::replace_file(chart.string().c_str(), std::string(100000, 'x'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(contents(chart), "the old chart");
+  EXPECT_EQ(folder.entries(), 1U);
+}
+
+TEST(ReplaceFile, AnOldFileKeepsItsModeAndANewOneFollowsTheUmask) {
+  const Folder folder;
+  const fs::path old_chart = folder.path / "old.svg";
+  ASSERT_EQ(geosync::platform::replace_file(old_chart.string().c_str(), "x"), 0);
+  ASSERT_EQ(chmod(old_chart.c_str(), 0640), 0);
+  ASSERT_EQ(geosync::platform::replace_file(old_chart.string().c_str(), "y"), 0);
+  struct stat seen {};
+  ASSERT_EQ(stat(old_chart.c_str(), &seen), 0);
+  EXPECT_EQ(seen.st_mode & 07777, 0640U);
+
+  const mode_t mask = umask(027);
+  const fs::path new_chart = folder.path / "new.svg";
+  const int error = geosync::platform::replace_file(new_chart.string().c_str(), "z");
+  umask(mask);
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(stat(new_chart.c_str(), &seen), 0);
+  EXPECT_EQ(seen.st_mode & 07777, 0640U);  // 0666 less 027
+}
+#endif
+
+}  // namespace
