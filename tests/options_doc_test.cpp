@@ -1,0 +1,60 @@
+// The options are defined once, in dishpoint's table: the manual page and
+// the README list exactly those, in its order, with its value names.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dishpoint/options.h"
+
+namespace {
+
+std::string read(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> table() {
+  std::vector<std::string> options;
+  for (const auto& rule : geosync::dish::option_table()) {
+    options.push_back(geosync::dish::option_synopsis(rule));
+  }
+  return options;
+}
+
+std::vector<std::string> matches(const std::string& text, const std::regex& pattern) {
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+    std::string option = "-" + (*it)[1].str() + ", --" + (*it)[2].str();
+    if ((*it)[3].matched) {
+      option += "=" + (*it)[3].str();
+    }
+    found.push_back(option);
+  }
+  return found;
+}
+
+TEST(OptionsDocumented, TheManualPageListsTheTable) {
+  const std::string page = read(DISHPOINT_MANUAL);
+  const auto start = page.find(".SH OPTIONS");
+  const auto end = page.find(".SH", start + 1);
+  ASSERT_NE(start, std::string::npos);
+  // .BR \-H ", " \-\-height =\fIMETRES\fR
+  const std::regex item(R"(\.BR \\-(\w) ", " \\-\\-([a-z-]+)(?: =\\fI([A-Z]+)\\fR)?\n)");
+  EXPECT_EQ(matches(page.substr(start, end - start), item), table());
+}
+
+TEST(OptionsDocumented, TheReadmeListsTheTable) {
+  const std::string readme = read(PROJECT_README);
+  const auto start = readme.find("comes from `ICBM_LONG` and `ICBM_LAT`. Options:");
+  ASSERT_NE(start, std::string::npos);
+  const auto end = readme.find("`man dishpoint`", start);
+  // `-H`/`--height=METRES`
+  const std::regex item(R"(`-(\w)`/`--([a-z-]+)(?:=([A-Z]+))?`)");
+  EXPECT_EQ(matches(readme.substr(start, end - start), item), table());
+}
+
+}  // namespace
