@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Instants of the models. UT1 is taken as UTC (within 0.9 s) and leap
 // seconds are not counted: every day has 86400 s, as in POSIX time.
@@ -29,5 +31,53 @@ inline constexpr double julian_date(Instant t) {
 inline constexpr double days_between(Instant from, Instant to) {
   return (to.unix_seconds - from.unix_seconds) / kSecondsPerDay;
 }
+
+// A date on the proleptic Gregorian calendar (the Gregorian rules carried
+// back before 1582): month 1 to 12, day 1 to 31.
+struct CivilDate {
+  std::int64_t year;
+  int month;
+  int day;
+};
+
+bool is_leap_year(std::int64_t year);
+int days_in_month(std::int64_t year, int month);  // month 1 to 12
+
+// Days from 1970-01-01 to the date (negative before it). The date is not
+// checked: a day past the month's end counts on into the next month.
+std::int64_t days_from_civil(const CivilDate& date);
+// The date `days` after 1970-01-01; the inverse of days_from_civil.
+CivilDate civil_from_days(std::int64_t days);
+
+// The instant `seconds` + `nanoseconds` / 1e9 after 1970-01-01T00:00:00Z,
+// nanoseconds in [0, 1e9). Every reader of a written instant builds it here
+// from its exact parts, so that one instant written in two forms (a TLE's
+// day of year, an ISO date) gives the same bits.
+Instant instant_from_parts(std::int64_t seconds, std::int64_t nanoseconds);
+
+// An instant as dishpoint takes it, in UTC: `2026-12-24T12:00:00Z`,
+// `2026-12-24T12:00Z`, `2026-12-24 12:00:00`, `2026-12-24` (00:00), with
+// seconds fractions of up to nine digits (`12:00:00.250Z`), `t` and `z` in
+// either case, and a numeric offset instead of the Z (`+01:00`, `-0530`,
+// `+01`). No zone at all is UTC. 24:00 (or 24:00:00) is the end of the day,
+// the next day's 00:00. Years 1900 to 2199. `error` is empty on success, else
+// says what is wrong ("month 13 is not 1 to 12").
+struct TimeValue {
+  Instant instant{0};
+  std::string error;
+};
+TimeValue parse_time(std::string_view text);
+
+// `YYYY-MM-DDTHH:MM:SSZ`, with `.sss` when the instant rounded to the
+// millisecond is not a whole second (59.9996 s is the next minute's 00).
+// Years before 1000 or past 9999 keep their digits (`-0001`, `10000`); an
+// instant that is not finite or lies past ±3e14 s (about 9.5 million years)
+// gives "invalid time".
+std::string format_time(Instant t);
+
+// The year as a decimal: the year plus the time since its 1 January 00:00
+// over the year's length (365 or 366 days), as the World Magnetic Model
+// takes its date: 2025-07-02T12:00Z is 2025.5.
+double decimal_year(Instant t);
 
 }  // namespace geosync::sky

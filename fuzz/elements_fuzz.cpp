@@ -1,0 +1,102 @@
+// Reads arbitrary bytes as an element file, and checks what every reading
+// must keep to: a refused file has no sets and no problems, every other file
+// has one or the other; each problem and set names a line of the text; each
+// set's elements are within SGP4's limits, its name printable UTF-8, and its
+// epoch written by format_time reads back. Reading without TLE checksums
+// loses no set. The first line is also read as a time, and what parse_time
+// accepts must be written and read back as the same instant (to the
+// millisecond).
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "common/utf8.h"
+#include "sky/element_files.h"
+#include "sky/time.h"
+
+namespace {
+
+using geosync::sky::ElementFile;
+using geosync::sky::ElementSet;
+using geosync::sky::format_time;
+using geosync::sky::Instant;
+using geosync::sky::parse_time;
+
+void check(bool ok, const char* property) {
+  if (!ok) {
+    static_cast<void>(std::fprintf(stderr, "property violated: %s\n", property));
+    std::abort();
+  }
+}
+
+bool printable(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = geosync::utf8_length(text, at);
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (length == 0 || byte < 0x20 || byte == 0x7F) {
+      return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+bool reads_back(Instant t) {
+  const std::string text = format_time(t);
+  const auto back = parse_time(text);
+  return back.error.empty() &&
+         std::fabs(back.instant.unix_seconds - t.unix_seconds) <= 0.0005 + 1e-6 &&
+         format_time(back.instant) == text;
+}
+
+void check_set(const ElementSet& set, std::size_t lines) {
+  check(set.line >= 1 && set.line <= lines, "a set's line is a line of the text");
+  check(set.source == "fuzz", "a set records its source");
+  check(set.mean_motion > 0 && std::isfinite(set.mean_motion), "mean motion positive");
+  check(set.eccentricity >= 0 && set.eccentricity < 1, "eccentricity 0 to below 1");
+  check(set.inclination >= 0 && set.inclination <= 180, "inclination 0 to 180");
+  for (const double value : {set.raan, set.argument_of_perigee, set.mean_anomaly, set.bstar,
+                             set.mean_motion_dot, set.mean_motion_ddot}) {
+    check(std::isfinite(value), "elements finite");
+  }
+  check(printable(set.name) && printable(set.cospar), "names printable UTF-8");
+  check(set.name.empty() || (set.name.front() != ' ' && set.name.back() != ' '), "names trimmed");
+  check(std::isfinite(set.epoch.unix_seconds) && reads_back(set.epoch), "epoch reads back");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::size_t lines = 1;
+  for (const char c : text) {
+    lines += c == '\n' ? 1 : 0;
+  }
+  const ElementFile file = geosync::sky::read_elements(text, "fuzz");
+  if (!file.refused.empty()) {
+    check(file.sets.empty() && file.problems.empty(), "a refused file has nothing else");
+  } else {
+    check(!file.sets.empty() || !file.problems.empty(), "a file not refused has sets or problems");
+  }
+  for (const auto& problem : file.problems) {
+    check(problem.line >= 1 && problem.line <= lines, "a problem's line is a line of the text");
+    check(!problem.what.empty(), "a problem says what is wrong");
+  }
+  for (const ElementSet& set : file.sets) {
+    check_set(set, lines);
+  }
+  const ElementFile unchecked = geosync::sky::read_elements(
+      text, "fuzz", geosync::sky::ElementReading{.tle_checksums = false});
+  check(unchecked.sets.size() >= file.sets.size(), "no checksums lose no set");
+
+  const auto time = parse_time(text.substr(0, text.find('\n')));
+  if (time.error.empty()) {
+    check(reads_back(time.instant), "an accepted time reads back");
+  } else {
+    check(time.instant.unix_seconds == 0, "a refused time is no instant");
+  }
+  return 0;
+}

@@ -1,0 +1,1142 @@
+#include "sky/element_files.h"
+
+#include <fast_float/fast_float.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "common/utf8.h"
+
+namespace geosync::sky {
+
+namespace {
+
+// ---------------------------------------------------------------- text
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && is_blank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool is_blank_line(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return is_blank(c) || c == '\r'; });
+}
+
+bool is_comment_line(std::string_view line) { return trim(line).starts_with('#'); }
+
+// Text from the file as a name or an identifier: trimmed of blanks, a tab
+// inside as a blank, and each control character (C0, DEL, C1) and each byte
+// that is not well-formed UTF-8 as U+FFFD, so that it can be printed as it is.
+std::string clean_text(std::string_view raw) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  const std::string_view text = trim(raw);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = utf8_length(text, at);
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (length == 0) {
+      out += kReplacement;
+      ++at;
+      continue;
+    }
+    const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+    if (text[at] == '\t') {
+      out += ' ';
+    } else if (byte < 0x20 || byte == 0x7F || c1) {
+      out += kReplacement;
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return out;
+}
+
+// A value from the file in a message: quoted, and cut after 40 bytes.
+std::string shown(std::string_view text) {
+  constexpr std::size_t kLongest = 40;
+  if (text.size() <= kLongest) {
+    return quoted(text);
+  }
+  std::size_t end = 0;
+  while (end < kLongest) {
+    const std::size_t length = std::max<std::size_t>(1, utf8_length(text, end));
+    if (end + length > kLongest) {
+      break;
+    }
+    end += length;
+  }
+  return quoted(text.substr(0, end)) + "...";
+}
+
+// A double in a message, in the fewest digits that give it back.
+std::string number_text(double value) {
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return {buffer.data(), result.ptr};
+}
+
+// How many digits `text` has from `at` on.
+std::size_t digits_at(std::string_view text, std::size_t at) {
+  std::size_t n = 0;
+  while (at + n < text.size() && is_digit(text[at + n])) {
+    ++n;
+  }
+  return n;
+}
+
+bool is_sign(std::string_view text, std::size_t at) {
+  return at < text.size() && (text[at] == '+' || text[at] == '-');
+}
+
+// Whether the whole text is a decimal number: an optional sign, digits with
+// an optional point (".5" and "5." too), an optional exponent ("1.6E-7").
+bool decimal_form(std::string_view text) {
+  std::size_t at = is_sign(text, 0) ? 1 : 0;
+  std::size_t mantissa = digits_at(text, at);
+  at += mantissa;
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t fraction = digits_at(text, at + 1);
+    mantissa += fraction;
+    at += 1 + fraction;
+  }
+  if (mantissa == 0) {
+    return false;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    at += is_sign(text, at + 1) ? 2 : 1;
+    const std::size_t exponent = digits_at(text, at);
+    if (exponent == 0) {
+      return false;
+    }
+    at += exponent;
+  }
+  return at == text.size();
+}
+
+// A decimal number as element files write it (decimal_form), correctly
+// rounded; nothing else (no blanks, no "inf" or "nan", no hex).
+std::optional<double> decimal(std::string_view text) {
+  if (!decimal_form(text)) {
+    return std::nullopt;
+  }
+  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+  const char* last = text.data() + text.size();
+  double value = 0;
+  const auto result = fast_float::from_chars(first, last, value, fast_float::chars_format::general);
+  if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Digits alone, at most 2³² − 1.
+std::optional<std::uint32_t> whole_number(std::string_view text) {
+  if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), is_digit)) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// A classification letter (U, C, S, ...), upper-cased; blank is U.
+std::optional<char> classification_of(std::string_view text) {
+  if (text.empty()) {
+    return 'U';
+  }
+  if (text.size() != 1) {
+    return std::nullopt;
+  }
+  const char c = text[0];
+  if (c >= 'a' && c <= 'z') {
+    return static_cast<char>(c - 'a' + 'A');
+  }
+  if (c >= 'A' && c <= 'Z') {
+    return c;
+  }
+  return std::nullopt;
+}
+
+// The elements' own limits, whatever the form: what SGP4 can start from.
+std::string range_error(const ElementSet& set) {
+  if (!(set.mean_motion > 0)) {
+    return "the mean motion " + number_text(set.mean_motion) + " revolutions a day is not positive";
+  }
+  if (!(set.eccentricity >= 0 && set.eccentricity < 1)) {
+    return "the eccentricity " + number_text(set.eccentricity) + " is not 0 to below 1";
+  }
+  if (!(set.inclination >= 0 && set.inclination <= 180)) {
+    return "the inclination " + number_text(set.inclination) + " degrees is not 0 to 180";
+  }
+  return {};
+}
+
+// A file's lines, without their line ends (LF, or CR LF), numbered from 1.
+struct Line {
+  std::string_view text;
+  std::size_t number;
+};
+
+std::vector<Line> split_lines(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  std::size_t number = 1;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+    }
+    lines.push_back({line, number});
+    start = end + 1;
+    ++number;
+  }
+  return lines;
+}
+
+// ---------------------------------------------------------------- TLE
+
+constexpr std::size_t kTleColumns = 69;
+
+// Columns `first` to `last` of a TLE line (from 1, both included).
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+  return line.substr(first - 1, last - first + 1);
+}
+
+// The sum of the digits of columns 1 to 68, each minus sign counting 1, modulo 10.
+int checksum(std::string_view line) {
+  int sum = 0;
+  for (const char c : line.substr(0, kTleColumns - 1)) {
+    if (is_digit(c)) {
+      sum += c - '0';
+    } else if (c == '-') {
+      sum += 1;
+    }
+  }
+  return sum % 10;
+}
+
+// Columns 3 to 7: five digits (leading blanks count as zeros), or Alpha-5: a
+// letter for the two leading digits (A = 10 ... Z = 33, skipping I and O)
+// before four digits, so that "A0000" is 100000 and "Z9999" 339999.
+std::optional<std::uint32_t> catalogue_number(std::string_view field) {
+  std::uint32_t value = 0;
+  std::size_t at = 0;
+  const char lead = field[0];
+  if (lead >= 'A' && lead <= 'Z') {
+    if (lead == 'I' || lead == 'O') {
+      return std::nullopt;
+    }
+    value = static_cast<std::uint32_t>(lead - 'A' + 10);
+    value -= static_cast<std::uint32_t>(lead > 'I') + static_cast<std::uint32_t>(lead > 'O');
+    at = 1;
+  } else {
+    while (at + 1 < field.size() && field[at] == ' ') {
+      ++at;
+    }
+  }
+  for (; at < field.size(); ++at) {
+    if (!is_digit(field[at])) {
+      return std::nullopt;
+    }
+    value = value * 10 + static_cast<std::uint32_t>(field[at] - '0');
+  }
+  return value;
+}
+
+// Digits read after an implied decimal point ("1859667" is 0.1859667),
+// leading blanks counting as zeros.
+std::optional<double> implied_point(std::string_view field) {
+  std::string digits = "0.";
+  std::size_t at = 0;
+  while (at < field.size() && field[at] == ' ') {
+    digits += '0';
+    ++at;
+  }
+  const std::string_view rest = field.substr(at);
+  if (rest.empty() || !std::all_of(rest.begin(), rest.end(), is_digit)) {
+    return std::nullopt;
+  }
+  digits += rest;
+  return decimal(digits);
+}
+
+// The TLE's exponent form: an optional sign, digits read after an implied
+// decimal point, and the power of ten as a sign and a digit: " 28098-4" is
+// 0.28098e-4 and "-11606-4" is -0.11606e-4.
+std::optional<double> exponent_form(std::string_view field) {
+  const std::string_view text = trim(field);
+  std::size_t at = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    ++at;
+  }
+  const std::size_t digits_start = at;
+  while (at < text.size() && is_digit(text[at])) {
+    ++at;
+  }
+  if (at == digits_start || at + 2 != text.size() || (text[at] != '-' && text[at] != '+') ||
+      !is_digit(text[at + 1])) {
+    return std::nullopt;
+  }
+  std::string written = "0.";
+  written += text.substr(digits_start, at - digits_start);
+  written += 'e';
+  written += text.substr(at);
+  const auto value = decimal(written);
+  if (!value) {
+    return std::nullopt;
+  }
+  return negative ? -*value : *value;
+}
+
+// A two-digit year of a TLE (the epoch's, the launch's): 57 to 99 are 1957 to
+// 1999, 00 to 56 are 2000 to 2056 (the first satellite flew in 1957).
+int full_year(int two_digits) { return two_digits >= 57 ? 1900 + two_digits : 2000 + two_digits; }
+
+int two_digits(std::string_view field) { return (field[0] - '0') * 10 + (field[1] - '0'); }
+
+// Columns 10 to 17: the launch's year, its number in the year and the piece,
+// "58002B  " as "1958-002B". Blank or not of that form: empty.
+std::string designator(std::string_view field) {
+  const std::string_view text = trim(field);
+  if (text.size() < 6 || !std::all_of(text.begin(), text.begin() + 5, is_digit)) {
+    return {};
+  }
+  const std::string_view piece = text.substr(5);
+  if (piece.size() > 3 ||
+      !std::all_of(piece.begin(), piece.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    return {};
+  }
+  return std::to_string(full_year(two_digits(text))) + "-" + std::string(text.substr(2, 3)) +
+         std::string(piece);
+}
+
+// Columns 19 to 32: the epoch's two-digit year, then its day of the year
+// with a fraction ("00179.78495062"), day 1.0 being 1 January 00:00 UTC.
+std::string read_epoch(std::string_view field, Instant& epoch) {
+  const std::string_view year_digits = field.substr(0, 2);
+  const std::string_view day = trim(field.substr(2));
+  const auto invalid = [&] { return "line 1's epoch " + shown(field) + " is not YYDDD.DDDDDDDD"; };
+  if (!is_digit(year_digits[0]) || !is_digit(year_digits[1])) {
+    return invalid();
+  }
+  std::size_t at = 0;
+  std::int64_t day_number = 0;
+  while (at < day.size() && is_digit(day[at]) && at < 3) {
+    day_number = day_number * 10 + (day[at] - '0');
+    ++at;
+  }
+  if (at == 0) {
+    return invalid();
+  }
+  // The fraction's digits F (n of them) are F × 86400e9 / 10ⁿ ns, a whole
+  // number of nanoseconds for n up to 11: the field leaves room for 10.
+  std::int64_t fraction = 0;
+  std::int64_t nanoseconds_per_unit = 86'400'000'000'000;
+  if (at < day.size() && day[at] == '.') {
+    ++at;
+    while (at < day.size() && is_digit(day[at])) {
+      fraction = fraction * 10 + (day[at] - '0');
+      nanoseconds_per_unit /= 10;
+      ++at;
+    }
+  }
+  if (at != day.size()) {
+    return invalid();
+  }
+  const int year = full_year(two_digits(year_digits));
+  const int length = is_leap_year(year) ? 366 : 365;
+  if (day_number < 1 || day_number > length) {
+    return "line 1's epoch day " + std::to_string(day_number) + " is not a day of " +
+           std::to_string(year) + " (1 to " + std::to_string(length) + ")";
+  }
+  const std::int64_t nanoseconds = fraction * nanoseconds_per_unit;
+  const std::int64_t seconds =
+      (days_from_civil({year, 1, 1}) + day_number - 1) * 86400 + nanoseconds / 1'000'000'000;
+  epoch = instant_from_parts(seconds, nanoseconds % 1'000'000'000);
+  return {};
+}
+
+// A number in a TLE field, blanks around it allowed; `what` names the field
+// in the message.
+std::string read_decimal(std::string_view field, std::string_view what, double& out) {
+  const auto value = decimal(trim(field));
+  if (!value) {
+    return std::string(what) + " " + shown(trim(field)) + " is not a number";
+  }
+  out = *value;
+  return {};
+}
+
+std::string read_whole(std::string_view field, std::string_view what, std::uint32_t& out) {
+  const std::string_view text = trim(field);
+  if (text.empty()) {
+    out = 0;
+    return {};
+  }
+  const auto value = whole_number(text);
+  if (!value) {
+    return std::string(what) + " " + shown(text) + " is not a whole number";
+  }
+  out = *value;
+  return {};
+}
+
+// The columns that stand between fields, blank in every TLE.
+constexpr std::array<std::size_t, 8> kLine1Separators{2, 9, 18, 33, 44, 53, 62, 64};
+constexpr std::array<std::size_t, 7> kLine2Separators{2, 8, 17, 26, 34, 43, 52};
+
+std::string layout_error(std::string_view line, char number) {
+  const std::string which = std::string("line ") + number;
+  if (line.size() < kTleColumns) {
+    return which + " has " + std::to_string(line.size()) + " columns, not " +
+           std::to_string(kTleColumns);
+  }
+  const auto check = [&](const auto& separators) -> std::string {
+    for (const std::size_t column : separators) {
+      if (line[column - 1] != ' ') {
+        return which + " has " + shown(line.substr(column - 1, 1)) + " in column " +
+               std::to_string(column) + ", which is blank between fields";
+      }
+    }
+    return {};
+  };
+  return number == '1' ? check(kLine1Separators) : check(kLine2Separators);
+}
+
+std::string checksum_error(std::string_view line, char number) {
+  const std::string which = std::string("line ") + number;
+  const char written = line[kTleColumns - 1];
+  if (!is_digit(written)) {
+    return which + "'s checksum column 69 holds " + shown(std::string_view(&written, 1)) +
+           ", not a digit";
+  }
+  const int sum = checksum(line);
+  if (sum != written - '0') {
+    return which + "'s checksum is " + std::to_string(sum) + ", not the " + written +
+           " in column 69";
+  }
+  return {};
+}
+
+// One two-line set, its lines cut to 69 columns; empty on success.
+std::string read_tle(std::string_view one, std::string_view two, const ElementReading& reading,
+                     ElementSet& set) {
+  for (const auto& [line, number] : {std::pair{one, '1'}, std::pair{two, '2'}}) {
+    std::string error = layout_error(line, number);
+    if (error.empty() && reading.tle_checksums) {
+      error = checksum_error(line, number);
+    }
+    if (!error.empty()) {
+      return error;
+    }
+  }
+  const auto number_one = catalogue_number(columns(one, 3, 7));
+  const auto number_two = catalogue_number(columns(two, 3, 7));
+  for (const auto& [number, line, which] :
+       {std::tuple{number_one, one, "1"}, std::tuple{number_two, two, "2"}}) {
+    if (!number) {
+      return std::string("line ") + which + "'s catalogue number " + shown(columns(line, 3, 7)) +
+             " is neither five digits nor Alpha-5 (a letter but I or O, then four digits)";
+    }
+  }
+  if (*number_one != *number_two) {
+    return "line 1's catalogue number " + std::to_string(*number_one) + " differs from line 2's " +
+           std::to_string(*number_two);
+  }
+  set.norad = *number_one;
+  const auto classification = classification_of(trim(columns(one, 8, 8)));
+  if (!classification) {
+    return "line 1's classification " + shown(columns(one, 8, 8)) + " is not a letter";
+  }
+  set.classification = *classification;
+  set.cospar = designator(columns(one, 10, 17));
+  std::string error = read_epoch(columns(one, 19, 32), set.epoch);
+  if (error.empty()) {
+    error =
+        read_decimal(columns(one, 34, 43), "line 1's mean motion derivative", set.mean_motion_dot);
+  }
+  if (!error.empty()) {
+    return error;
+  }
+  const auto ddot = exponent_form(columns(one, 45, 52));
+  if (!ddot) {
+    return "line 1's second derivative " + shown(columns(one, 45, 52)) +
+           " is not of the form \" 12345-6\"";
+  }
+  set.mean_motion_ddot = *ddot;
+  const auto bstar = exponent_form(columns(one, 54, 61));
+  if (!bstar) {
+    return "line 1's BSTAR " + shown(columns(one, 54, 61)) + " is not of the form \" 12345-6\"";
+  }
+  set.bstar = *bstar;
+  const auto eccentricity = implied_point(columns(two, 27, 33));
+  if (!eccentricity) {
+    return "line 2's eccentricity " + shown(columns(two, 27, 33)) + " is not seven digits";
+  }
+  set.eccentricity = *eccentricity;
+  for (const auto& [field, what, out] :
+       {std::tuple{columns(two, 9, 16), "line 2's inclination", &set.inclination},
+        std::tuple{columns(two, 18, 25), "line 2's right ascension of the node", &set.raan},
+        std::tuple{columns(two, 35, 42), "line 2's argument of perigee", &set.argument_of_perigee},
+        std::tuple{columns(two, 44, 51), "line 2's mean anomaly", &set.mean_anomaly},
+        std::tuple{columns(two, 53, 63), "line 2's mean motion", &set.mean_motion}}) {
+    error = read_decimal(field, what, *out);
+    if (!error.empty()) {
+      return error;
+    }
+  }
+  error = read_whole(columns(one, 65, 68), "line 1's element set number", set.element_set_number);
+  if (error.empty()) {
+    error = read_whole(columns(two, 64, 68), "line 2's revolution number", set.revolution_number);
+  }
+  if (error.empty()) {
+    error = range_error(set);
+  }
+  return error;
+}
+
+// A name line: "0 " before it dropped, trimmed, made printable.
+std::string name_of(std::string_view line) {
+  if (line.starts_with("0 ") || line == "0") {
+    line.remove_prefix(1);
+  }
+  return clean_text(line);
+}
+
+bool is_line_one(std::string_view line) { return line.starts_with("1 "); }
+bool is_line_two(std::string_view line) { return line.starts_with("2 "); }
+
+// Reads a TLE file's lines in turn: name lines, and the sets after them.
+class TleReader {
+ public:
+  TleReader(ElementFile& file, const ElementReading& reading) : file_(file), reading_(reading) {}
+
+  // Takes `lines` from `at` on: one line, or a set's two; returns how many.
+  std::size_t take(const std::vector<Line>& lines, std::size_t at) {
+    const Line& line = lines[at];
+    if (is_line_two(line.text)) {
+      tle_lines_ = true;
+      name_without_set();
+      problem(line.number, "a TLE line 2 without a line 1 before it");
+      return 1;
+    }
+    if (!is_line_one(line.text)) {
+      name_without_set();
+      name_ = line;
+      return 1;
+    }
+    tle_lines_ = true;
+    const std::size_t first = name_ ? name_->number : line.number;
+    std::size_t taken = 1;
+    if (at + 1 >= lines.size() || !is_line_two(lines[at + 1].text)) {
+      problem(first, "a TLE line 1 without a line 2 after it");
+    } else {
+      set(line.text, lines[at + 1].text, first);
+      taken = 2;
+    }
+    name_.reset();
+    return taken;
+  }
+
+  // After the last line: whether any line looked like a TLE's.
+  bool finish() {
+    name_without_set();
+    return tle_lines_;
+  }
+
+ private:
+  void problem(std::size_t line, std::string what) {
+    file_.problems.push_back({line, std::move(what)});
+  }
+
+  void name_without_set() {
+    if (name_) {
+      problem(name_->number, "the name line " + shown(name_->text) + " has no TLE line 1 after it");
+      name_.reset();
+    }
+  }
+
+  void set(std::string_view one, std::string_view two, std::size_t first) {
+    ElementSet set;
+    std::string error =
+        read_tle(one.substr(0, kTleColumns), two.substr(0, kTleColumns), reading_, set);
+    if (!error.empty()) {
+      problem(first, std::move(error));
+      return;
+    }
+    set.name = name_ ? name_of(name_->text) : std::string();
+    set.line = first;
+    file_.sets.push_back(std::move(set));
+  }
+
+  ElementFile& file_;
+  const ElementReading& reading_;
+  std::optional<Line> name_;  // a name line waiting for its set
+  bool tle_lines_ = false;
+};
+
+ElementFile read_tle_file(std::string_view text, const ElementReading& reading) {
+  ElementFile file;
+  file.format = ElementFormat::tle;
+  std::vector<Line> lines;
+  for (const Line& line : split_lines(text)) {
+    if (!is_blank_line(line.text) && !is_comment_line(line.text)) {
+      lines.push_back(line);
+    }
+  }
+  TleReader reader(file, reading);
+  for (std::size_t at = 0; at < lines.size();) {
+    at += reader.take(lines, at);
+  }
+  if (!reader.finish() && file.sets.empty() && !lines.empty()) {
+    file.problems.clear();
+    file.refused = "not an element file (TLE, OMM CSV or OMM JSON)";
+  }
+  return file;
+}
+
+// ---------------------------------------------------------------- OMM
+
+enum Key : std::size_t {
+  kObjectName,
+  kObjectId,
+  kEpoch,
+  kMeanMotion,
+  kEccentricity,
+  kInclination,
+  kRaOfAscNode,
+  kArgOfPericenter,
+  kMeanAnomaly,
+  kEphemerisType,
+  kClassificationType,
+  kNoradCatId,
+  kElementSetNo,
+  kRevAtEpoch,
+  kBstar,
+  kMeanMotionDot,
+  kMeanMotionDdot,
+  kKeyCount,
+};
+
+constexpr std::array<std::string_view, kKeyCount> kKeyNames{
+    "OBJECT_NAME",     "OBJECT_ID",           "EPOCH",
+    "MEAN_MOTION",     "ECCENTRICITY",        "INCLINATION",
+    "RA_OF_ASC_NODE",  "ARG_OF_PERICENTER",   "MEAN_ANOMALY",
+    "EPHEMERIS_TYPE",  "CLASSIFICATION_TYPE", "NORAD_CAT_ID",
+    "ELEMENT_SET_NO",  "REV_AT_EPOCH",        "BSTAR",
+    "MEAN_MOTION_DOT", "MEAN_MOTION_DDOT"};
+
+// What SGP4 cannot do without; the rest defaults (no name, class U, zero
+// derivatives, which SGP4 does not use).
+constexpr std::array<Key, 9> kRequired{kEpoch,       kMeanMotion,  kEccentricity,
+                                       kInclination, kRaOfAscNode, kArgOfPericenter,
+                                       kMeanAnomaly, kNoradCatId,  kBstar};
+
+// A column or key name, in either case, blanks around it ignored.
+std::optional<Key> key_of(std::string_view name) {
+  const std::string_view text = trim(name);
+  for (std::size_t k = 0; k < kKeyCount; ++k) {
+    const std::string_view key = kKeyNames.at(k);
+    if (text.size() == key.size() &&
+        std::equal(text.begin(), text.end(), key.begin(), [](char a, char b) {
+          return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+        })) {
+      return static_cast<Key>(k);
+    }
+  }
+  return std::nullopt;
+}
+
+struct OmmValue {
+  enum class State { absent, text, not_scalar };
+  State state = State::absent;
+  std::string text;  // a number as written, or a string's content
+};
+using OmmValues = std::array<OmmValue, kKeyCount>;
+
+// One OMM entry; empty on success.
+std::string read_omm(const OmmValues& values, ElementSet& set) {
+  const auto name = [](Key k) { return std::string(kKeyNames.at(k)); };
+  for (std::size_t k = 0; k < kKeyCount; ++k) {
+    const auto& value = values.at(k);
+    if (value.state == OmmValue::State::not_scalar) {
+      return name(static_cast<Key>(k)) + " is neither text nor a number";
+    }
+  }
+  for (const Key k : kRequired) {
+    if (values.at(k).state == OmmValue::State::absent || trim(values.at(k).text).empty()) {
+      return name(k) + " has no value";
+    }
+  }
+  const auto text = [&](Key k) { return trim(values.at(k).text); };
+  set.name = clean_text(text(kObjectName));
+  set.cospar = clean_text(text(kObjectId));
+  const TimeValue epoch = parse_time(text(kEpoch));
+  if (!epoch.error.empty()) {
+    return "EPOCH " + shown(text(kEpoch)) + ": " + epoch.error;
+  }
+  set.epoch = epoch.instant;
+  for (const auto& [key, out] :
+       {std::pair{kMeanMotion, &set.mean_motion}, std::pair{kEccentricity, &set.eccentricity},
+        std::pair{kInclination, &set.inclination}, std::pair{kRaOfAscNode, &set.raan},
+        std::pair{kArgOfPericenter, &set.argument_of_perigee},
+        std::pair{kMeanAnomaly, &set.mean_anomaly}, std::pair{kBstar, &set.bstar},
+        std::pair{kMeanMotionDot, &set.mean_motion_dot},
+        std::pair{kMeanMotionDdot, &set.mean_motion_ddot}}) {
+    *out = 0;
+    if (!text(key).empty()) {
+      const auto value = decimal(text(key));
+      if (!value) {
+        return name(key) + " " + shown(text(key)) + " is not a number";
+      }
+      *out = *value;
+    }
+  }
+  for (const auto& [key, out] :
+       {std::pair{kNoradCatId, &set.norad}, std::pair{kElementSetNo, &set.element_set_number},
+        std::pair{kRevAtEpoch, &set.revolution_number}}) {
+    *out = 0;
+    if (!text(key).empty()) {
+      const auto value = whole_number(text(key));
+      if (!value) {
+        return name(key) + " " + shown(text(key)) + " is not a whole number";
+      }
+      *out = *value;
+    }
+  }
+  const auto classification = classification_of(text(kClassificationType));
+  if (!classification) {
+    return "CLASSIFICATION_TYPE " + shown(text(kClassificationType)) + " is not a letter";
+  }
+  set.classification = *classification;
+  return range_error(set);
+}
+
+// ---------------------------------------------------------------- CSV
+
+// RFC 4180 records: fields between commas, a field in double quotes holding
+// commas, line ends and doubled quotes. Blanks around a field are dropped.
+struct CsvRecord {
+  std::vector<std::string> fields;
+  std::size_t line = 0;   // where the record starts
+  bool unclosed = false;  // a quoted field ran to the end of the text
+  bool comment = false;   // the line starts with "#"
+};
+
+class CsvReader {
+ public:
+  explicit CsvReader(std::string_view text) : text_(text) {}
+
+  // The next record, false at the end of the text.
+  bool next(CsvRecord& record) {
+    if (at_ >= text_.size()) {
+      return false;
+    }
+    record = CsvRecord{};
+    record.line = line_;
+    std::size_t probe = at_;
+    while (probe < text_.size() && is_blank(text_[probe])) {
+      ++probe;
+    }
+    record.comment = probe < text_.size() && text_[probe] == '#';
+    while (true) {
+      std::string field;
+      while (at_ < text_.size() && is_blank(text_[at_])) {
+        ++at_;
+      }
+      if (at_ < text_.size() && text_[at_] == '"') {
+        ++at_;
+        if (!quoted_field(field)) {
+          record.unclosed = true;
+          record.fields.push_back(std::move(field));
+          return true;
+        }
+      }
+      plain_field(field);
+      record.fields.emplace_back(trim(field));
+      if (at_ >= text_.size()) {
+        return true;
+      }
+      const char end = text_[at_++];
+      if (end == '\n') {
+        ++line_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  // After the opening quote, up to and past the closing one; false if none.
+  bool quoted_field(std::string& field) {
+    while (at_ < text_.size()) {
+      const char c = text_[at_++];
+      if (c == '"') {
+        if (at_ < text_.size() && text_[at_] == '"') {
+          field += '"';
+          ++at_;
+        } else {
+          return true;
+        }
+      } else {
+        line_ += c == '\n' ? 1 : 0;
+        field += c;
+      }
+    }
+    return false;
+  }
+
+  // Up to the comma or line end (a CR before the LF dropped).
+  void plain_field(std::string& field) {
+    while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\n') {
+      const char c = text_[at_++];
+      if (c != '\r' || (at_ < text_.size() && text_[at_] != '\n')) {
+        field += c;
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t line_ = 1;
+};
+
+bool blank_record(const CsvRecord& record) {
+  return record.fields.size() == 1 && record.fields[0].empty() && !record.unclosed;
+}
+
+// Whether the first line that is not blank or a comment names an OMM column.
+bool looks_like_csv(std::string_view text) {
+  CsvReader reader(text);
+  CsvRecord record;
+  while (reader.next(record)) {
+    if (blank_record(record) || record.comment) {
+      continue;
+    }
+    return std::any_of(record.fields.begin(), record.fields.end(),
+                       [](const std::string& field) { return key_of(field).has_value(); });
+  }
+  return false;
+}
+
+// The header's columns: each one's key, if it is one of ours. Empty on
+// success, else why the file is refused.
+std::string read_csv_header(const CsvRecord& header, std::vector<std::optional<Key>>& columns) {
+  std::array<bool, kKeyCount> named{};
+  for (const std::string& field : header.fields) {
+    const auto key = key_of(field);
+    if (key) {
+      if (named.at(*key)) {
+        return "the CSV header names " + std::string(kKeyNames.at(*key)) + " twice";
+      }
+      named.at(*key) = true;
+    }
+    columns.push_back(key);
+  }
+  std::string missing;
+  for (const Key k : kRequired) {
+    if (!named.at(k)) {
+      missing += (missing.empty() ? "" : ", ") + std::string(kKeyNames.at(k));
+    }
+  }
+  if (!missing.empty()) {
+    return "the CSV header (line " + std::to_string(header.line) + ") lacks the columns " + missing;
+  }
+  return {};
+}
+
+// One record after the header: a set, or a problem.
+void read_csv_record(CsvRecord& record, const std::vector<std::optional<Key>>& columns,
+                     ElementFile& file) {
+  if (record.fields.size() != columns.size()) {
+    file.problems.push_back({record.line, std::to_string(record.fields.size()) +
+                                              " fields where the header has " +
+                                              std::to_string(columns.size())});
+    return;
+  }
+  OmmValues values;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i]) {
+      values.at(*columns[i]) = {OmmValue::State::text, std::move(record.fields[i])};
+    }
+  }
+  ElementSet set;
+  std::string error = read_omm(values, set);
+  if (!error.empty()) {
+    file.problems.push_back({record.line, std::move(error)});
+    return;
+  }
+  set.line = record.line;
+  file.sets.push_back(std::move(set));
+}
+
+ElementFile read_csv_file(std::string_view text) {
+  ElementFile file;
+  file.format = ElementFormat::omm_csv;
+  CsvReader reader(text);
+  CsvRecord record;
+  while (reader.next(record) && (blank_record(record) || record.comment)) {
+  }
+  std::vector<std::optional<Key>> columns;
+  file.refused = read_csv_header(record, columns);
+  if (!file.refused.empty()) {
+    return file;
+  }
+  while (reader.next(record)) {
+    if (record.unclosed) {
+      file.problems.push_back({record.line, "a quoted field is not closed"});
+    } else if (!blank_record(record)) {
+      read_csv_record(record, columns, file);
+    }
+  }
+  return file;
+}
+
+// ---------------------------------------------------------------- JSON
+
+// The entries of an OMM JSON text as nlohmann-json's SAX interface hands
+// them over: numbers keep their text, to be read as every other number is.
+class OmmJsonHandler {
+ public:
+  using json = nlohmann::json;
+
+  struct Entry {
+    bool object = false;
+    OmmValues values;
+  };
+
+  bool null() { return scalar(OmmValue{}); }
+  bool boolean(bool /*value*/) { return scalar({OmmValue::State::not_scalar, {}}); }
+  bool number_integer(json::number_integer_t value) {
+    return scalar({OmmValue::State::text, std::to_string(value)});
+  }
+  bool number_unsigned(json::number_unsigned_t value) {
+    return scalar({OmmValue::State::text, std::to_string(value)});
+  }
+  bool number_float(json::number_float_t /*value*/, const json::string_t& text) {
+    return scalar({OmmValue::State::text, text});
+  }
+  bool string(json::string_t& text) { return scalar({OmmValue::State::text, text}); }
+  bool binary(json::binary_t& /*value*/) { return scalar({OmmValue::State::not_scalar, {}}); }
+
+  bool start_object(std::size_t /*size*/) {
+    if (depth_ == 0 || (depth_ == 1 && !single_)) {
+      single_ = depth_ == 0;
+      entries_.push_back({true, {}});
+      in_entry_ = true;
+      key_.reset();
+    } else {
+      nested_value();
+    }
+    ++depth_;
+    return true;
+  }
+  bool end_object() {
+    --depth_;
+    if (in_entry_ && depth_ == entry_depth()) {
+      in_entry_ = false;
+    }
+    return true;
+  }
+  bool start_array(std::size_t /*size*/) {
+    if (depth_ == 1 && !single_) {
+      entries_.push_back({false, {}});
+    } else if (depth_ > 0) {
+      nested_value();
+    }
+    ++depth_;
+    return true;
+  }
+  bool end_array() {
+    --depth_;
+    return true;
+  }
+  bool key(json::string_t& name) {
+    if (in_entry_ && depth_ == entry_depth() + 1) {
+      key_ = key_of(name);
+    }
+    return true;
+  }
+  bool parse_error(std::size_t /*position*/, const std::string& /*last_token*/,
+                   const nlohmann::detail::exception& error) {
+    error_ = error.what();
+    return false;
+  }
+
+  [[nodiscard]] const std::string& error() const { return error_; }
+  std::vector<Entry>& entries() { return entries_; }
+
+ private:
+  [[nodiscard]] std::size_t entry_depth() const { return single_ ? 0 : 1; }
+
+  bool scalar(OmmValue value) {
+    if (in_entry_ && depth_ == entry_depth() + 1) {
+      if (key_) {
+        entries_.back().values.at(*key_) = std::move(value);
+      }
+    } else if (depth_ == 1 && !single_) {
+      entries_.push_back({false, {}});
+    }
+    return true;
+  }
+
+  // An object or array where an entry wants a scalar.
+  void nested_value() {
+    if (in_entry_ && depth_ == entry_depth() + 1 && key_) {
+      entries_.back().values.at(*key_) = {OmmValue::State::not_scalar, {}};
+    }
+  }
+
+  std::vector<Entry> entries_;
+  std::optional<Key> key_;
+  std::size_t depth_ = 0;
+  bool single_ = false;  // the text is one object, not an array
+  bool in_entry_ = false;
+  std::string error_;
+};
+
+// Where each element of the top-level array starts (or the one object), in
+// a text already known to be valid JSON.
+std::vector<std::size_t> element_offsets(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || text[start] != '[') {
+    return {start};
+  }
+  std::vector<std::size_t> offsets;
+  std::size_t depth = 0;
+  bool want = false;  // the next value at depth 1 starts an element
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      continue;
+    }
+    if (want && c != ']') {
+      offsets.push_back(i);
+    }
+    want = false;
+    if (c == '"') {
+      // To the closing quote, past escaped characters.
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        i += text[i] == '\\' ? 1 : 0;
+      }
+    } else if (c == '[' || c == '{') {
+      want = ++depth == 1;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    } else if (c == ',') {
+      want = depth == 1;
+    }
+  }
+  return offsets;
+}
+
+// nlohmann-json's message without its prefix: "at line 1, column 2: syntax error ...".
+std::string json_error_text(std::string_view what) {
+  constexpr std::string_view kParseError = "parse error ";
+  const std::size_t at = what.find(kParseError);
+  if (at != std::string_view::npos) {
+    what.remove_prefix(at + kParseError.size());
+  }
+  constexpr std::size_t kLongest = 200;
+  std::string text = clean_text(what.substr(0, std::min(what.size(), kLongest)));
+  if (what.size() > kLongest) {
+    text += "...";
+  }
+  return text;
+}
+
+ElementFile read_json_file(std::string_view text) {
+  ElementFile file;
+  file.format = ElementFormat::omm_json;
+  OmmJsonHandler handler;
+  try {
+    nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &handler);
+  } catch (const nlohmann::json::exception& error) {
+    file.refused = "not valid JSON " + json_error_text(error.what());
+    return file;
+  }
+  if (!handler.error().empty()) {
+    file.refused = "not valid JSON " + json_error_text(handler.error());
+    return file;
+  }
+  const std::vector<std::size_t> offsets = element_offsets(text);
+  std::size_t line = 1;
+  std::size_t counted = 0;  // the bytes whose line ends are in `line`
+  auto& entries = handler.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i < offsets.size()) {
+      for (; counted < offsets[i]; ++counted) {
+        line += text[counted] == '\n' ? 1 : 0;
+      }
+    }
+    if (!entries[i].object) {
+      file.problems.push_back({line, "an element of the array that is not an object"});
+      continue;
+    }
+    ElementSet set;
+    std::string error = read_omm(entries[i].values, set);
+    if (error.empty()) {
+      set.line = line;
+      file.sets.push_back(std::move(set));
+    } else {
+      file.problems.push_back({line, std::move(error)});
+    }
+  }
+  return file;
+}
+
+}  // namespace
+
+ElementFile read_elements(std::string_view text, std::string_view source_name,
+                          const ElementReading& reading) {
+  text = without_byte_order_mark(text);
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  ElementFile file;
+  if (first != std::string_view::npos && (text[first] == '[' || text[first] == '{')) {
+    file = read_json_file(text);
+  } else if (looks_like_csv(text)) {
+    file = read_csv_file(text);
+  } else {
+    file = read_tle_file(text, reading);
+  }
+  if (!file.refused.empty()) {
+    file.sets.clear();
+    file.problems.clear();
+    return file;
+  }
+  if (file.sets.empty() && file.problems.empty()) {
+    file.refused = "no element sets in it";
+    return file;
+  }
+  for (ElementSet& set : file.sets) {
+    set.source = std::string(source_name);
+  }
+  return file;
+}
+
+}  // namespace geosync::sky

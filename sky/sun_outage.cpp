@@ -1,0 +1,428 @@
+#include "sky/sun_outage.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <tuple>
+#include <utility>
+
+#include "sky/sun.h"
+
+namespace geosync::sky {
+
+namespace {
+
+constexpr double kRadian = std::numbers::pi / 180;
+constexpr double kHour = 3600;
+// Every time found is refined to this (s): well inside the second asked for.
+constexpr double kTimeTolerance = 1e-3;
+// The instant of a least (s): golden-section search pays six evaluations for
+// each tenfold, and the least is flat there.
+constexpr double kLeastTolerance = 1e-2;
+// The daily passages only centre and bound the searches (s).
+constexpr double kPassageTolerance = 1;
+// The Sun's turn about the Earth's axis relative to the Earth, degrees a
+// second: a solar day for the circle.
+constexpr double kSolarRate = 360 / kSecondsPerDay;
+
+// `degrees` brought into (-180, 180].
+double half_turn(double degrees) {
+  const double a = std::remainder(degrees, 360.0);
+  return a == -180 ? 180 : a;
+}
+
+// The angle between two directions, degrees, accurate near 0 and 180 too.
+double angle_between(const Vector& a, const Vector& b) {
+  return std::atan2(norm(cross(a, b)), dot(a, b)) / kRadian;
+}
+
+// One step of Brent's method from the best estimate b toward the zero
+// bracketed by b and c (a the previous estimate): the secant or inverse
+// quadratic step when it falls well inside the bracket and shrinks fast
+// enough, else bisection. `d` is the last step, `e` the one before; both are
+// updated.
+void brent_step(double a, double b, double c, double fa, double fb, double fc, double tol,
+                double& d, double& e) {
+  const double m = (c - b) / 2;
+  if (std::fabs(e) < tol || std::fabs(fa) <= std::fabs(fb)) {
+    d = m;
+    e = m;
+    return;
+  }
+  const double s = fb / fa;
+  double p = 0;
+  double q = 0;
+  if (a == c) {  // secant
+    p = 2 * m * s;
+    q = 1 - s;
+  } else {  // inverse quadratic through a, b and c
+    const double qa = fa / fc;
+    const double r = fb / fc;
+    p = s * (2 * m * qa * (qa - r) - (b - a) * (r - 1));
+    q = (qa - 1) * (r - 1) * (s - 1);
+  }
+  if (p > 0) {
+    q = -q;
+  } else {
+    p = -p;
+  }
+  if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
+    e = d;
+    d = p / q;
+  } else {
+    d = m;
+    e = m;
+  }
+}
+
+// A zero of f in [a, b], where f(a) = fa and f(b) = fb differ in sign (or one
+// is zero), to within `tolerance`: Brent's method (Brent, "Algorithms for
+// Minimization without Derivatives", 1973, chapter 4), bisection safeguarding
+// secant and inverse quadratic steps.
+template <typename F>
+double find_zero(const F& f, double a, double b, double fa, double fb, double tolerance) {
+  if (fa == 0) {
+    return a;
+  }
+  double c = a;
+  double fc = fa;
+  double d = b - a;
+  double e = d;
+  for (int i = 0; i < 200 && fb != 0; ++i) {
+    if ((fb > 0) == (fc > 0)) {  // keep the zero between b and c
+      c = a;
+      fc = fa;
+      d = b - a;
+      e = d;
+    }
+    if (std::fabs(fc) < std::fabs(fb)) {  // b the best estimate so far
+      a = b;
+      b = c;
+      c = a;
+      fa = fb;
+      fb = fc;
+      fc = fa;
+    }
+    const double tol = 2 * std::numeric_limits<double>::epsilon() * std::fabs(b) + tolerance / 2;
+    const double m = (c - b) / 2;
+    if (std::fabs(m) <= tol) {
+      break;
+    }
+    brent_step(a, b, c, fa, fb, fc, tol, d, e);
+    a = b;
+    fa = fb;
+    b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
+    fb = f(b);
+  }
+  return b;
+}
+
+// The least of f over [a, b], where f falls then rises, to within
+// `tolerance`: golden-section search, which needs no smoothness at the least
+// (the separation is V-shaped there when the Sun passes right over the
+// satellite). Returns the instant and f there.
+template <typename F>
+std::pair<double, double> find_least(const F& f, double a, double b, double tolerance) {
+  const double golden = (3 - std::sqrt(5.0)) / 2;  // the smaller golden ratio part, 0.382
+  double x1 = a + golden * (b - a);
+  double x2 = b - golden * (b - a);
+  double f1 = f(x1);
+  double f2 = f(x2);
+  while (b - a > tolerance) {
+    if (f1 < f2) {
+      b = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = a + golden * (b - a);
+      f1 = f(x1);
+    } else {
+      a = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = b - golden * (b - a);
+      f2 = f(x2);
+    }
+  }
+  return f1 < f2 ? std::pair{x1, f1} : std::pair{x2, f2};
+}
+
+// The Sun and the satellite seen from the site at one instant: sight lines, km.
+struct Sights {
+  Vector sun;
+  Vector satellite;
+};
+
+class OutageSearch {
+ public:
+  OutageSearch(const Observer& site, const std::function<Vector(Instant)>& satellite, double angle)
+      : site_(site),
+        satellite_(satellite),
+        angle_(angle),
+        sun_elevation_rate_((15.05 * std::cos(site.site().latitude * kRadian) + 0.05) / kHour) {}
+
+  [[nodiscard]] Sights sights(double t) const {
+    return {sun_position(Instant{t}) - site_.position(), satellite_(Instant{t}) - site_.position()};
+  }
+
+  [[nodiscard]] double separation(double t) const {
+    const Sights s = sights(t);
+    return angle_between(s.sun, s.satellite);
+  }
+
+  // The instant nearest `guess` (within half a day) at which the Sun's
+  // direction stands `offset` degrees east of the satellite's about the
+  // Earth's axis; 0 is the Sun's daily passage by the satellite, when their
+  // separation is least, 180 halfway to the next, when it is greatest. The
+  // Sun's direction turns west at close to kSolarRate.
+  [[nodiscard]] double passage(double guess, double offset) const {
+    double t = guess;
+    for (int i = 0; i < 12; ++i) {
+      const Sights s = sights(t);
+      const double east = std::atan2(s.sun.y, s.sun.x) - std::atan2(s.satellite.y, s.satellite.x);
+      const double step = half_turn(east / kRadian - offset) / kSolarRate;
+      t += step;
+      if (std::fabs(step) < kPassageTolerance) {
+        break;
+      }
+    }
+    return t;
+  }
+
+  // The stretches of [a, b] in which both the Sun and the satellite are above
+  // the horizon. Steps are as long as neither elevation can change sign
+  // within them (the Sun's elevation changes by at most 15.05° cos φ an hour
+  // with the Earth's turn, and 0.02° with its declination; the satellite's,
+  // by the contract, less than 15.1°), each change of sign then found by
+  // find_zero.
+  void add_risen(double a, double b, std::vector<std::pair<double, double>>& stretches) const {
+    const auto elevations = [&](double t) {
+      const Sights s = sights(t);
+      return std::array<double, 2>{elevation(s.sun), elevation(s.satellite)};
+    };
+    const auto clearance = [&](double t) {
+      const std::array<double, 2> e = elevations(t);
+      return std::min(e[0], e[1]);
+    };
+    double t = a;
+    std::array<double, 2> e = elevations(t);
+    bool up = std::min(e[0], e[1]) > 0;
+    double start = a;
+    while (t < b) {
+      constexpr double kShortestStep = 1;  // s
+      const double step = std::max(
+          std::min(std::fabs(e[0]) / sun_elevation_rate_, std::fabs(e[1]) / kSatelliteRate),
+          kShortestStep);
+      const double next = std::min(t + step, b);
+      const std::array<double, 2> e_next = elevations(next);
+      if ((std::min(e_next[0], e_next[1]) > 0) != up) {
+        const double zero = find_zero(clearance, t, next, std::min(e[0], e[1]),
+                                      std::min(e_next[0], e_next[1]), kTimeTolerance);
+        if (up) {
+          stretches.emplace_back(start, zero);
+        } else {
+          start = zero;
+        }
+        up = !up;
+      }
+      t = next;
+      e = e_next;
+    }
+    if (up) {
+      stretches.emplace_back(start, b);
+    }
+  }
+
+  [[nodiscard]] double angle() const { return angle_; }
+
+ private:
+  // The elevation (degrees) of a sight line from the site.
+  [[nodiscard]] double elevation(const Vector& sight) const {
+    const double up = dot(sight, site_.up());
+    return std::atan2(up, std::hypot(dot(sight, site_.east()), dot(sight, site_.north()))) /
+           kRadian;
+  }
+
+  static constexpr double kSatelliteRate = 15.1 / kHour;  // degrees a second
+
+  const Observer& site_;
+  const std::function<Vector(Instant)>& satellite_;
+  double angle_;
+  double sun_elevation_rate_;  // degrees a second, at most
+};
+
+// The outages around one daily passage: the separation is least near the
+// passage `transit` and grows toward the passages halfway to the days before
+// and after (`left`, `right`). Appends the stretches within [from, to].
+void add_day(const OutageSearch& search, double transit, double left, double right, double from,
+             double to, std::vector<Outage>& outages) {
+  const auto separation = [&](double t) { return search.separation(t); };
+  // The least is within seconds of the passage for a stationary satellite
+  // and within minutes for an inclined one; should it come out at an end of
+  // the two hours either side, it is looked for over the whole day.
+  constexpr double kReach = 2 * kHour;
+  const double near_left = std::max(left, transit - kReach);
+  const double near_right = std::min(right, transit + kReach);
+  auto [least, least_separation] = find_least(separation, near_left, near_right, kLeastTolerance);
+  if ((least - near_left < 1 && near_left > left) ||
+      (near_right - least < 1 && near_right < right)) {
+    std::tie(least, least_separation) = find_least(separation, left, right, kLeastTolerance);
+  }
+  const double angle = search.angle();
+  if (least_separation > angle) {
+    return;
+  }
+  const auto excess = [&](double t) { return search.separation(t) - angle; };
+  const double left_excess = excess(left);
+  const double start = left_excess <= 0 ? left
+                                        : find_zero(excess, left, least, left_excess,
+                                                    least_separation - angle, kTimeTolerance);
+  const double right_excess = excess(right);
+  const double end = right_excess <= 0 ? right
+                                       : find_zero(excess, least, right, least_separation - angle,
+                                                   right_excess, kTimeTolerance);
+
+  std::vector<std::pair<double, double>> stretches;
+  search.add_risen(std::max(start, from), std::min(end, to), stretches);
+  for (const auto& [a, b] : stretches) {
+    if (!(a < b)) {
+      continue;
+    }
+    // The separation falls to `least` and rises after it: within a stretch
+    // it is least at the instant of the stretch nearest `least`.
+    const double peak = std::clamp(least, a, b);
+    const double at_peak = peak == least ? least_separation : search.separation(peak);
+    outages.push_back({Instant{a}, Instant{peak}, Instant{b}, at_peak});
+  }
+}
+
+}  // namespace
+
+std::vector<Outage> find_outages(const Observer& site,
+                                 const std::function<Vector(Instant)>& satellite_position,
+                                 Instant from, double days, double outage_angle_deg) {
+  std::vector<Outage> outages;
+  if (!(days > 0) || !(outage_angle_deg > 0)) {
+    return outages;
+  }
+  const OutageSearch search(site, satellite_position, outage_angle_deg);
+  const double begin = from.unix_seconds;
+  const double end = begin + days * kSecondsPerDay;
+  constexpr double kHalfDay = kSecondsPerDay / 2;
+
+  // Each passage's day reaches about half a day either side: begin with the
+  // passage whose day may hold `begin`, end with the one whose day may hold `end`.
+  double transit = search.passage(begin - kHalfDay, 0);
+  // The halfway passage after the previous day's, when it was worked out:
+  // the same instant bounds both days, so that an outage lasting across it
+  // joins up exactly.
+  double shared_left = std::numeric_limits<double>::quiet_NaN();
+  while (transit - kHalfDay <= end + kHour) {
+    const double at_transit = search.separation(transit);
+    // The day's least is at most a little below the separation at the
+    // passage (an inclined satellite moving across the Sun's path lowers it
+    // by a few per cent): a day well clear of the angle holds no outage.
+    if (at_transit - outage_angle_deg <= 0.25 * at_transit + 0.1) {
+      const double left =
+          std::isnan(shared_left) ? search.passage(transit - kHalfDay, 180) : shared_left;
+      const double right = search.passage(transit + kHalfDay, 180);
+      add_day(search, transit, left, right, begin, end, outages);
+      shared_left = right;
+    } else {
+      shared_left = std::numeric_limits<double>::quiet_NaN();
+    }
+    transit = search.passage(transit + kSecondsPerDay, 0);
+  }
+
+  // Stretches that meet end to end (a Sun inside the angle all day and night
+  // long, as in a polar summer with a wide beam) are one outage.
+  std::vector<Outage> joined;
+  for (const Outage& o : outages) {
+    if (!joined.empty() && joined.back().end.unix_seconds == o.start.unix_seconds) {
+      Outage& last = joined.back();
+      last.end = o.end;
+      if (o.least_separation < last.least_separation) {
+        last.peak = o.peak;
+        last.least_separation = o.least_separation;
+      }
+    } else {
+      joined.push_back(o);
+    }
+  }
+  return joined;
+}
+
+std::vector<BearingInstant> sun_bearing_instants(const Observer& site, double target_azimuth_deg,
+                                                 Instant day_start) {
+  // The Sun has the target azimuth where its direction has no component
+  // across the vertical plane of that azimuth and a positive one along it.
+  // The component across is smooth (no wrap at north, none at the zenith)
+  // and, as the Sun runs its daily circle, a sinusoid of the hour angle:
+  // one rise and one fall a day, so at most one zero on each stretch between
+  // its turning points.
+  const double sin_azimuth = std::sin(target_azimuth_deg * kRadian);
+  const double cos_azimuth = std::cos(target_azimuth_deg * kRadian);
+  const auto sight = [&](double t) { return sun_position(Instant{t}) - site.position(); };
+  // The sight's components along the target azimuth and across it (to the
+  // right), as fractions of its length.
+  const auto along_of = [&](const Vector& s) {
+    return (sin_azimuth * dot(s, site.east()) + cos_azimuth * dot(s, site.north())) / norm(s);
+  };
+  const auto across_of = [&](double t) {
+    const Vector s = sight(t);
+    return (cos_azimuth * dot(s, site.east()) - sin_azimuth * dot(s, site.north())) / norm(s);
+  };
+
+  const double begin = day_start.unix_seconds;
+  const double end = begin + kSecondsPerDay;
+  // Samples an hour apart, one beyond each end: a turning point shows as a
+  // sample not exceeded (or not undercut) by either neighbour, and lies
+  // between those neighbours, the turning points being half a day apart.
+  constexpr int kSamples = 27;
+  std::array<double, kSamples> times{};
+  std::array<double, kSamples> values{};
+  for (int i = 0; i < kSamples; ++i) {
+    times.at(i) = begin + (i - 1) * kHour;
+    values.at(i) = across_of(times.at(i));
+  }
+  std::vector<double> bounds{begin};
+  for (int i = 1; i + 1 < kSamples; ++i) {
+    const double here = values.at(i);
+    const bool highest = here >= values.at(i - 1) && here > values.at(i + 1);
+    const bool lowest = here <= values.at(i - 1) && here < values.at(i + 1);
+    if (!highest && !lowest) {
+      continue;
+    }
+    const double sign = highest ? -1 : 1;
+    const auto f = [&](double t) { return sign * across_of(t); };
+    const double turn = find_least(f, times.at(i - 1), times.at(i + 1), kLeastTolerance).first;
+    if (turn > begin && turn < end) {
+      bounds.push_back(turn);
+    }
+  }
+  bounds.push_back(end);
+  std::sort(bounds.begin(), bounds.end());
+
+  std::vector<BearingInstant> instants;
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+    const double a = bounds[i];
+    const double b = bounds[i + 1];
+    const double fa = across_of(a);
+    const double fb = across_of(b);
+    if ((fa > 0) == (fb > 0) && fa != 0) {
+      continue;
+    }
+    const double t = find_zero(across_of, a, b, fa, fb, kTimeTolerance);
+    if (t >= end || along_of(sight(t)) <= 0) {
+      continue;
+    }
+    if (!instants.empty() && t - instants.back().when.unix_seconds < kTimeTolerance) {
+      continue;  // a zero on a bound between two stretches, found from both
+    }
+    instants.push_back({Instant{t}, sun_look(site, Instant{t}).elevation});
+  }
+  return instants;
+}
+
+}  // namespace geosync::sky

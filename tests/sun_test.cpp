@@ -1,0 +1,297 @@
+// The Sun: Meeus's worked example, the Sun-transit outage search against an
+// independent scan of the sky, and the instants of a given solar azimuth.
+#include "sky/sun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sky/earth.h"
+#include "sky/sidereal.h"
+#include "sky/sun_outage.h"
+#include "sky/time.h"
+
+namespace {
+
+using geosync::sky::Instant;
+using geosync::sky::Look;
+using geosync::sky::Observer;
+using geosync::sky::Outage;
+using geosync::sky::Site;
+using geosync::sky::Vector;
+
+constexpr double kRadian = std::numbers::pi / 180;
+constexpr double kDay = 86400;
+
+// The angle between two directions given as elevation and azimuth (degrees),
+// by the haversine formula: another road than the search's vectors.
+double separation(const Look& a, const Look& b) {
+  const double h = std::pow(std::sin((b.elevation - a.elevation) * kRadian / 2), 2) +
+                   std::cos(a.elevation * kRadian) * std::cos(b.elevation * kRadian) *
+                       std::pow(std::sin((b.azimuth - a.azimuth) * kRadian / 2), 2);
+  return 2 * std::asin(std::sqrt(h)) / kRadian;
+}
+
+TEST(SunPlace, MeeusExample) {
+  // Meeus, "Astronomical Algorithms" (2nd ed.), Example 25.a: 1992 October
+  // 13.0 TD, JDE 2448908.5. His low-accuracy theory alone gives 13h13m31.4s,
+  // −7°47'06"; the accurate place he gives from VSOP87 (Example 25.b) is
+  // α = 13h13m30.749s, δ = −7°47'01.74", R = 0.99760775 AU. The theory with
+  // its periodic terms comes within 0.001° of the accurate place.
+  const auto sun = geosync::sky::sun_place(2448908.5 - 2451545.0);
+  const double alpha = (13 + 13 / 60.0 + 30.749 / 3600) * 15;
+  const double delta = -(7 + 47 / 60.0 + 1.74 / 3600);
+  EXPECT_NEAR((sun.right_ascension - alpha) * std::cos(delta * kRadian), 0, 0.001);
+  EXPECT_NEAR(sun.declination, delta, 0.001);
+  EXPECT_NEAR(sun.distance_au, 0.99760775, 2e-5);
+  // Example 25.a's true obliquity 23.43999° and its Ω = 264.65°, whose
+  // nutation in longitude +0.00476° gives the equation of the equinoxes.
+  EXPECT_NEAR(sun.obliquity, 23.43999, 1e-5);
+  EXPECT_NEAR(sun.equation_of_equinoxes, 0.00476 * std::cos(23.43999 * kRadian), 1e-5);
+}
+
+TEST(SunPlace, EarthFixedPositionIsThePlaceTurnedBySiderealTime) {
+  // 2026-03-20T12:00Z: the distance is R, and the declination survives the turn.
+  const Instant t{1774008000};
+  const Vector sun = geosync::sky::sun_position(t);
+  const auto place = geosync::sky::sun_place(geosync::sky::days_since_j2000(t) +
+                                             geosync::sky::kTerrestrialMinusUtc / kDay);
+  EXPECT_NEAR(geosync::sky::norm(sun) / geosync::sky::kAstronomicalUnit, place.distance_au, 1e-12);
+  EXPECT_NEAR(std::asin(sun.z / geosync::sky::norm(sun)) / kRadian, place.declination, 1e-12);
+  // Its longitude is the right ascension less the apparent sidereal time.
+  const double sidereal = geosync::sky::gmst_1982(t) / kRadian + place.equation_of_equinoxes;
+  EXPECT_NEAR(
+      std::remainder(std::atan2(sun.y, sun.x) / kRadian - place.right_ascension + sidereal, 360.0),
+      0, 1e-9);
+}
+
+// A satellite on a circular geosynchronous orbit of inclination
+// `inclination` crossing the equator northward above `longitude` at
+// `node_time` (inclination 0: stationary).
+std::function<Vector(Instant)> satellite(double longitude, double inclination = 0,
+                                         double node_time = 1772000000) {
+  return [=](Instant t) {
+    const double r = geosync::sky::geostationary_radius();
+    const double u = 2 * std::numbers::pi * (t.unix_seconds - node_time) / 86164.0905;
+    const double i = inclination * kRadian;
+    // The orbit turns with the Earth: in the Earth's frame it is the figure
+    // eight of an inclined geosynchronous satellite.
+    const double x = r * (std::cos(u) * std::cos(u) + std::sin(u) * std::sin(u) * std::cos(i));
+    const double y = -r * std::sin(u) * std::cos(u) * (1 - std::cos(i));
+    const double l = longitude * kRadian;
+    return Vector{std::cos(l) * x - std::sin(l) * y, std::sin(l) * x + std::cos(l) * y,
+                  r * std::sin(u) * std::sin(i)};
+  };
+}
+
+struct OutageCase {
+  const char* name;
+  Site site;
+  double satellite_longitude;
+  double inclination;
+  double angle;
+  double from;  // Unix seconds
+  double days;
+  int count;
+};
+
+void PrintTo(const OutageCase& c, std::ostream* out) { *out << c.name; }
+
+// Whether the Sun is within `angle` of the satellite, both above the horizon.
+bool inside(const Observer& site, const std::function<Vector(Instant)>& satellite_at, double t,
+            double angle) {
+  const Look sun = geosync::sky::sun_look(site, Instant{t});
+  const Look sat = site.look_at(satellite_at(Instant{t}));
+  return sun.elevation > 0 && sat.elevation > 0 && separation(sun, sat) <= angle;
+}
+
+double separation_at(const Observer& site, const std::function<Vector(Instant)>& satellite_at,
+                     double t) {
+  return separation(geosync::sky::sun_look(site, Instant{t}),
+                    site.look_at(satellite_at(Instant{t})));
+}
+
+class Outages : public testing::TestWithParam<OutageCase> {};
+
+// Every outage agrees with a scan of the window every 30 s, and each of its
+// ends is a crossing to within a second: inside a second one side, outside a
+// second the other (unless it is an end of the window).
+TEST_P(Outages, AgreeWithAScanOfTheSky) {
+  const OutageCase& c = GetParam();
+  const Observer site(c.site);
+  const auto satellite_at = satellite(c.satellite_longitude, c.inclination);
+  const double to = c.from + c.days * kDay;
+  const std::vector<Outage> outages =
+      geosync::sky::find_outages(site, satellite_at, Instant{c.from}, c.days, c.angle);
+  ASSERT_EQ(outages.size(), static_cast<std::size_t>(c.count));
+
+  struct Stretch {
+    double first, last;
+  };
+  std::vector<Stretch> scanned;
+  bool was_inside = false;
+  constexpr double kScanStep = 30;
+  for (int step = 0; c.from + step * kScanStep <= to; ++step) {
+    const double t = c.from + step * kScanStep;
+    const bool now = inside(site, satellite_at, t, c.angle);
+    if (now && !was_inside) {
+      scanned.push_back({t, t});
+    }
+    if (now) {
+      scanned.back().last = t;
+    }
+    was_inside = now;
+  }
+  ASSERT_EQ(scanned.size(), outages.size());
+
+  for (std::size_t i = 0; i < outages.size(); ++i) {
+    SCOPED_TRACE(i);
+    const double start = outages[i].start.unix_seconds;
+    const double peak = outages[i].peak.unix_seconds;
+    const double end = outages[i].end.unix_seconds;
+    EXPECT_LE(start, scanned[i].first);
+    EXPECT_GT(start, scanned[i].first - kScanStep);
+    EXPECT_GE(end, scanned[i].last);
+    EXPECT_LT(end, scanned[i].last + kScanStep);
+    EXPECT_LE(start, peak);
+    EXPECT_LE(peak, end);
+    EXPECT_LE(outages[i].least_separation, c.angle);
+    EXPECT_NEAR(outages[i].least_separation, separation_at(site, satellite_at, peak), 1e-6);
+    if (start > c.from) {
+      EXPECT_TRUE(inside(site, satellite_at, start + 1, c.angle));
+      EXPECT_FALSE(inside(site, satellite_at, start - 1, c.angle));
+    }
+    if (end < to) {
+      EXPECT_TRUE(inside(site, satellite_at, end - 1, c.angle));
+      EXPECT_FALSE(inside(site, satellite_at, end + 1, c.angle));
+    }
+    if (peak - 1 > start && peak + 1 < end) {  // the least, to a second
+      EXPECT_LE(outages[i].least_separation, separation_at(site, satellite_at, peak - 1));
+      EXPECT_LE(outages[i].least_separation, separation_at(site, satellite_at, peak + 1));
+    }
+  }
+}
+
+constexpr Site kLondon{51.5, -0.12, 0};
+constexpr double k20260220 = 1771545600;
+constexpr double k20260315 = 1773532800;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sun, Outages,
+    testing::Values(
+        // 19.2°E from London, a 0.9° beam: four days about 1 March.
+        OutageCase{"spring", kLondon, 19.2, 0, 0.45 + 0.267, k20260220, 25, 4},
+        // South of the equator near the date line the Sun passes at midnight UTC.
+        OutageCase{"midnight", {-10, 178, 0}, -177, 0, 3, k20260315, 15, 13},
+        // A 60° beam: four hours a day.
+        OutageCase{"wide", kLondon, 19.2, 0, 30, k20260315, 3, 3},
+        // The satellite low in the west, a beam wider than its elevation: the
+        // Sun sets inside it.
+        OutageCase{"sunset", kLondon, -60, 0, 60, k20260315, 2, 2},
+        // Polar summer and a beam of all but the opposite sky: one outage,
+        // the whole window, days joined and cut at the window's ends.
+        OutageCase{"polar", {75, 0, 0}, 0, 0, 170, 1750000000, 3, 1},
+        // Begun during an outage (2026-03-01T10:47:39Z, its peak).
+        OutageCase{"cut", kLondon, 19.2, 0, 0.45 + 0.267, 1772362059, 0.5, 1},
+        // An inclined satellite's figure eight moves the season.
+        OutageCase{"inclined", kLondon, 19.2, 6, 0.45 + 0.267, 1771000000, 40, 3},
+        // Below the horizon: on the far side of the Earth, and from 85°N.
+        OutageCase{"far", {40, -100, 0}, 80, 0, 5, k20260220, 40, 0},
+        OutageCase{"arctic", {85, 0, 0}, 0, 0, 5, k20260220, 40, 0}),
+    [](const testing::TestParamInfo<OutageCase>& info) { return std::string(info.param.name); });
+
+TEST(Outages, OnePerDayAroundTheEquinoxEachAcrossMidnight) {
+  const Observer site({-10, 178, 0});
+  const auto outages = geosync::sky::find_outages(site, satellite(-177), Instant{k20260315}, 15, 3);
+  ASSERT_FALSE(outages.empty());
+  int across = 0;
+  for (std::size_t i = 0; i < outages.size(); ++i) {
+    EXPECT_LT(outages[i].start.unix_seconds, outages[i].peak.unix_seconds);
+    EXPECT_LT(outages[i].peak.unix_seconds, outages[i].end.unix_seconds);
+    if (std::floor(outages[i].start.unix_seconds / kDay) !=
+        std::floor(outages[i].end.unix_seconds / kDay)) {
+      ++across;
+    }
+    if (i > 0) {  // about a day apart: not split at midnight
+      EXPECT_NEAR(outages[i].peak.unix_seconds - outages[i - 1].peak.unix_seconds, kDay, 600);
+    }
+  }
+  EXPECT_GE(across, 5);
+}
+
+TEST(Outages, WideBeamEndsAtSunset) {
+  const Observer site(kLondon);
+  const auto outages = geosync::sky::find_outages(site, satellite(-60), Instant{k20260315}, 2, 60);
+  ASSERT_EQ(outages.size(), 2U);
+  for (const Outage& o : outages) {
+    EXPECT_GT(o.end.unix_seconds - o.start.unix_seconds, 3 * 3600);
+    EXPECT_NEAR(geosync::sky::sun_look(site, o.end).elevation, 0, 1e-3);
+    EXPECT_LT(separation_at(site, satellite(-60), o.end.unix_seconds), 60);
+  }
+}
+
+TEST(Outages, NoneWithoutAWindowOrAnAngle) {
+  const Observer site(kLondon);
+  EXPECT_TRUE(geosync::sky::find_outages(site, satellite(19.2), Instant{k20260220}, 0, 1).empty());
+  EXPECT_TRUE(geosync::sky::find_outages(site, satellite(19.2), Instant{k20260220}, 30, 0).empty());
+}
+
+struct BearingCase {
+  const char* name;
+  Site site;
+  double azimuth;
+  double day;  // Unix seconds of 00:00 UTC
+  int count;
+  int below;  // how many of them with the Sun below the horizon
+};
+
+void PrintTo(const BearingCase& c, std::ostream* out) { *out << c.name; }
+
+class Bearings : public testing::TestWithParam<BearingCase> {};
+
+TEST_P(Bearings, SunStandsAtTheAzimuth) {
+  const BearingCase& c = GetParam();
+  const Observer site(c.site);
+  const auto instants = geosync::sky::sun_bearing_instants(site, c.azimuth, Instant{c.day});
+  ASSERT_EQ(instants.size(), static_cast<std::size_t>(c.count));
+  int below = 0;
+  for (std::size_t i = 0; i < instants.size(); ++i) {
+    const double t = instants[i].when.unix_seconds;
+    EXPECT_GE(t, c.day);
+    EXPECT_LT(t, c.day + kDay);
+    if (i > 0) {
+      EXPECT_GT(t, instants[i - 1].when.unix_seconds);
+    }
+    const Look sun = geosync::sky::sun_look(site, instants[i].when);
+    EXPECT_NEAR(std::remainder(sun.azimuth - c.azimuth, 360.0), 0, 1e-4);
+    EXPECT_DOUBLE_EQ(instants[i].sun_elevation, sun.elevation);
+    below += sun.elevation < 0 ? 1 : 0;
+  }
+  EXPECT_EQ(below, c.below);
+}
+
+constexpr double k20260614 = 1781395200;
+constexpr double k20251221 = 1766275200;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sun, Bearings,
+    testing::Values(
+        // The azimuth of 19.2°E from London, once a day.
+        BearingCase{"london", kLondon, 155.85, k20260315, 1, 0},
+        // North in polar summer (the midnight Sun) and polar night: past the wrap.
+        BearingCase{"midnight_sun", {80, 20, 0}, 0, k20260614, 1, 0},
+        BearingCase{"north_west", {80, 20, 0}, 300, k20260614, 1, 0},
+        BearingCase{"polar_night", {80, 20, 0}, 359.5, k20251221, 1, 1},
+        // 10°N in June: the Sun passes north of the zenith; its azimuth swings
+        // about north, reaching 10° twice (once by night) and south never.
+        BearingCase{"tropic_north", {10, 0, 0}, 10, k20260614, 2, 1},
+        BearingCase{"tropic_south", {10, 0, 0}, 180, k20260614, 0, 0},
+        BearingCase{"south_tropic", {-10, 0, 0}, 350, k20260614, 2, 1}),
+    [](const testing::TestParamInfo<BearingCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
