@@ -46,8 +46,14 @@ class Console {
   // the failure.
   virtual int write_file(const std::string& path, std::string_view text) = 0;
 
+  // Reads the whole file at `path` into `text`. Returns 0, or the errno of the failure.
+  virtual int read_file(const std::string& path, std::string& text) = 0;
+
   // The value of the environment variable of exactly this name, or nullptr.
   virtual const char* environment(const char* name) = 0;
+
+  // The system clock: seconds since 1970-01-01T00:00:00Z, leap seconds not counted.
+  virtual double now() = 0;
 };
 
 // Writes `text` as the whole of standard output and closes it. Returns 0, or

@@ -69,15 +69,19 @@ std::size_t utf8_column(std::string_view text, std::size_t at) {
   return column;
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
+namespace {
+
+// `text` with control characters, bytes that are not UTF-8 and, when
+// `quotes`, the double quote and the backslash as \xHH.
+std::string escaped(std::string_view text, bool quotes) {
+  std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const unsigned byte = byte_at(text, i);
     const std::size_t length = utf8_length(text, i);
     // C1 controls are U+0080 to U+009F: 0xC2 0x80 to 0xC2 0x9F.
     const bool control =
         byte < 0x20 || byte == 0x7F || (length == 2 && byte == 0xC2 && byte_at(text, i + 1) < 0xA0);
-    if (length == 0 || control || byte == '"' || byte == '\\') {
+    if (length == 0 || control || (quotes && (byte == '"' || byte == '\\'))) {
       const std::size_t count = length == 0 ? 1 : length;
       for (std::size_t k = 0; k < count; ++k) {
         append_escape(out, byte_at(text, i + k));
@@ -86,6 +90,51 @@ std::string quoted(std::string_view text) {
     } else {
       out.append(text.substr(i, length));
       i += length;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string quoted(std::string_view text) { return "\"" + escaped(text, true) + "\""; }
+
+std::string printable(std::string_view text) { return escaped(text, false); }
+
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned byte = byte_at(text, i);
+    const std::size_t length = utf8_length(text, i);
+    if (length == 0) {
+      out += "\uFFFD";
+      ++i;
+    } else if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += static_cast<char>(byte);
+      ++i;
+    } else if (byte < 0x20) {
+      std::array<char, 7> escape{};
+      static_cast<void>(std::snprintf(escape.data(), escape.size(), "\\u%04X", byte));
+      out += escape.data();
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out + "\"";
+}
+
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string out = "\"";
+  for (const char c : text) {
+    out += c;
+    if (c == '"') {
+      out += '"';
     }
   }
   return out + "\"";

@@ -22,6 +22,19 @@ std::size_t utf8_column(std::string_view text, std::size_t at);
 // quote and the backslash as \xHH.
 std::string quoted(std::string_view text);
 
+// `text` for a terminal: well-formed characters as they are; control
+// characters and bytes that are not UTF-8 as \xHH.
+std::string printable(std::string_view text);
+
+// `text` as a JSON string, quotes included: only what JSON requires escaped
+// (the quote, the backslash, control characters below U+0020); a byte that
+// is not UTF-8 becomes U+FFFD, which JSON text must be.
+std::string json_string(std::string_view text);
+
+// `text` as a CSV field (RFC 4180): in double quotes, its own doubled, when
+// it holds a comma, a quote or a line end.
+std::string csv_field(std::string_view text);
+
 // `text` without a UTF-8 byte-order mark at its start.
 std::string_view without_byte_order_mark(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "dishpoint/batch.h"
 
+#include <algorithm>
+
 #include "common/utf8.h"
 
 namespace geosync::dish {
@@ -37,16 +39,36 @@ BatchLine split_batch_line(std::string_view line) {
   }
   std::size_t count = 0;
   while (at < line.size()) {
-    const std::size_t start = at;
-    while (at < line.size() && !blank(line[at]) && line[at] != ',') {
-      ++at;
-    }
-    if (at == start) {
-      result.error = "an empty field at column " + std::to_string(utf8_column(line, start));
-      return result;
+    std::size_t start = at;
+    std::size_t end = 0;
+    if (line[at] == '"') {
+      // A field in double quotes, such as a name with blanks: "ASTRA 2E".
+      end = line.find('"', at + 1);
+      if (end == std::string_view::npos) {
+        result.error =
+            "a quote at column " + std::to_string(utf8_column(line, at)) + " that does not end";
+        return result;
+      }
+      ++start;
+      at = end + 1;
+      if (at < line.size() && !blank(line[at]) && line[at] != ',') {
+        result.error = "unexpected " +
+                       quoted(line.substr(at, std::max<std::size_t>(1, utf8_length(line, at)))) +
+                       " after a quoted field at column " + std::to_string(utf8_column(line, at));
+        return result;
+      }
+    } else {
+      while (at < line.size() && !blank(line[at]) && line[at] != ',') {
+        ++at;
+      }
+      end = at;
+      if (at == start) {
+        result.error = "an empty field at column " + std::to_string(utf8_column(line, start));
+        return result;
+      }
     }
     if (count < result.fields.size()) {
-      result.fields.at(count) = line.substr(start, at - start);
+      result.fields.at(count) = line.substr(start, end - start);
     }
     ++count;
     bool dangling = false;

@@ -1,11 +1,14 @@
 #include "dishpoint/formats.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "common/fixed.h"
+#include "common/utf8.h"
+#include "sky/time.h"
 
 namespace geosync::dish {
 
@@ -36,6 +39,58 @@ std::optional<double> azimuth_of(const sky::Look& look) {
 }
 std::optional<double> skew_of(const sky::Look& look) {
   return look.vertical == sky::Vertical::no ? std::optional<double>(look.skew) : std::nullopt;
+}
+
+std::string_view compass_name(Compass compass) {
+  switch (compass) {
+    case Compass::ok:
+      return "ok";
+    case Compass::caution:
+      return "caution";
+    case Compass::unreliable:
+      return "unreliable";
+  }
+  return "ok";
+}
+
+std::optional<double> declination_of(const Record& record) {
+  return record.north ? std::optional<double>(record.north->declination) : std::nullopt;
+}
+
+std::string_view declination_source(const Record& record) {
+  if (!record.north) {
+    return {};
+  }
+  return record.north->given ? "given" : "WMM2025";
+}
+
+// An instant to the whole second, as the outage tables give it.
+sky::Instant whole_second(sky::Instant t) { return {std::round(t.unix_seconds)}; }
+
+std::string second_text(sky::Instant t) { return sky::format_time(whole_second(t)); }
+
+double duration_s(const sky::Outage& outage) {
+  return whole_second(outage.end).unix_seconds - whole_second(outage.start).unix_seconds;
+}
+
+// "6 min 54 s", "2 h 0 min 5 s", "40 s".
+std::string duration_text(double seconds) {
+  const auto total = static_cast<long long>(seconds);
+  const long long hours = total / 3600;
+  const long long minutes = total / 60 % 60;
+  std::string text;
+  if (hours > 0) {
+    text += std::to_string(hours) + " h ";
+  }
+  if (hours > 0 || minutes > 0) {
+    text += std::to_string(minutes) + " min ";
+  }
+  return text + std::to_string(total % 60) + " s";
+}
+
+std::string padded(std::string text, std::size_t width) {
+  text.resize(std::max(text.size(), width), ' ');
+  return text;
 }
 
 }  // namespace
@@ -100,17 +155,47 @@ std::string format_text(const Record& record) {
   const sky::Look& look = record.look;
   const std::string degree(kDegree);
   std::string out;
-  out += "Satellite:        " + longitude_text(record.satellite, 2) + "\n";
+  if (record.orbit) {
+    const OrbitFigures& orbit = *record.orbit;
+    out += "Satellite:        " + printable(orbit.name) + " (" + std::to_string(orbit.norad);
+    if (!orbit.cospar.empty()) {
+      out += ", " + printable(orbit.cospar);
+    }
+    out += "), " + std::string(class_name(orbit.klass)) + "\n";
+    out += "Position:         " + longitude_text(orbit.longitude, 2) + " " +
+           hemisphere(orbit.latitude, 2, 'N', 'S') + ", " + fixed(orbit.radius_km, 1) +
+           " km from the Earth's centre\n";
+    out += "Elements:         epoch " + sky::format_time(orbit.epoch) + ", " +
+           fixed(std::fabs(orbit.age_days), 1) +
+           (orbit.age_days < 0 ? " days after the look" : " days old") + "; inclination " +
+           fixed(orbit.inclination, 2) + degree + ", drift " + skew_text(orbit.drift) + degree +
+           "/day\n";
+  } else {
+    out += "Satellite:        " + longitude_text(record.satellite, 2) + "\n";
+  }
   out += "Observer:         " + site_text(record.site) + "\n";
+  out += "Time:             " + sky::format_time(record.time) + "\n";
   out += "Elevation:        " + fixed(look.elevation, 2) + degree + "\n";
   if (look.vertical != sky::Vertical::no) {
     out += "Azimuth:          none (" + std::string(vertical_text(look.vertical)) + ")\n";
+  } else {
+    out += "Azimuth:          " + azimuth_text(look.azimuth) + degree + " true";
+    if (record.magnetic) {
+      out += ", " + azimuth_text(*record.magnetic) + degree + " magnetic (" +
+             (record.north->given ? "declination " : "WMM2025 declination ") +
+             longitude_text(record.north->declination, 2) + ")";
+    }
+    out += "\n";
+  }
+  if (record.field && record.field->compass != Compass::ok) {
+    out +=
+        "Compass:          " +
+        std::string(record.field->compass == Compass::caution ? "use with caution" : "unreliable") +
+        " here: the horizontal field is " + fixed(record.field->horizontal_nt, 0) + " nT\n";
+  }
+  if (look.vertical != sky::Vertical::no) {
     out += "LNB skew:         none\n";
   } else {
-    out += "Azimuth:          " + azimuth_text(look.azimuth) + degree + " true\n";
-    if (record.magnetic) {
-      out += "Azimuth:          " + azimuth_text(*record.magnetic) + degree + " magnetic\n";
-    }
     out += "LNB skew:         " + skew_text(look.skew) + degree + "\n";
   }
   out += "Range:            " + fixed(look.range_km, 1) + " km\n";
@@ -123,6 +208,50 @@ std::string format_text(const Record& record) {
       out += "The satellite is below the horizon.\n";
     }
   }
+  if (record.beam) {
+    out += "Beamwidth:        " + fixed(record.beam->beamwidth, 2) + degree;
+    if (record.beam->dish_m) {
+      out += " (a " + fixed(*record.beam->dish_m, 2) + " m dish at " +
+             fixed(*record.beam->frequency_ghz, 2) + " GHz)";
+    }
+    out += "\n";
+  }
+  if (record.outages) {
+    const auto& outages = record.outages->outages;
+    out += "Sun outages:      ";
+    if (outages.empty()) {
+      out += look.elevation <= 0 ? "none: the satellite is below the horizon\n"
+                                 : "none in the 365 days from " + second_text(record.time) + "\n";
+    } else {
+      out += std::to_string(outages.size()) + " in the 365 days from " + second_text(record.time) +
+             ", outage angle " + fixed(record.outages->outage_angle, 2) + degree + "\n";
+      out +=
+          "  start                 peak                  end                   duration      "
+          "least\n";
+      for (const auto& outage : outages) {
+        out += "  " + second_text(outage.start) + "  " + second_text(outage.peak) + "  " +
+               second_text(outage.end) + "  " + padded(duration_text(duration_s(outage)), 12) +
+               "  " + fixed(outage.least_separation, 2) + degree + "\n";
+      }
+    }
+  }
+  if (record.sun_bearing) {
+    const std::string label = "Sun at azimuth:   ";
+    if (record.sun_bearing->empty()) {
+      out += label + (look.vertical != sky::Vertical::no
+                          ? std::string("none: the satellite has no azimuth\n")
+                          : "never on " + sky::format_time(record.time).substr(0, 10) + "\n");
+    }
+    bool first = true;
+    for (const auto& bearing : *record.sun_bearing) {
+      out += first ? label : std::string(label.size(), ' ');
+      first = false;
+      out += second_text(bearing.when) + ", ";
+      out += bearing.sun_elevation > 0
+                 ? "the Sun at " + fixed(bearing.sun_elevation, 2) + degree + " elevation\n"
+                 : "the Sun below the horizon (" + fixed(bearing.sun_elevation, 2) + degree + ")\n";
+    }
+  }
   return out;
 }
 
@@ -130,18 +259,41 @@ std::string format_json(const Record& record) {
   const sky::Look& look = record.look;
   std::string out = R"({"satellite":{"longitude":)";
   append_number(out, record.satellite);
+  if (record.orbit) {
+    const OrbitFigures& orbit = *record.orbit;
+    out += ",\"name\":" + json_string(orbit.name) + ",\"norad\":" + std::to_string(orbit.norad) +
+           ",\"cospar\":" + (orbit.cospar.empty() ? "null" : json_string(orbit.cospar)) +
+           ",\"epoch\":\"" + sky::format_time(orbit.epoch) + "\",\"age_days\":";
+    append_number(out, orbit.age_days);
+    out += ",\"latitude\":";
+    append_number(out, orbit.latitude);
+    out += ",\"radius_km\":";
+    append_number(out, orbit.radius_km);
+    out += ",\"inclination\":";
+    append_number(out, orbit.inclination);
+    out += ",\"drift\":";
+    append_number(out, orbit.drift);
+    out += ",\"class\":\"" + std::string(class_name(orbit.klass)) + "\"";
+  }
   out += R"(},"observer":{"latitude":)";
   append_number(out, record.site.latitude);
   out += ",\"longitude\":";
   append_number(out, record.site.longitude);
   out += ",\"height_m\":";
   append_number(out, record.site.height_m);
-  out += "},\"elevation\":";
+  out += "},\"time\":\"" + sky::format_time(record.time) + "\"";
+  out += ",\"elevation\":";
   append_number(out, look.elevation);
   out += ",\"azimuth\":";
   append_optional(out, azimuth_of(look), "null");
   out += ",\"azimuth_magnetic\":";
   append_optional(out, record.magnetic, "null");
+  out += ",\"declination\":";
+  append_optional(out, declination_of(record), "null");
+  out += ",\"declination_source\":";
+  out += record.north ? "\"" + std::string(declination_source(record)) + "\"" : "null";
+  out += ",\"compass\":";
+  out += record.field ? "\"" + std::string(compass_name(record.field->compass)) + "\"" : "null";
   out += ",\"skew\":";
   append_optional(out, skew_of(look), "null");
   out += ",\"range_km\":";
@@ -161,13 +313,47 @@ std::string format_json(const Record& record) {
   } else {
     out += "null";
   }
+  out += ",\"beamwidth\":";
+  append_optional(out, record.beam ? std::optional<double>(record.beam->beamwidth) : std::nullopt,
+                  "null");
+  if (record.outages) {
+    out += ",\"outage_angle\":";
+    append_number(out, record.outages->outage_angle);
+    out += ",\"outages\":[";
+    for (std::size_t i = 0; i < record.outages->outages.size(); ++i) {
+      const auto& outage = record.outages->outages[i];
+      out += i == 0 ? "{" : ",{";
+      out += "\"start\":\"" + second_text(outage.start) + "\",\"peak\":\"" +
+             second_text(outage.peak) + "\",\"end\":\"" + second_text(outage.end) +
+             "\",\"duration_s\":";
+      append_number(out, duration_s(outage));
+      out += ",\"least_separation\":";
+      append_number(out, outage.least_separation);
+      out += "}";
+    }
+    out += "]";
+  }
+  if (record.sun_bearing) {
+    out += ",\"sun_bearing\":[";
+    for (std::size_t i = 0; i < record.sun_bearing->size(); ++i) {
+      const auto& bearing = (*record.sun_bearing)[i];
+      out += i == 0 ? "{\"time\":\"" : ",{\"time\":\"";
+      out += second_text(bearing.when) + "\",\"sun_elevation\":";
+      append_number(out, bearing.sun_elevation);
+      out += "}";
+    }
+    out += "]";
+  }
   out += "}\n";
   return out;
 }
 
 std::string csv_header() {
   return "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
-         "delay_ms,visible,mask,arc_west,arc_east,arc_whole\n";
+         "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
+         "compass,beamwidth,satellite_name,satellite_norad,satellite_cospar,satellite_epoch,"
+         "satellite_age_days,satellite_latitude,satellite_radius_km,satellite_inclination,"
+         "satellite_drift,satellite_class\n";
 }
 
 std::string format_csv(const Record& record) {
@@ -197,7 +383,83 @@ std::string format_csv(const Record& record) {
   } else {
     out += ",,";
   }
+  out += ',' + sky::format_time(record.time) + ',';
+  append_optional(out, declination_of(record), "");
+  out += ',';
+  out += declination_source(record);
+  out += ',';
+  if (record.field) {
+    out += compass_name(record.field->compass);
+  }
+  out += ',';
+  append_optional(out, record.beam ? std::optional<double>(record.beam->beamwidth) : std::nullopt,
+                  "");
+  if (record.orbit) {
+    const OrbitFigures& orbit = *record.orbit;
+    out += ',' + csv_field(orbit.name) + ',' + std::to_string(orbit.norad) + ',' +
+           csv_field(orbit.cospar) + ',' + sky::format_time(orbit.epoch) + ',';
+    for (const double value :
+         {orbit.age_days, orbit.latitude, orbit.radius_km, orbit.inclination, orbit.drift}) {
+      append_number(out, value);
+      out += ',';
+    }
+    out += class_name(orbit.klass);
+  } else {
+    out += ",,,,,,,,,,";
+  }
   out += '\n';
+  return out;
+}
+
+std::string outage_csv_header() {
+  return "satellite,latitude,longitude,height_m,beamwidth,outage_angle,start,peak,end,duration_s,"
+         "least_separation\n";
+}
+
+std::string format_outage_csv(const Record& record) {
+  std::string site;
+  for (const double value :
+       {record.satellite, record.site.latitude, record.site.longitude, record.site.height_m}) {
+    append_number(site, value);
+    site += ',';
+  }
+  append_number(site, record.beam ? record.beam->beamwidth : 0);
+  site += ',';
+  append_number(site, record.outages ? record.outages->outage_angle : 0);
+  std::string out;
+  if (!record.outages) {
+    return out;
+  }
+  for (const auto& outage : record.outages->outages) {
+    out += site + ',' + second_text(outage.start) + ',' + second_text(outage.peak) + ',' +
+           second_text(outage.end) + ',';
+    append_number(out, duration_s(outage));
+    out += ',';
+    append_number(out, outage.least_separation);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string bearing_csv_header() {
+  return "satellite,latitude,longitude,height_m,azimuth,time,sun_elevation\n";
+}
+
+std::string format_bearing_csv(const Record& record) {
+  std::string out;
+  if (!record.sun_bearing) {
+    return out;
+  }
+  for (const auto& bearing : *record.sun_bearing) {
+    for (const double value : {record.satellite, record.site.latitude, record.site.longitude,
+                               record.site.height_m, record.look.azimuth}) {
+      append_number(out, value);
+      out += ',';
+    }
+    out += second_text(bearing.when) + ',';
+    append_number(out, bearing.sun_elevation);
+    out += '\n';
+  }
   return out;
 }
 

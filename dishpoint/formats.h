@@ -15,6 +15,13 @@ std::string format_json(const Record& record);
 std::string csv_header();
 std::string format_csv(const Record& record);
 
+// CSV with --sun-outage: one row an outage, with the site's columns; with
+// --sun-bearing: one row an instant.
+std::string outage_csv_header();
+std::string format_outage_csv(const Record& record);
+std::string bearing_csv_header();
+std::string format_bearing_csv(const Record& record);
+
 // Pieces of the text form, for the sky chart too.
 inline constexpr std::string_view kDegree = "\u00B0";
 

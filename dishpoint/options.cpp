@@ -3,9 +3,9 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <charconv>
 #include <system_error>
 
-#include "common/fixed.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/version.h"
@@ -17,12 +17,29 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 8> kOptions{{
+constexpr std::array<OptionRule, 17> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
      100000, "0"},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0"},
     {OptionName::declination, "declination", 'd', "ANGLE",
-     "the magnetic declination, with E or W; adds the magnetic azimuth", 0, 0, ""},
+     "the magnetic declination, with E or W, instead of the World Magnetic Model's", 0, 0, ""},
+    {OptionName::time, "time", 't', "TIME", "the instant of the look, in UTC: 2026-12-24T12:00Z", 0,
+     0, "now"},
+    {OptionName::elements, "elements", 'e', "FILE",
+     "orbital elements (TLE or OMM) to look satellites up in; repeatable", 0, 0, ""},
+    {OptionName::max_age, "max-age", '\0', "DAYS",
+     "refuse elements further than this from TIME, or 'none'", 0, 36500, "30"},
+    {OptionName::list, "list", '\0', "", "list every geosynchronous object of the elements", 0, 0,
+     ""},
+    {OptionName::dish, "dish", '\0', "METRES", "the dish's diameter, for the beamwidth", 0.1, 100,
+     ""},
+    {OptionName::frequency, "frequency", '\0', "GHZ", "the frequency received, for the beamwidth",
+     1, 100, ""},
+    {OptionName::beamwidth, "beamwidth", '\0', "DEGREES", "the half-power beamwidth", 0.01, 30, ""},
+    {OptionName::sun_outage, "sun-outage", '\0', "",
+     "the Sun-transit outages of the 365 days from TIME", 0, 0, ""},
+    {OptionName::sun_bearing, "sun-bearing", '\0', "",
+     "when the Sun stands at the satellite's azimuth on TIME's date", 0, 0, ""},
     {OptionName::format, "format", 'f', "FORMAT", "text, json or csv (csv with --batch)", 0, 0,
      "text"},
     {OptionName::batch, "batch", 'b', "",
@@ -38,10 +55,35 @@ bool looks_like_angle(std::string_view arg) {
          ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.' || arg[1] == ':');
 }
 
-std::string limit_text(double value) { return format_fixed(value, 0, 0); }
+// A limit as the help and the messages show it: the shortest form.
+std::string limit_text(double value) {
+  std::array<char, 32> buffer{};
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+  return {buffer.data(), result.ptr};
+}
 
 bool within(const OptionRule& rule, double value) {
   return value >= rule.low && value <= rule.high;
+}
+
+// A decimal number in the option's range, into `target`; the error, if any.
+// `unit` follows the limits in the message (" m"), `what` names the number.
+std::string read_number(std::string_view value, const OptionRule& rule, std::string_view what,
+                        std::string_view unit, std::optional<double>& target) {
+  const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
+  double number = 0;
+  const auto* const end = value.data() + value.size();
+  const auto result = fast_float::from_chars(value.data(), end, number);
+  if (value.empty() || result.ec != std::errc{} || result.ptr != end) {
+    return label + "not a number of " + std::string(what);
+  }
+  if (!within(rule, number)) {
+    return label + "outside " + limit_text(rule.low) + " to " + limit_text(rule.high) +
+           std::string(unit);
+  }
+  target = number + 0.0;
+  return {};
 }
 
 // The value of an option, checked; an empty string when it is good.
@@ -49,18 +91,38 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
   const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
   switch (rule.name) {
     case OptionName::height: {
-      double metres = 0;
-      const auto* const end = value.data() + value.size();
-      const auto result = fast_float::from_chars(value.data(), end, metres);
-      if (value.empty() || result.ec != std::errc{} || result.ptr != end) {
-        return label + "not a number of metres";
-      }
-      if (!within(rule, metres)) {
-        return label + "outside " + limit_text(rule.low) + " to " + limit_text(rule.high) + " m";
-      }
-      options.height_m = metres + 0.0;
-      return {};
+      std::optional<double> metres;
+      std::string error = read_number(value, rule, "metres", " m", metres);
+      options.height_m = metres.value_or(0);
+      return error;
     }
+    case OptionName::elements:
+      if (value.empty()) {
+        return label + "no file named";
+      }
+      options.elements.emplace_back(value);
+      return {};
+    case OptionName::max_age:
+      if (value == "none") {
+        options.max_age.reset();
+        return {};
+      }
+      return read_number(value, rule, "days", " days", options.max_age);
+    case OptionName::dish:
+      return read_number(value, rule, "metres", " m", options.dish_m);
+    case OptionName::frequency:
+      return read_number(value, rule, "GHz", " GHz", options.frequency_ghz);
+    case OptionName::beamwidth:
+      return read_number(value, rule, "degrees", "\u00B0", options.beamwidth);
+    case OptionName::list:
+      options.list = true;
+      return {};
+    case OptionName::sun_outage:
+      options.sun_outage = true;
+      return {};
+    case OptionName::sun_bearing:
+      options.sun_bearing = true;
+      return {};
     case OptionName::mask: {
       const AngleValue angle = check_angle(value, AngleKind::mask);
       if (!angle.error.empty()) {
@@ -79,6 +141,18 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
         return label + angle.error;
       }
       options.declination = angle.degrees;
+      return {};
+    }
+    case OptionName::time: {
+      if (value == "now") {
+        options.time.reset();
+        return {};
+      }
+      const sky::TimeValue time = sky::parse_time(value);
+      if (!time.error.empty()) {
+        return label + time.error;
+      }
+      options.time = time.instant;
       return {};
     }
     case OptionName::format:
@@ -142,7 +216,7 @@ const OptionRule* find_long(std::string_view name, std::string& error) {
 
 const OptionRule* find_short(char name) {
   for (const auto& rule : kOptions) {
-    if (rule.short_name == name) {
+    if (rule.short_name == name && name != '\0') {
       return &rule;
     }
   }
@@ -237,9 +311,11 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
 }
 
 std::string option_synopsis(const OptionRule& rule) {
-  std::string text = "-";
-  text += rule.short_name;
-  text += ", --";
+  std::string text = rule.short_name == '\0' ? "    --" : "-";
+  if (rule.short_name != '\0') {
+    text += rule.short_name;
+    text += ", --";
+  }
   text += rule.long_name;
   if (!rule.value.empty()) {
     text += '=';

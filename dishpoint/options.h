@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sky/time.h"
+
 namespace geosync::dish {
 
 enum class Format { text, json, csv };
@@ -14,9 +16,18 @@ enum class Format { text, json, csv };
 // The command line, its values checked.
 struct Options {
   double height_m = 0;
-  double mask = 0;                    // degrees
-  std::optional<double> declination;  // degrees, east positive
-  std::optional<Format> format;       // by default text for one look, csv for a batch
+  double mask = 0;                     // degrees
+  std::optional<double> declination;   // degrees, east positive
+  std::optional<sky::Instant> time;    // the instant of the look; none: the system clock's
+  std::vector<std::string> elements;   // element files, in order
+  std::optional<double> max_age = 30;  // days between TIME and the elements' epoch; none: no limit
+  bool list = false;
+  std::optional<double> dish_m;
+  std::optional<double> frequency_ghz;
+  std::optional<double> beamwidth;  // degrees, given
+  bool sun_outage = false;
+  bool sun_bearing = false;
+  std::optional<Format> format;  // by default text for one look, csv for a batch
   bool batch = false;
   std::optional<std::string> svg;  // a file, or "-" for standard output
   bool help = false;
@@ -24,13 +35,31 @@ struct Options {
   std::vector<std::string> operands;  // SATELLITE [LONGITUDE LATITUDE], as given
 };
 
-enum class OptionName { height, mask, declination, format, batch, svg, help, version };
+enum class OptionName {
+  height,
+  mask,
+  declination,
+  time,
+  elements,
+  max_age,
+  list,
+  dish,
+  frequency,
+  beamwidth,
+  sun_outage,
+  sun_bearing,
+  format,
+  batch,
+  svg,
+  help,
+  version,
+};
 
 // One option of the command line.
 struct OptionRule {
   OptionName name;
   std::string_view long_name;
-  char short_name;
+  char short_name;            // '\0' for none
   std::string_view value;     // what its value is called in the help, "METRES"; empty for a flag
   std::string_view help;      // one line
   double low, high;           // the value's range, for numbers and angles; equal when unchecked

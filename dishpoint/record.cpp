@@ -1,20 +1,84 @@
 #include "dishpoint/record.h"
 
+#include <cmath>
+
+#include "sky/wmm.h"
+
 namespace geosync::dish {
 
-Record compute(double satellite, const sky::Site& site, double mask,
-               std::optional<double> declination) {
-  Record record{};
-  record.satellite = satellite;
-  record.site = site;
-  const sky::Observer observer(site);
-  record.look = observer.look_at(satellite);
-  if (declination && record.look.vertical == sky::Vertical::no) {
-    record.magnetic = sky::magnetic_azimuth(record.look.azimuth, *declination);
+std::optional<ModelField> model_field(const sky::Site& site, sky::Instant time) {
+  const double year = sky::decimal_year(time);
+  if (!sky::wmm2025_valid(year)) {
+    return std::nullopt;
   }
-  record.mask = mask;
-  record.visible = record.look.elevation >= mask;
-  record.arc = observer.visible_arc(mask);
+  const sky::MagneticField field =
+      sky::wmm2025(site.latitude, site.longitude, site.height_m / 1000, year);
+  Compass compass = Compass::ok;
+  if (field.h < kCompassUnreliable) {
+    compass = Compass::unreliable;
+  } else if (field.h < kCompassCaution) {
+    compass = Compass::caution;
+  }
+  return ModelField{field.declination, field.h, compass};
+}
+
+double beamwidth_of(double dish_m, double frequency_ghz) {
+  const double wavelength_m = sky::kLightSpeed / (frequency_ghz * 1e6);  // km/s over Hz, in m
+  return 70 * wavelength_m / dish_m;
+}
+
+Satellite stationary_satellite(double longitude) {
+  return {longitude,
+          [position = sky::geostationary_position(longitude)](sky::Instant) { return position; },
+          std::nullopt};
+}
+
+namespace {
+
+// 00:00 UTC of the instant's date.
+sky::Instant day_start(sky::Instant t) {
+  return {std::floor(t.unix_seconds / sky::kSecondsPerDay) * sky::kSecondsPerDay};
+}
+
+}  // namespace
+
+Record compute(double longitude, const sky::Site& site, const LookSettings& settings) {
+  return compute(stationary_satellite(longitude), site, settings);
+}
+
+Record compute(const Satellite& satellite, const sky::Site& site, const LookSettings& settings) {
+  Record record{};
+  record.satellite = satellite.longitude;
+  record.orbit = satellite.orbit;
+  record.site = site;
+  record.time = settings.time;
+  const sky::Observer observer(site);
+  record.look = observer.look_at(satellite.position(settings.time));
+  record.field = model_field(site, settings.time);
+  if (settings.declination) {
+    record.north = MagneticNorth{*settings.declination, true};
+  } else if (record.field) {
+    record.north = MagneticNorth{record.field->declination, false};
+  }
+  if (record.north && record.look.vertical == sky::Vertical::no) {
+    record.magnetic = sky::magnetic_azimuth(record.look.azimuth, record.north->declination);
+  }
+  record.mask = settings.mask;
+  record.visible = record.look.elevation >= settings.mask;
+  record.arc = observer.visible_arc(settings.mask);
+  record.beam = settings.beam;
+  if (settings.sun_outage && settings.beam) {
+    const double angle = settings.beam->beamwidth / 2 + sky::kSunApparentRadius;
+    record.outages = OutageSearch{
+        angle, sky::find_outages(observer, satellite.position, settings.time, 365, angle)};
+  }
+  if (settings.sun_bearing) {
+    record.sun_bearing.emplace();
+    if (record.look.vertical == sky::Vertical::no) {
+      *record.sun_bearing =
+          sky::sun_bearing_instants(observer, record.look.azimuth, day_start(settings.time));
+    }
+  }
   return record;
 }
 

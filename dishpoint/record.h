@@ -1,24 +1,104 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <vector>
 
+#include "dishpoint/orbit.h"
 #include "sky/earth.h"
+#include "sky/sun_outage.h"
+#include "sky/time.h"
 
 namespace geosync::dish {
+
+// How far a compass can be trusted at the site, by the horizontal strength
+// of the Earth's field (the World Magnetic Model's advice): `caution` below
+// 6000 nT, `unreliable` below 2000 nT, as near the magnetic poles.
+enum class Compass { ok, caution, unreliable };
+
+inline constexpr double kCompassCaution = 6000;     // nT
+inline constexpr double kCompassUnreliable = 2000;  // nT
+
+// Magnetic north at the site.
+struct MagneticNorth {
+  double declination;  // degrees, east positive: magnetic north east of true north
+  bool given;          // by --declination; else from the model
+};
+
+// The model's field at the site, when its years cover the instant.
+struct ModelField {
+  double declination;    // degrees, east positive
+  double horizontal_nt;  // H
+  Compass compass;
+};
+
+// The antenna's half-power beamwidth, given or from the dish and the frequency.
+struct Beam {
+  double beamwidth;  // degrees
+  std::optional<double> dish_m;
+  std::optional<double> frequency_ghz;
+};
+
+// 70 λ / D degrees, λ = c / f: the usual estimate of a parabolic dish's
+// half-power beamwidth.
+double beamwidth_of(double dish_m, double frequency_ghz);
+
+// What a look is computed with besides the satellite and the site.
+struct LookSettings {
+  double mask = 0;                    // degrees
+  std::optional<double> declination;  // given, degrees east positive
+  sky::Instant time{0};
+  std::optional<Beam> beam;
+  bool sun_outage = false;   // search the year from `time` (needs `beam`)
+  bool sun_bearing = false;  // the instants of `time`'s UTC date
+};
+
+// Where the satellite is: on the geostationary orbit above its longitude, or
+// propagated from its elements.
+struct Satellite {
+  double longitude;  // degrees east: the given one, or the sub-satellite point's at the look's time
+  std::function<sky::Vector(sky::Instant)> position;  // km, Earth-fixed
+  std::optional<OrbitFigures> orbit;                   // from elements, at the look's time
+};
+
+// The satellite fixed on the geostationary orbit above `longitude`.
+Satellite stationary_satellite(double longitude);
+
+// The Sun-transit outages of a year: the outage angle is half the beamwidth
+// plus the Sun's apparent radius (the operators' "3 dB method").
+struct OutageSearch {
+  double outage_angle;  // degrees
+  std::vector<sky::Outage> outages;
+};
+
+// An instant when the Sun stands at the satellite's azimuth.
+using SunBearing = sky::BearingInstant;
 
 // Everything dishpoint says about one look. Longitudes east positive, angles
 // in degrees.
 struct Record {
-  double satellite;  // the satellite's longitude
+  double satellite;  // the satellite's longitude: the sub-satellite point's for elements
+  std::optional<OrbitFigures> orbit;  // the satellite's own figures, from elements
   sky::Site site;
+  sky::Instant time;
   sky::Look look;
-  std::optional<double> magnetic;  // the magnetic azimuth, with a declination
+  std::optional<ModelField> field;     // the World Magnetic Model at the site and time
+  std::optional<MagneticNorth> north;  // given, or the model's; none outside its years
+  std::optional<double> magnetic;      // the magnetic azimuth (none straight up or down)
   double mask;
   bool visible;                 // the satellite's elevation is at least the mask
   std::optional<sky::Arc> arc;  // the stretch of the arc above the mask
+  std::optional<Beam> beam;
+  std::optional<OutageSearch> outages;                 // with LookSettings::sun_outage
+  std::optional<std::vector<SunBearing>> sun_bearing;  // with LookSettings::sun_bearing
 };
 
-Record compute(double satellite, const sky::Site& site, double mask,
-               std::optional<double> declination);
+// The World Magnetic Model at the site and instant; none outside the model's years.
+std::optional<ModelField> model_field(const sky::Site& site, sky::Instant time);
+
+Record compute(const Satellite& satellite, const sky::Site& site, const LookSettings& settings);
+
+// The look at a satellite fixed above `longitude`.
+Record compute(double longitude, const sky::Site& site, const LookSettings& settings);
 
 }  // namespace geosync::dish

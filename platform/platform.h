@@ -4,6 +4,7 @@
 // byte streams, and the platform's text conventions. platform_unix.cpp and
 // platform_win.cpp implement it; CMake builds the one that fits the target.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "common/text.h"
@@ -46,6 +47,13 @@ int write_all(Stream stream, std::string_view text) noexcept;
 // An existing file keeps its permissions; a new one gets the usual ones (0666
 // less the umask). Returns 0, or the errno of the failure.
 int replace_file(const char* path, std::string_view text) noexcept;
+
+// Reads the whole file at `path` (UTF-8) into `text`. Returns 0, or the
+// errno of the failure (EISDIR for a folder).
+int read_file(const char* path, std::string& text) noexcept;
+
+// The system clock: seconds since 1970-01-01T00:00:00Z, leap seconds not counted.
+double now() noexcept;
 
 // Closes standard output, so that an error that shows only when the data
 // leaves the process is still seen. Returns 0, or the errno of the failure.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "platform/platform.h"
@@ -129,6 +130,47 @@ int replace_file(const char* path, std::string_view text) noexcept {
   } catch (...) {
     return ENOMEM;
   }
+}
+
+int read_file(const char* path, std::string& text) noexcept {
+  try {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      return errno;
+    }
+    struct stat seen {};
+    if (::fstat(fd, &seen) == 0 && S_ISDIR(seen.st_mode)) {
+      static_cast<void>(::close(fd));
+      return EISDIR;
+    }
+    text.clear();
+    std::string block(std::size_t{1} << 16, '\0');
+    int error = 0;
+    for (;;) {
+      const auto got = ::read(fd, block.data(), block.size());
+      if (got < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        error = errno;
+        break;
+      }
+      if (got == 0) {
+        break;
+      }
+      text.append(block.data(), static_cast<std::size_t>(got));
+    }
+    static_cast<void>(::close(fd));
+    return error;
+  } catch (...) {
+    return ENOMEM;
+  }
+}
+
+double now() noexcept {
+  timespec clock{};
+  static_cast<void>(::clock_gettime(CLOCK_REALTIME, &clock));
+  return static_cast<double>(clock.tv_sec) + static_cast<double>(clock.tv_nsec) / 1e9;
 }
 
 int close_standard_output() noexcept {

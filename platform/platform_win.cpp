@@ -163,6 +163,48 @@ int replace_file(const char* path, std::string_view text) noexcept {
   }
 }
 
+int read_file(const char* path, std::string& text) noexcept {
+  try {
+    const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+      const bool folder =
+          attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      return folder ? EISDIR : errno_of(error);
+    }
+    text.clear();
+    std::string block(std::size_t{1} << 16, '\0');
+    DWORD error = 0;
+    for (;;) {
+      DWORD got = 0;
+      if (::ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) == 0) {
+        error = ::GetLastError();
+        break;
+      }
+      if (got == 0) {
+        break;
+      }
+      text.append(block.data(), got);
+    }
+    static_cast<void>(::CloseHandle(file));
+    return error == 0 ? 0 : errno_of(error);
+  } catch (...) {
+    return ENOMEM;
+  }
+}
+
+double now() noexcept {
+  FILETIME clock{};
+  ::GetSystemTimeAsFileTime(&clock);
+  // 100 ns intervals since 1601-01-01; 11644473600 s from then to 1970.
+  const auto ticks =
+      (static_cast<unsigned long long>(clock.dwHighDateTime) << 32U) | clock.dwLowDateTime;
+  return static_cast<double>(ticks / 10000000ULL) - 11644473600.0 +
+         static_cast<double>(ticks % 10000000ULL) / 1e7;
+}
+
 int close_standard_output() noexcept { return ::_close(kStdout) != 0 ? errno : 0; }
 
 }  // namespace geosync::platform

@@ -26,6 +26,12 @@ int SystemConsole::write_file(const std::string& path, std::string_view text) {
   return platform::replace_file(path.c_str(), text);
 }
 
+int SystemConsole::read_file(const std::string& path, std::string& text) {
+  return platform::read_file(path.c_str(), text);
+}
+
+double SystemConsole::now() { return platform::now(); }
+
 const char* SystemConsole::environment(const char* name) { return platform::environment(name); }
 
 }  // namespace geosync

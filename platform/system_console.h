@@ -15,7 +15,9 @@ class SystemConsole final : public Console {
   int write_output(std::string_view text) override;
   int close_output() override;
   int write_file(const std::string& path, std::string_view text) override;
+  int read_file(const std::string& path, std::string& text) override;
   const char* environment(const char* name) override;
+  double now() override;
 };
 
 }  // namespace geosync

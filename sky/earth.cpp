@@ -169,4 +169,93 @@ std::optional<Arc> Observer::visible_arc(double mask_deg) const {
              normalise_longitude(site_.longitude + offset), false};
 }
 
+namespace {
+
+// a·b as the unevaluated sum hi + lo, exactly: Dekker's product ("A
+// floating-point technique for extending the available precision", 1971),
+// which needs no fused multiply-add. 2^27 + 1 splits a double into halves of
+// 26 bits whose products are exact.
+struct ExactProduct {
+  double hi, lo;
+};
+ExactProduct exact_product(double a, double b) {
+  const auto split = [](double v, double& high, double& low) {
+    const double t = 134217729.0 * v;
+    high = t - (t - v);
+    low = v - high;
+  };
+  double a_high = 0, a_low = 0, b_high = 0, b_low = 0;
+  split(a, a_high, a_low);
+  split(b, b_high, b_low);
+  const double product = a * b;
+  const double error =
+      (((a_high * b_high - product) + a_high * b_low) + a_low * b_high) + a_low * b_low;
+  return {product, error};
+}
+
+}  // namespace
+
+// Bowring's iteration on the reduced latitude β ("Transformation from spatial
+// to geographical coordinates", Survey Review 23, 1976): with tan β = (1 − f)
+// tan φ, tan φ = (z + e'² b sin³β) / (p − e² a cos³β), from Bowring's start
+// tan β = z / ((1 − f) p). One step leaves up to 5e-7° far out (the start is
+// the surface's); two reach the last place from the surface to 400000 km;
+// the third is margin. Sines and cosines are carried as vectors, so nothing
+// divides by cos φ at the poles.
+//
+// The height is the distance from the foot point (a cos β, b sin β) along
+// the normal (cos φ, sin φ). The foot point's coordinates are kept as exact
+// products, and the rounding of cos²β + sin²β off 1 is put back, so that the
+// terms of 6378 km cancel without rounding: near the surface the height is
+// as good as p's own rounding (5e-10 m).
+Site geodetic_of(const Vector& earth_fixed) {
+  const double a = kSemiMajorAxis;
+  const double b = kSemiMajorAxis * (1 - kFlattening);
+  const double e2 = kEccentricitySquared;
+  const double e2_prime = kEccentricitySquared / (1 - kEccentricitySquared);
+  const double p = std::hypot(earth_fixed.x, earth_fixed.y);
+  const double z = earth_fixed.z;
+  if (p == 0) {
+    return {z >= 0 ? 90.0 : -90.0, 0, (std::fabs(z) - b) * 1000};
+  }
+
+  double cos_beta = (1 - kFlattening) * p;
+  double sin_beta = z;
+  double length = std::hypot(cos_beta, sin_beta);
+  cos_beta /= length;
+  sin_beta /= length;
+  double along_z = 0;  // sin φ and cos φ times one positive factor
+  double along_p = 0;
+  for (int step = 0; step < 3; ++step) {
+    along_z = z + e2_prime * b * (sin_beta * sin_beta * sin_beta);
+    along_p = p - e2 * a * (cos_beta * cos_beta * cos_beta);
+    length = std::hypot(along_p, (1 - kFlattening) * along_z);
+    cos_beta = along_p / length;
+    sin_beta = (1 - kFlattening) * along_z / length;
+  }
+  length = std::hypot(along_p, along_z);
+  const double cos_phi = along_p / length;
+  const double sin_phi = along_z / length;
+
+  const ExactProduct c2 = exact_product(cos_beta, cos_beta);
+  const ExactProduct s2 = exact_product(sin_beta, sin_beta);
+  // cos²β + sin²β − 1, the larger square's difference from 1 being exact.
+  const double off_one = c2.hi >= s2.hi ? ((c2.hi - 1) + s2.hi) + (c2.lo + s2.lo)
+                                        : ((s2.hi - 1) + c2.hi) + (c2.lo + s2.lo);
+  const ExactProduct foot_p = exact_product(a, cos_beta);
+  const ExactProduct foot_z = exact_product(b, sin_beta);
+  const double to_p = (p - foot_p.hi) - foot_p.lo;
+  const double to_z = (z - foot_z.hi) - foot_z.lo;
+  // The foot point scaled by 1 − off_one / 2 back onto the ellipse.
+  const double height = (to_p * cos_phi + to_z * sin_phi) +
+                        0.5 * off_one * (foot_p.hi * cos_phi + foot_z.hi * sin_phi);
+
+  double longitude = std::atan2(earth_fixed.y, earth_fixed.x) / kRadian;
+  if (longitude <= -180) {
+    longitude = 180;
+  }
+  // + 0.0: a z or y of -0 gives 0, not -0.
+  return {std::atan2(along_z, along_p) / kRadian + 0.0, longitude + 0.0, height * 1000};
+}
+
 }  // namespace geosync::sky

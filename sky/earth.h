@@ -111,4 +111,12 @@ double full_turn(double degrees);
 // `degrees` brought into (-180, 180].
 double normalise_longitude(double degrees);
 
+// The geodetic latitude, the longitude ((-180, 180]) and the height above the
+// ellipsoid of the Earth-fixed point `earth_fixed` (km): the inverse of
+// Observer's position. From the surface to beyond the geostationary orbit the
+// angles are within 1e-13° and the height within 1e-9 m near the surface and
+// 4 units in its last place far out (3e-8 m at 36000 km). On the axis the
+// latitude is ±90° and the longitude 0.
+Site geodetic_of(const Vector& earth_fixed);
+
 }  // namespace geosync::sky

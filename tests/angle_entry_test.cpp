@@ -125,6 +125,26 @@ TEST(DosTextConventions, LineEndsAndEndOfInput) {
   }
 }
 
+// CR LF lines, many in one read: with more than a line's worth buffered the
+// reader copies each line up to its CR and leaves the CR LF to the byte-wise
+// path, which drops the CR, also before the 29 characters are counted.
+TEST(DosTextConventions, CrLfLinesReadInOneBlock) {
+  FakeConsole console;
+  console.text = geosync::kDosText;
+  std::string errors = kSat;
+  for (int i = 0; i < 50; ++i) {
+    console.input += "12X\r\n";
+    errors += "12X\n  ^-----Error in input\n\n" + std::string(geosync::kAngleHelp) + kSat;
+  }
+  // 28 characters and the CR; the comment after the last answer keeps the
+  // buffer fuller than a line to the end, and is never read as an answer.
+  console.input += "101." + std::string(24, '0') + "\r\n75W\r\n40N\r\n# " + std::string(40, '-');
+  EXPECT_EQ(run(console, true), 0);
+  EXPECT_EQ(console.reads, 1);
+  EXPECT_EQ(console.errors, geosync::to_platform_text(errors + kLon + kLat, geosync::kDosText));
+  EXPECT_EQ(console.output, kDosReport);
+}
+
 TEST(DosTextConventions, EnvironmentRejectionEchoesInDosLineEnds) {
   FakeConsole console;
   console.text = geosync::kDosText;

@@ -12,9 +12,9 @@
 
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
+#include "dishpoint/program.h"
 #include "fake_console.h"
 #include "sky/earth.h"
-#include "dishpoint/program.h"
 
 namespace {
 
@@ -52,8 +52,32 @@ TEST(DishGeometry, AMirrorObserverSeesTheMirrorAzimuthAndTheOppositeSkew) {
     EXPECT_NEAR(east.skew, -west.skew, 1e-9) << latitude;
     EXPECT_NEAR(east.elevation, west.elevation, 1e-9) << latitude;
   }
-  // North of the equator a satellite to the west gives a positive skew.
-  EXPECT_GT(look_at(-101, Site{40, -75, 0}).skew, 0);
+}
+
+struct SkewCase {
+  const char* name;
+  double satellite;  // degrees east
+  Site site;
+  double skew;  // degrees, evaluated apart from this code by the definition of the skew
+};
+
+// North of the equator a satellite to the west gives a positive skew, one to
+// the east a negative one; south of it the other way round. Beside the
+// equator the skew nears ±90° without crossing it.
+TEST(DishGeometry, TheSkewsSignInEachQuadrant) {
+  const SkewCase cases[] = {
+      {"north, satellite west", -101, Site{40, -75, 0}, 27.774056020},
+      {"north, satellite east", -50, Site{40, -75, 0}, -26.916444594},
+      {"south, satellite west", 138, Site{-33.87, 151.21, 0}, -18.904763706},
+      {"south, satellite east", 160, Site{-33.87, 151.21, 0}, 12.895755940},
+      {"just north, satellite west", 75, Site{1.35, 103.82, 15}, 87.213419262},
+      {"just south, satellite west", 75, Site{-1.35, 103.82, 15}, -87.213419262},
+      {"just north, satellite east", 130, Site{1.35, 103.82, 15}, -86.954189135},
+      {"just south, satellite east", 130, Site{-1.35, 103.82, 15}, 86.954189135},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(look_at(c.satellite, c.site).skew, c.skew, 1e-6) << c.name;
+  }
 }
 
 TEST(DishGeometry, TheArcIsSymmetricAndShrinksAsTheMaskRises) {
@@ -130,7 +154,7 @@ TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
 struct Run {
   const char* name;
   std::vector<std::string_view> args;
-  std::string out;  // compared whole, or as a prefix when it ends in "..."
+  std::string out;  // compared whole
   std::string err;
   int status;
 };
@@ -139,31 +163,20 @@ const std::string kTry = "Try 'dishpoint --help'.\n";
 const std::string kTypical =
     "Satellite:        101.00°W\n"
     "Observer:         40.0000°N 75.0000°W, 0 m\n"
+    "Time:             2026-12-24T12:00:00Z\n"
     "Elevation:        36.56°\n"
-    "Azimuth:          217.21° true\n"
+    "Azimuth:          217.21° true, 229.10° magnetic (WMM2025 declination 11.88°W)\n"
     "LNB skew:         +27.77°\n"
     "Range:            38046.7 km\n"
     "Delay:            126.91 ms\n"
     "Visible arc:      153.6°W to 3.6°E\n";
 
+// The whole output of the real program, in every form, help and version
+// among them, is pinned by the golden cases (tests/golden).
 // clang-format off: one case a line
 const Run kRuns[] = {
     {"one look", {"101W", "75W", "40N"}, kTypical, "", 0},
     {"options after the operands", {"101W", "75W", "40N", "--height=0"}, kTypical, "", 0},
-    {"magnetic azimuth", {"-d", "12W", "101W", "75W", "40N"}, "...", "", 0},
-    {"json",
-     {"--format=json", "101W", "75W", "40N"},
-     R"({"satellite":{"longitude":-101},"observer":{"latitude":40,"longitude":-75,"height_m":0},"elevation":36.5569...)",
-     "",
-     0},
-    {"below the mask", {"-m45", "101W", "75W", "40N"}, "...", "", 0},
-    {"sky chart on standard output",
-     {"--svg", "-", "101W", "75W", "40N"},
-     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ...",
-     "",
-     0},
-    {"help", {"--help"}, "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE]\n...", "", 0},
-    {"version", {"-V"}, "dishpoint (lookangle) 1.0.0\n...", "", 0},
     {"bad satellite",
      {"12X", "75W", "40N"},
      "",
@@ -176,7 +189,11 @@ const Run kRuns[] = {
      2},
     {"unknown option", {"--frob", "101W"}, "", "dishpoint: unknown option \"--frob\"\n" + kTry, 2},
     {"unknown short option", {"-x", "101W"}, "", "dishpoint: unknown option \"-x\"\n" + kTry, 2},
-    {"ambiguous prefix", {"--h", "101W"}, "", "dishpoint: ambiguous option \"--h\": --height, --help\n" + kTry, 2},
+    {"ambiguous prefix",
+     {"--h", "101W"},
+     "",
+     "dishpoint: ambiguous option \"--h\": --height, --help\n" + kTry,
+     2},
     {"missing value",
      {"101W", "--mask"},
      "",
@@ -234,7 +251,6 @@ const Run kRuns[] = {
      "",
      "dishpoint: --svg draws one look and cannot be used with --batch\n" + kTry,
      2},
-    {"-- ends the options", {"--", "-101", "75W", "40N"}, "Satellite:        101.00°E\n...", "", 0},
 };
 // clang-format on
 
@@ -244,13 +260,7 @@ TEST(DishpointRuns, CommandLinesGiveTheirExactOutputAndStatus) {
     const int status = geosync::dish::run_dishpoint(console, r.args);
     EXPECT_EQ(status, r.status) << r.name;
     EXPECT_EQ(console.errors, r.err) << r.name;
-    if (r.out.ends_with("...")) {
-      const std::string prefix = r.out.substr(0, r.out.size() - 3);
-      EXPECT_TRUE(console.output.starts_with(prefix)) << r.name << ": " << console.output;
-      EXPECT_GT(console.output.size(), prefix.size()) << r.name;
-    } else {
-      EXPECT_EQ(console.output, r.out) << r.name;
-    }
+    EXPECT_EQ(console.output, r.out) << r.name;
     if (r.status == 2) {
       EXPECT_EQ(console.output_writes, 0) << r.name;
     }
@@ -310,8 +320,10 @@ TEST(DishpointBatch, BadLinesAreNamedAndTheRestStillRun) {
                                 "\n"
                                 "Satellite:        19.20°E\n"
                                 "Observer:         51.5000°N 0.1200°W, 0 m\n"
+                                "Time:             2026-12-24T12:00:00Z\n"
                                 "Elevation:        28.36°\n"
-                                "Azimuth:          155.85° true\n"
+                                "Azimuth:          155.85° true, 154.61° magnetic (WMM2025 "
+                                "declination 1.25°E)\n"
                                 "LNB skew:         -14.88°\n"
                                 "Range:            38751.9 km\n"
                                 "Delay:            129.26 ms\n"
@@ -330,11 +342,16 @@ TEST(DishpointBatch, CsvHasItsHeaderAndOneRowALook) {
   EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 0);
   const std::string header =
       "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
-      "delay_ms,visible,mask,arc_west,arc_east,arc_whole\n";
+      "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
+      "compass,beamwidth,satellite_name,satellite_norad,satellite_cospar,satellite_epoch,"
+    "satellite_age_days,satellite_latitude,satellite_radius_km,satellite_inclination,"
+    "satellite_drift,satellite_class\n";
   ASSERT_TRUE(console.output.starts_with(header)) << console.output;
   EXPECT_TRUE(console.output.substr(header.size()).starts_with("-101,40,-75,0,36.5569"));
   // Nothing of the arc clears the horizon at 85°N: false, and empty arc fields.
-  EXPECT_TRUE(console.output.ends_with(",false,0,,,\n")) << console.output;
+  EXPECT_TRUE(console.output.ends_with(
+      ",false,0,,,,2026-12-24T12:00:00Z,-46.47652505165941,WMM2025,caution,,,,,,,,,,,\n"))
+      << console.output;
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // input in; standard output, standard error and exit status compared exactly.
 //
 // The programs are the ones this build made, or those named by
-// GEOSYNC_LOOKANGLE and GEOSYNC_ORBITRADIUS, started through GEOSYNC_EMULATOR
-// when it is set; with GEOSYNC_TEXT=dos they are held to the DOS conventions
-// (CR LF line ends, Ctrl-Z as the end of input).
+// GEOSYNC_LOOKANGLE, GEOSYNC_ORBITRADIUS and GEOSYNC_DISHPOINT, started through
+// GEOSYNC_EMULATOR when it is set; with GEOSYNC_TEXT=dos they are held to the
+// DOS conventions (CR LF line ends, Ctrl-Z as the end of input). dishpoint's
+// cases are files under GOLDEN_DIR (tests/golden).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,12 +13,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cp437.h"
@@ -390,42 +401,6 @@ TEST(OrbitradiusGolden, SignalsAFailedWrite) {
   EXPECT_EQ(result.status, 1);
 }
 
-}  // namespace
-
-TEST(DishpointGolden, ALookAUsageErrorAndAFailedWrite) {
-  const std::string report =
-      "Satellite:        101.00\u00B0W\nObserver:         40.0000\u00B0N 75.0000\u00B0W, 0 m\n"
-      "Elevation:        36.56\u00B0\nAzimuth:          217.21\u00B0 true\n"
-      "LNB skew:         +27.77\u00B0\nRange:            38046.7 km\nDelay:            126.91 ms\n"
-      "Visible arc:      153.6\u00B0W to 3.6\u00B0E\n";
-  run_program::Invocation call{{"101W"}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, ""};
-  auto result = run_program::run(kDishpointPath, call);
-  EXPECT_EQ(result.out, text(report));
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
-
-  call.args = {"101W", "--mask=91"};
-  result = run_program::run(kDishpointPath, call);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, text("dishpoint: --mask \"91\": outside -10\u00B0 to 90\u00B0\n"
-                             "Try 'dishpoint --help'.\n"));
-  EXPECT_EQ(result.status, 2);
-
-  call.args = {"101W"};
-  call.output = Output::dev_full;
-  result = run_program::run(kDishpointPath, call);
-  EXPECT_EQ(result.err, text(error_line("dishpoint", "write", ENOSPC)));
-  EXPECT_EQ(result.status, 1);
-
-  run_program::Invocation batch{{"-b", "-f", "json"}, {}, "101W 75W 40N\n12X 1E 1N\n"};
-  result = run_program::run(kDishpointPath, batch);
-  EXPECT_TRUE(result.out.starts_with("{\"satellite\":{\"longitude\":-101},")) << result.out;
-  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
-  EXPECT_EQ(result.err,
-            text("dishpoint: line 2: satellite longitude \"12X\": unexpected \"X\" at column 3\n"));
-  EXPECT_EQ(result.status, 1);
-}
-
 // Another build (a cross or static one) against the build machine's own:
 // random looks give the same bytes, the DOS line ends aside. Angles too large
 // for their sine to carry any precision are left to each platform's maths
@@ -460,3 +435,294 @@ TEST(CrossBuildDifferential, RandomLooksMatchTheNativeBuild) {
     EXPECT_EQ(target.status, native.status) << input;
   }
 }
+
+TEST(DishpointGolden, SignalsAFailedWriteOfTheReport) {
+  run_program::Invocation call{{"101W", "75W", "40N"}, {}, ""};
+  call.output = Output::dev_full;
+  const auto result = run_program::run(kDishpointPath, call);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, text(error_line("dishpoint", "write", ENOSPC)));
+  EXPECT_EQ(result.status, 1);
+}
+
+// Whole runs of dishpoint kept as files, one directory a case under
+// tests/golden/dishpoint (tests/golden/README.md): `args` (one argument a
+// line), `env` (the whole environment, one NAME=value a line) and `stdin` in,
+// each optional but `args`; `stdout`, `stderr` and `status` out.
+namespace fs = std::filesystem;
+
+const fs::path kGoldenCases = fs::path(GOLDEN_DIR) / "dishpoint";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw std::runtime_error("cannot read " + path.string());
+  }
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string read_if_present(const fs::path& path) {
+  return fs::exists(path) ? read_file(path) : std::string();
+}
+
+// The lines of `text`, each without its newline; a last line may lack one.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> golden_case_names() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kGoldenCases, error)) {
+    if (entry.is_directory()) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// JSON Lines and CSV print every number in full, and the last digits of a
+// sine or an arctangent may differ between maths libraries (Windows' and
+// i686's have been seen 7.3e-12 away): another build's numbers there need only
+// agree to 1e-9 relative (1e-9 absolute below 1, where an angle's noise about
+// zero has no relative size).
+constexpr double kNumberTolerance = 1e-9;
+
+// A line of JSON (an object) or CSV (fields with no blank); the text report,
+// the sky chart, help and messages all hold blanks.
+bool machine_line(std::string_view line) {
+  return line.starts_with('{') ||
+         (line.find(',') != std::string_view::npos && line.find(' ') == std::string_view::npos);
+}
+
+bool number_at(const std::string& line, std::size_t at) {
+  const auto digit = [&](std::size_t i) {
+    return i < line.size() && line[i] >= '0' && line[i] <= '9';
+  };
+  return digit(at) || (line[at] == '-' && digit(at + 1));
+}
+
+// Whether the line `got` is `expected` but for numbers within the tolerance.
+bool close_line(const std::string& got, const std::string& expected) {
+  std::size_t g = 0;
+  std::size_t e = 0;
+  while (g < got.size() && e < expected.size()) {
+    if (!number_at(expected, e)) {
+      if (got[g++] != expected[e++]) {
+        return false;
+      }
+      continue;
+    }
+    char* got_end = nullptr;
+    char* expected_end = nullptr;
+    const double a = std::strtod(got.c_str() + g, &got_end);
+    const double b = std::strtod(expected.c_str() + e, &expected_end);
+    if (got_end == got.c_str() + g ||
+        !(std::fabs(a - b) <=
+          kNumberTolerance * std::fmax(1.0, std::fmax(std::fabs(a), std::fabs(b))))) {
+      return false;
+    }
+    g = static_cast<std::size_t>(got_end - got.c_str());
+    e = static_cast<std::size_t>(expected_end - expected.c_str());
+  }
+  return g == got.size() && e == expected.size();
+}
+
+// Empty when `got` is `expected`; else the first line that differs. With
+// `close_numbers`, the numbers of JSON and CSV lines need only be close.
+std::string difference(const std::string& got, const std::string& expected, bool close_numbers) {
+  if (got == expected) {
+    return {};
+  }
+  const auto got_lines = lines_of(got);
+  const auto expected_lines = lines_of(expected);
+  for (std::size_t i = 0; i < std::max(got_lines.size(), expected_lines.size()); ++i) {
+    const std::string g = i < got_lines.size() ? got_lines[i] : "(no line)";
+    const std::string e = i < expected_lines.size() ? expected_lines[i] : "(no line)";
+    if (g != e && !(close_numbers && machine_line(e) && close_line(g, e))) {
+      std::string shown = "line " + std::to_string(i + 1);
+      shown += ":\n  got      " + g;
+      shown += "\n  expected " + e;
+      return shown;
+    }
+  }
+  return got.ends_with('\n') == expected.ends_with('\n') ? std::string()
+                                                         : "the last newline differs";
+}
+
+// Another build than the native one: its maths library may differ in the last digits.
+bool other_build() { return kDishpointPath != DISHPOINT_PATH; }
+
+class GoldenCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenCase, GivesItsExpectedOutput) {
+  const fs::path dir = kGoldenCases / GetParam();
+  const run_program::Invocation call{lines_of(read_file(dir / "args")),
+                                     lines_of(read_if_present(dir / "env")),
+                                     read_if_present(dir / "stdin")};
+  const auto result = run_program::run(kDishpointPath, call);
+  const std::string out = text(read_file(dir / "stdout"));
+  if (other_build()) {
+    EXPECT_EQ(difference(result.out, out, true), "") << "standard output";
+  } else {
+    EXPECT_EQ(result.out, out);
+  }
+  EXPECT_EQ(result.err, text(read_file(dir / "stderr")));
+  EXPECT_EQ(std::to_string(result.status) + "\n", read_file(dir / "status"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dishpoint, GoldenCase, testing::ValuesIn(golden_case_names()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// Every case directory is complete (regenerate.sh writes the outputs of a new
+// one), and its run ends as the kind its name begins with says, so that a
+// regeneration cannot quietly turn a look into a usage error: a look, a chart,
+// help or version with 0, a batch with 0 or 1 (bad lines), a usage error with 2.
+TEST(DishpointGolden, EveryCaseIsCompleteAndEndsAsItsKindSays) {
+  const std::pair<std::string_view, std::string_view> kinds[] = {
+      {"text-", "0"}, {"json-", "0"},   {"csv-", "0"},    {"svg-", "0"},
+      {"help", "0"},  {"version", "0"}, {"batch-", "01"}, {"usage-", "2"},
+  };
+  const auto names = golden_case_names();
+  EXPECT_GE(names.size(), 30U) << kGoldenCases;
+  for (const auto& name : names) {
+    EXPECT_TRUE(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") ==
+                std::string::npos)
+        << name << ": name a case in lower-case letters, digits and hyphens";
+    bool complete = true;
+    for (const char* file : {"args", "stdout", "stderr", "status"}) {
+      const bool present = fs::is_regular_file(kGoldenCases / name / file);
+      EXPECT_TRUE(present) << name << "/" << file;
+      complete = complete && present;
+    }
+    const auto* kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                    [&](const auto& k) { return name.starts_with(k.first); });
+    if (kind == std::end(kinds)) {
+      ADD_FAILURE() << name
+                    << ": begin the name with its kind (text-, json-, csv-, svg-, help, "
+                       "version, batch-, usage-)";
+    } else if (complete) {
+      const std::string status = read_file(kGoldenCases / name / "status");
+      EXPECT_TRUE(status.size() == 2 && kind->second.find(status[0]) != std::string_view::npos)
+          << name << " ends with status " << status;
+    }
+  }
+}
+
+TEST(DishpointGolden, NumbersOfJsonAndCsvLinesMayDifferInTheLastDigits) {
+  const std::string csv = "19.2,51.5,-0.12,28.35508468957085,-2e-17,,true,1e+05\n";
+  EXPECT_EQ(difference("19.2,51.5,-0.12,28.355084689570853,3e-16,,true,100000\n", csv, true), "");
+  EXPECT_NE(difference("19.2,51.5,-0.12,28.355085,-2e-17,,true,1e+05\n", csv, true), "");
+  EXPECT_NE(difference("19.2,51.5,-0.12,28.35508468957085,-2e-17,,false,1e+05\n", csv, true), "");
+  EXPECT_NE(difference("19.2,51.5,-0.12,28.35508468957085,-2e-17,true,1e+05\n", csv, true), "");
+  const std::string json = R"({"elevation":36.55693277688999,"arc":null})";
+  EXPECT_EQ(difference(R"({"elevation":36.556932776889996,"arc":null})", json, true), "");
+  EXPECT_NE(difference(R"({"elevation":36.556932776889996,"arc":null})", json, false), "");
+  // Text lines are always exact.
+  EXPECT_NE(difference("Range:            38751.9 km\n", "Range:            38751.90 km\n", true),
+            "");
+  EXPECT_NE(difference("a\nb\n", "a\nb\nc\n", true), "");
+}
+
+// `value` with `decimals` decimals.
+std::string fixed(double value, int decimals) {
+  std::array<char, 48> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed, decimals);
+  return {buffer.data(), result.ptr};
+}
+
+// Random looks of dishpoint, in batches of random options, in each format:
+// the other build's text is the native one's, the DOS line ends aside, and
+// so is its JSON and CSV but for numbers within the tolerance. Latitudes
+// keep clear of the equator, where the skew stands at the ±90° seam and
+// its sign is the maths library's.
+TEST(CrossBuildDifferential, RandomDishpointLooksMatchTheNativeBuild) {
+  if (!other_build()) {
+    GTEST_SKIP() << "runs where another build's programs are compared with the native ones";
+  }
+  std::mt19937 random(20261223);
+  const auto uniform = [&](double low, double high) {
+    return low + (high - low) * (static_cast<double>(random()) / 4294967296.0);
+  };
+  // `degrees` in one of the grammar's forms: a letter or a bare number
+  // (west and north positive), decimal or degrees, minutes and seconds.
+  const auto angle = [&](double degrees, char positive, char negative, bool bare_allowed) {
+    std::string text;
+    const double magnitude = std::fabs(degrees);
+    if (random() % 2 == 0) {
+      text = fixed(magnitude, 5);
+    } else {
+      const int whole = static_cast<int>(magnitude);
+      const int minutes = static_cast<int>((magnitude - whole) * 60);
+      const double seconds = (magnitude - whole - minutes / 60.0) * 3600;
+      text = std::to_string(whole) + ":" + std::to_string(minutes) + ":" +
+             fixed(std::fmax(0.0, std::fmin(seconds, 59.99)), 2);
+    }
+    if (bare_allowed && random() % 4 == 0) {  // bare: west and north positive
+      const bool west_or_north = (positive == 'N') == (degrees >= 0);
+      return (west_or_north ? "" : "-") + text;
+    }
+    return text + (degrees >= 0 ? positive : negative);
+  };
+  int inexact = 0;  // outputs that matched only within the tolerance
+  for (int group = 0; group < 25; ++group) {
+    const double height = random() % 3 == 0 ? uniform(-500, 3000) : uniform(-500, 100000);
+    std::vector<std::string> options{"--batch", "-H", fixed(height, 1), "-m",
+                                     fixed(uniform(-10, 40), 2)};
+    if (random() % 2 == 0) {
+      options.insert(options.end(), {"-d", angle(uniform(-30, 30), 'E', 'W', false)});
+    }
+    std::string input;
+    for (int look = 0; look < 12; ++look) {
+      const double longitude = uniform(-180, 180);
+      // Most satellites within sight of the site, some anywhere.
+      double satellite = random() % 4 == 0 ? uniform(-180, 180) : longitude + uniform(-80, 80);
+      satellite = satellite > 180     ? satellite - 360
+                  : satellite <= -180 ? satellite + 360
+                                      : satellite;
+      if (random() % 8 == 0) {  // the same place the other way round: 340.8W for 19.2E
+        satellite += satellite > 0 ? -360 : 360;
+      }
+      double latitude = uniform(-90, 90);
+      if (std::fabs(latitude) < 0.01) {
+        latitude = 0.5;
+      }
+      const char* separator = random() % 2 == 0 ? " " : ",";
+      input += angle(satellite, 'E', 'W', true) + separator + angle(longitude, 'E', 'W', true) +
+               separator + angle(latitude, 'N', 'S', true) + "\n";
+    }
+    if (group % 5 == 0) {
+      input += "12X 1E 1N\n";
+    }
+    for (const char* format : {"text", "json", "csv"}) {
+      auto args = options;
+      args.insert(args.end(), {"-f", format});
+      const run_program::Invocation call{args, {}, input};
+      const auto target = run_program::run(kDishpointPath, call);
+      const auto native = run_program::run_native(DISHPOINT_PATH, call);
+      std::string shown;
+      for (const auto& arg : args) {
+        shown += arg + " ";
+      }
+      EXPECT_EQ(difference(target.out, text(native.out), true), "") << shown << "\n" << input;
+      inexact += target.out != text(native.out) ? 1 : 0;
+      EXPECT_EQ(target.err, text(native.err)) << shown << "\n" << input;
+      EXPECT_EQ(target.status, native.status) << shown << "\n" << input;
+    }
+  }
+  std::printf("%d of 75 outputs matched the native build's within the tolerance only\n", inexact);
+}
+
+}  // namespace

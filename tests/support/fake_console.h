@@ -23,6 +23,7 @@ class FakeConsole final : public geosync::Console {
   int file_failure = 0;    // errno that write_file reports
   geosync::TextConventions text = geosync::kUnixText;
   bool record_reads = false;  // keep a copy of standard error at every read
+  double clock = 1798113600;  // the system clock: 2026-12-24T12:00:00Z
 
   std::string errors;
   std::string output;
@@ -76,6 +77,17 @@ class FakeConsole final : public geosync::Console {
     files[path] = std::string(text);
     return 0;
   }
+
+  int read_file(const std::string& path, std::string& text) override {
+    const auto found = files.find(path);
+    if (found == files.end()) {
+      return 2;  // ENOENT
+    }
+    text = found->second;
+    return 0;
+  }
+
+  double now() override { return clock; }
 
   const char* environment(const char* name) override {
     const auto found = variables.find(std::string_view(name));

@@ -122,7 +122,6 @@ inline std::vector<std::string> environment_for(const Invocation& call, bool thr
   return env;
 }
 
-// The arguments a child is started with: the emulator's words, the path, the arguments.
 // The arguments a child is started with: the emulator's words (unless the
 // program is one of the build machine's), the path, the arguments.
 inline std::vector<std::string> command_for(const std::string& path, const Invocation& call,

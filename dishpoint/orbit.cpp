@@ -1,0 +1,63 @@
+#include "dishpoint/orbit.h"
+
+#include <cmath>
+
+#include "sky/sidereal.h"
+
+namespace geosync::dish {
+
+std::string_view class_name(SatelliteClass klass) {
+  switch (klass) {
+    case SatelliteClass::stationary:
+      return "stationary";
+    case SatelliteClass::inclined:
+      return "inclined";
+    case SatelliteClass::drifting:
+      return "drifting";
+    case SatelliteClass::other:
+      break;
+  }
+  return "other";
+}
+
+bool is_geosynchronous(double mean_motion) {
+  return mean_motion >= kGeosynchronousSlowest && mean_motion <= kGeosynchronousFastest;
+}
+
+double drift_of(double mean_motion) { return mean_motion * 360 - kEarthTurnPerDay; }
+
+SatelliteClass classify_orbit(double mean_motion, double inclination) {
+  if (!is_geosynchronous(mean_motion)) {
+    return SatelliteClass::other;
+  }
+  if (std::fabs(drift_of(mean_motion)) < kSlotDrift) {
+    return inclination < kInclinedFrom ? SatelliteClass::stationary : SatelliteClass::inclined;
+  }
+  return SatelliteClass::drifting;
+}
+
+std::variant<SatelliteAt, sky::Sgp4Error> satellite_at(const sky::ElementSet& elements,
+                                                       const sky::Propagator& propagator,
+                                                       sky::Instant time) {
+  const sky::Sgp4Result result = sky::propagate(propagator, time);
+  if (!result.ok()) {
+    return result.error;
+  }
+  SatelliteAt at{sky::teme_to_earth_fixed(result.state.position_km, time), {}};
+  const sky::Site point = sky::geodetic_of(at.position);
+  OrbitFigures& figures = at.figures;
+  figures.name = elements.name;
+  figures.norad = elements.norad;
+  figures.cospar = elements.cospar;
+  figures.epoch = elements.epoch;
+  figures.age_days = sky::days_between(elements.epoch, time);
+  figures.longitude = point.longitude;
+  figures.latitude = point.latitude;
+  figures.radius_km = sky::norm(at.position);
+  figures.inclination = elements.inclination;
+  figures.drift = drift_of(elements.mean_motion);
+  figures.klass = classify_orbit(elements.mean_motion, elements.inclination);
+  return at;
+}
+
+}  // namespace geosync::dish
