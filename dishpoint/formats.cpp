@@ -162,8 +162,8 @@ std::string format_text(const Record& record) {
       out += ", " + printable(orbit.cospar);
     }
     out += "), " + std::string(class_name(orbit.klass)) + "\n";
-    out += "Position:         " + longitude_text(orbit.longitude, 2) + " " +
-           hemisphere(orbit.latitude, 2, 'N', 'S') + ", " + fixed(orbit.radius_km, 1) +
+    out += "Position:         " + longitude_text(orbit.longitude, 4) + " " +
+           hemisphere(orbit.latitude, 4, 'N', 'S') + ", " + fixed(orbit.radius_km, 1) +
            " km from the Earth's centre\n";
     out += "Elements:         epoch " + sky::format_time(orbit.epoch) + ", " +
            fixed(std::fabs(orbit.age_days), 1) +
@@ -408,6 +408,50 @@ std::string format_csv(const Record& record) {
     out += ",,,,,,,,,,";
   }
   out += '\n';
+  return out;
+}
+
+namespace {
+
+// The characters of `text` as a terminal shows them, each one column.
+std::size_t columns(std::string_view text) { return utf8_column(text, text.size()) - 1; }
+
+std::string left(const std::string& text, std::size_t width) {
+  return text + std::string(width - std::min(width, columns(text)), ' ');
+}
+
+std::string right(const std::string& text, std::size_t width) {
+  return std::string(width - std::min(width, columns(text)), ' ') + text;
+}
+
+}  // namespace
+
+std::string format_list_text(const std::vector<Record>& records) {
+  std::size_t name_width = 9;
+  for (const auto& record : records) {
+    name_width = std::max(name_width, columns(printable(record.orbit->name)));
+  }
+  std::string out = left("Satellite", name_width) +
+                    "  Number     COSPAR    Longitude  Latitude  Elevation  Azimuth  Class\n";
+  for (const auto& record : records) {
+    const OrbitFigures& orbit = *record.orbit;
+    const sky::Look& look = record.look;
+    std::string line =
+        left(printable(orbit.name), name_width) + "  " + right(std::to_string(orbit.norad), 6) +
+        "  " + right(printable(orbit.cospar), 9) + "  " +
+        right(longitude_text(orbit.longitude, 2), 9) + "  " +
+        right(hemisphere(orbit.latitude, 2, 'N', 'S'), 8) + "  " +
+        right(fixed(look.elevation, 2), 9) + "  " +
+        right(look.vertical == sky::Vertical::no ? azimuth_text(look.azimuth) : "none", 7) + "  " +
+        left(std::string(class_name(orbit.klass)), 10);
+    if (!record.visible) {
+      line += look.elevation < 0 || record.mask <= 0 ? "  below the horizon" : "  below the mask";
+    }
+    while (line.ends_with(' ')) {
+      line.pop_back();
+    }
+    out += line + "\n";
+  }
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dishpoint/record.h"
 
@@ -14,6 +15,9 @@ std::string format_text(const Record& record);
 std::string format_json(const Record& record);
 std::string csv_header();
 std::string format_csv(const Record& record);
+
+// --list as text: a table, a row a satellite (each record from elements).
+std::string format_list_text(const std::vector<Record>& records);
 
 // CSV with --sun-outage: one row an outage, with the site's columns; with
 // --sun-bearing: one row an instant.

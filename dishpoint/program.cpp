@@ -1,6 +1,9 @@
 #include "dishpoint/program.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -8,9 +11,12 @@
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
+#include "dishpoint/catalog.h"
 #include "dishpoint/formats.h"
 #include "dishpoint/options.h"
 #include "dishpoint/sky_chart.h"
+#include "sky/element_files.h"
+#include "sky/sidereal.h"
 #include "sky/wmm.h"
 
 namespace geosync::dish {
@@ -80,18 +86,126 @@ SiteValue read_site(std::string_view longitude, std::string_view latitude,
   return {{lat.degrees, lon.degrees, height_m}, {}};
 }
 
-// The satellite a SATELLITE text names.
+// The satellite a SATELLITE text names; `status` says how a failure ends
+// the run: 2 for a text that names nothing, 1 for a look refused.
 struct SatelliteValue {
   std::optional<Satellite> satellite;
   std::string error;
+  int status = 0;
+  bool stale = false;  // refused for the age of its elements
 };
 
-SatelliteValue find_satellite(std::string_view text) {
-  const AngleValue value = check_angle(text, AngleKind::longitude);
-  if (!value.error.empty()) {
-    return {std::nullopt, "satellite longitude " + quoted(text) + ": " + value.error};
+// The elements loaded, each object's propagator made once.
+class Elements {
+ public:
+  [[nodiscard]] bool empty() const { return catalog_.sets.empty(); }
+  [[nodiscard]] const Catalog& catalog() const { return catalog_; }
+  void add(std::vector<sky::ElementSet> sets) {
+    for (auto& set : sets) {
+      catalog_.sets.push_back(std::move(set));
+    }
   }
-  return {stationary_satellite(value.degrees), {}};
+
+  // The satellite of `set` at `time`, or why it cannot be had.
+  SatelliteValue at(const sky::ElementSet& set, sky::Instant time,
+                    const std::optional<double>& max_age) {
+    const std::string who =
+        printable(set.name.empty() ? "unnamed" : set.name) + " (" + std::to_string(set.norad) + ")";
+    const double age = sky::days_between(set.epoch, time);
+    if (max_age && std::fabs(age) > *max_age) {
+      return {std::nullopt,
+              "elements of " + who + " are " + fixed(std::fabs(age), 1) + " days from " +
+                  sky::format_time(time) + " (more than --max-age=" +
+                  fixed(*max_age, *max_age == std::floor(*max_age) ? 0 : 2) + ")",
+              1, true};
+    }
+    auto found = propagators_.find(&set);
+    if (found == propagators_.end()) {
+      found = propagators_.emplace(&set, sky::sgp4_init(set)).first;
+    }
+    const sky::Sgp4Init& init = found->second;
+    if (!init.ok()) {
+      return {std::nullopt,
+              who + ": SGP4 cannot start from these elements: " +
+                  std::string(sky::describe(init.error)),
+              1};
+    }
+    const auto at = satellite_at(set, init.propagator, time);
+    if (const auto* error = std::get_if<sky::Sgp4Error>(&at)) {
+      return {std::nullopt,
+              who + ": SGP4 fails at " + sky::format_time(time) + ": " +
+                  std::string(sky::describe(*error)),
+              1};
+    }
+    const SatelliteAt& where = std::get<SatelliteAt>(at);
+    // Through the day, as the Sun searches need it; where SGP4 cannot go, the
+    // satellite is taken to stay where it is at the look's time.
+    auto position = [propagator = init.propagator, fallback = where.position](sky::Instant t) {
+      const sky::Sgp4Result state = sky::propagate(propagator, t);
+      return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : fallback;
+    };
+    return {Satellite{where.figures.longitude, position, where.figures}, {}, 0};
+  }
+
+ private:
+  Catalog catalog_;
+  std::map<const sky::ElementSet*, sky::Sgp4Init> propagators_;
+};
+
+SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::Instant time,
+                              const std::optional<double>& max_age) {
+  const QueryKind kind = classify_query(text);
+  if (kind == QueryKind::longitude || elements.empty()) {
+    const AngleValue value = check_angle(text, AngleKind::longitude);
+    if (!value.error.empty()) {
+      // A text that starts as a number is a longitude mistyped; else a name.
+      const bool numeric = !text.empty() && std::string_view("0123456789-.:").find(text[0]) !=
+                                                std::string_view::npos;
+      if (kind != QueryKind::longitude && !numeric) {
+        return {std::nullopt,
+                "satellite " + quoted(text) +
+                    ": not a longitude, and no elements are loaded to look it up in (give "
+                    "--elements or set DISHPOINT_ELEMENTS)",
+                2};
+      }
+      return {std::nullopt, "satellite longitude " + quoted(text) + ": " + value.error, 2};
+    }
+    return {stationary_satellite(value.degrees), {}, 0};
+  }
+  const LookupResult found = dish::find_satellite(elements.catalog(), text, time);
+  if (found.set == nullptr) {
+    return {std::nullopt, found.error, 2};
+  }
+  return elements.at(*found.set, time, max_age);
+}
+
+// Reads the element files the options or the environment name. Each bad
+// entry is reported and skipped; a file that cannot be read at all is a
+// usage error, returned.
+std::string load_elements(Console& console, Output& output, const Options& options,
+                          Elements& elements) {
+  std::vector<std::string> files = options.elements;
+  if (files.empty()) {
+    const char* fallback = console.environment("DISHPOINT_ELEMENTS");
+    if (fallback != nullptr && *fallback != '\0') {
+      files.emplace_back(fallback);
+    }
+  }
+  for (const std::string& file : files) {
+    std::string text;
+    if (const int error = console.read_file(file, text)) {
+      return "cannot read elements " + quoted(file) + ": " + error_text(error);
+    }
+    sky::ElementFile read = sky::read_elements(text, file);
+    if (!read.refused.empty()) {
+      return "elements " + quoted(file) + ": " + read.refused;
+    }
+    for (const auto& problem : read.problems) {
+      output.message(printable(file) + ":" + std::to_string(problem.line) + ": " + problem.what);
+    }
+    elements.add(std::move(read.sets));
+  }
+  return {};
 }
 
 // One run's settings and layout, from the options.
@@ -133,7 +247,8 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
   return {};
 }
 
-int run_batch(Console& console, Output& output, const Plan& plan, const Options& options) {
+int run_batch(Console& console, Output& output, const Plan& plan, const Options& options,
+              Elements& elements) {
   output.out(header(plan.layout));
   bool bad = false;
   bool first = true;
@@ -160,7 +275,8 @@ int run_batch(Console& console, Output& output, const Plan& plan, const Options&
       bad = true;
       continue;
     }
-    const SatelliteValue satellite = find_satellite(fields.fields[0]);
+    const SatelliteValue satellite =
+        find_satellite(fields.fields[0], elements, plan.settings.time, options.max_age);
     const SiteValue site = satellite.error.empty()
                                ? read_site(fields.fields[1], fields.fields[2], "observer longitude",
                                            "observer latitude", options.height_m)
@@ -211,6 +327,73 @@ SiteValue operand_site(Console& console, const Options& options) {
   return read_site(longitude, latitude, "ICBM_LONG", "ICBM_LAT", options.height_m);
 }
 
+// The observer of --list: LONGITUDE LATITUDE, or the environment.
+SiteValue list_site(Console& console, const Options& options) {
+  const auto& operands = options.operands;
+  if (operands.size() == 1) {
+    return {{},
+            "missing operand: LATITUDE after LONGITUDE " + quoted(operands[0]) +
+                " (--list takes no SATELLITE)"};
+  }
+  if (operands.size() > 2) {
+    return {{}, "extra operand " + quoted(operands[2]) + " (--list takes no SATELLITE)"};
+  }
+  if (operands.size() == 2) {
+    return read_site(operands[0], operands[1], "observer longitude", "observer latitude",
+                     options.height_m);
+  }
+  Options environment_only = options;
+  environment_only.operands = {"0"};
+  return operand_site(console, environment_only);
+}
+
+// Every geosynchronous object of the elements, west to east.
+int run_list(Console& console, Output& output, const Plan& plan, const Options& options,
+             Elements& elements, const sky::Site& site) {
+  const sky::Instant time = plan.settings.time;
+  std::vector<Record> records;
+  std::size_t stale = 0;
+  for (const sky::ElementSet* set : geosynchronous(elements.catalog(), time)) {
+    const SatelliteValue satellite = elements.at(*set, time, options.max_age);
+    if (satellite.satellite) {
+      records.push_back(compute(*satellite.satellite, site, plan.settings));
+    } else if (satellite.stale) {
+      ++stale;
+    } else {
+      output.message(satellite.error);
+    }
+  }
+  if (stale > 0) {
+    output.message(std::to_string(stale) + (stale == 1 ? " object" : " objects") +
+                   " left out: elements more than " + fixed(*options.max_age, 0) + " days from " +
+                   sky::format_time(time) + " (see --max-age)");
+  }
+  // A record's satellite longitude is the sub-satellite point's.
+  std::stable_sort(records.begin(), records.end(),
+                   [](const Record& a, const Record& b) { return a.satellite < b.satellite; });
+  int status = 0;
+  if (options.svg) {
+    const std::string chart = list_chart(site, plan.settings.mask, records);
+    if (*options.svg == "-") {
+      output.out(chart);
+      return output.finish(0);
+    }
+    if (const int error = console.write_file(*options.svg, chart)) {
+      output.message("cannot write " + quoted(*options.svg) + ": " + error_text(error));
+      status = 1;
+    }
+  }
+  if (plan.layout.format == Format::text) {
+    output.out(format_list_text(records));
+  } else {
+    output.out(header(plan.layout));
+    for (const Record& record : records) {
+      output.out(formatted(record, plan.layout));
+    }
+  }
+  return output.finish(status);
+}
+
 int run_look(Console& console, Output& output, const Plan& plan, const Options& options,
              const Satellite& satellite, const sky::Site& site) {
   const Record record = compute(satellite, site, plan.settings);
@@ -258,14 +441,41 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
     return usage_error(output, error);
   }
-  if (!options.batch) {
-    // The satellite is named first on the command line: its error comes first.
-    const SatelliteValue satellite =
-        options.operands.empty() ? SatelliteValue{} : find_satellite(options.operands[0]);
-    const SiteValue site =
-        satellite.error.empty() ? operand_site(console, options) : SiteValue{{}, satellite.error};
+  Elements elements;
+  if (std::string error = load_elements(console, output, options, elements); !error.empty()) {
+    return usage_error(output, error);
+  }
+  if (options.list) {
+    if (elements.empty()) {
+      return usage_error(output,
+                         "--list needs elements: give --elements or set DISHPOINT_ELEMENTS");
+    }
+    if (options.batch) {
+      return usage_error(output, "--list looks from one site and cannot be used with --batch");
+    }
+    const SiteValue site = list_site(console, options);
     if (!site.error.empty()) {
       return usage_error(output, site.error);
+    }
+    explain_missing_declination(output, options, plan.settings);
+    return run_list(console, output, plan, options, elements, site.site);
+  }
+  if (!options.batch) {
+    const SiteValue site = operand_site(console, options);
+    // The satellite is named first on the command line: its error comes first.
+    const SatelliteValue satellite =
+        options.operands.empty()
+            ? SatelliteValue{}
+            : find_satellite(options.operands[0], elements, plan.settings.time, options.max_age);
+    if (satellite.status == 2) {
+      return usage_error(output, satellite.error);
+    }
+    if (!site.error.empty()) {
+      return usage_error(output, site.error);
+    }
+    if (!satellite.satellite) {
+      output.message(satellite.error);
+      return output.finish(1);
     }
     explain_missing_declination(output, options, plan.settings);
     return run_look(console, output, plan, options, *satellite.satellite, site.site);
@@ -278,7 +488,7 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
                                    " (--batch reads its looks from standard input)");
   }
   explain_missing_declination(output, options, plan.settings);
-  return run_batch(console, output, plan, options);
+  return run_batch(console, output, plan, options, elements);
 }
 
 }  // namespace geosync::dish

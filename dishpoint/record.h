@@ -58,7 +58,7 @@ struct LookSettings {
 struct Satellite {
   double longitude;  // degrees east: the given one, or the sub-satellite point's at the look's time
   std::function<sky::Vector(sky::Instant)> position;  // km, Earth-fixed
-  std::optional<OrbitFigures> orbit;                   // from elements, at the look's time
+  std::optional<OrbitFigures> orbit;                  // from elements, at the look's time
 };
 
 // The satellite fixed on the geostationary orbit above `longitude`.

@@ -1,10 +1,14 @@
 #include "dishpoint/sky_chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "common/fixed.h"
+#include "common/utf8.h"
 #include "dishpoint/formats.h"
+#include "sky/sun.h"
 
 namespace geosync::dish {
 
@@ -34,6 +38,12 @@ constexpr double kArcStep = 0.5;        // degrees of satellite longitude betwee
 constexpr std::string_view kArcColour = "#1f5fbf";
 constexpr std::string_view kMaskColour = "#cc6600";
 constexpr std::string_view kSatelliteColour = "#d62728";
+constexpr std::string_view kListColour = "#555555";
+constexpr std::string_view kSunColour = "#e8a100";
+constexpr double kListDotRadius = 3;
+constexpr double kCharacterWidth = 6;  // about, of the 11-unit font
+constexpr double kLineHeight = 12;
+constexpr double kSunPathStep = 300;  // seconds between the points of the Sun's path
 
 // SVG numbers to two decimals.
 std::string number(double value) { return fixed(value, 2); }
@@ -55,13 +65,28 @@ void text(std::string& svg, double x, double y, std::string_view anchor, std::st
     svg += extra;
   }
   svg += '>';
-  svg += content;
+  // Names from element files may hold XML's own characters.
+  for (const char c : content) {
+    switch (c) {
+      case '&':
+        svg += "&amp;";
+        break;
+      case '<':
+        svg += "&lt;";
+        break;
+      case '>':
+        svg += "&gt;";
+        break;
+      default:
+        svg += c;
+    }
+  }
   svg += "</text>\n";
 }
 
-void circle(std::string& svg, double x, double y, std::string_view style) {
-  svg +=
-      "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" + number(kDotRadius) + "\" ";
+void circle(std::string& svg, double x, double y, std::string_view style,
+            double radius = kDotRadius) {
+  svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" + number(radius) + "\" ";
   svg += style;
   svg += "/>\n";
 }
@@ -144,24 +169,147 @@ double legend_entry(std::string& svg, double x, std::string_view words, Sample s
   return x + 24 + static_cast<double>(words.size()) * 6 + 16;
 }
 
-}  // namespace
+// The labels placed so far, as boxes, so that no two overlap.
+class Labels {
+ public:
+  // Places `words` near (x, y): above the point, else below it, else
+  // further up; inside the plot. Returns false when no place is free.
+  bool place(std::string& svg, double x, double y, double gap, const std::string& words) {
+    const double width =
+        static_cast<double>(utf8_column(words, words.size()) - 1) * kCharacterWidth;
+    for (const double baseline :
+         {y - gap, y + gap + 8, y - gap - kLineHeight, y + gap + 8 + kLineHeight}) {
+      if (baseline - kLineHeight + 2 < kTop || baseline > kBottom - 2) {
+        continue;
+      }
+      const double x0 = std::clamp(x - width / 2, kLeft + 1, kRight - 1 - width);
+      const Box box{x0, baseline - kLineHeight + 2, x0 + width, baseline + 2};
+      const bool free = std::none_of(boxes_.begin(), boxes_.end(), [&](const Box& other) {
+        return box.x0 < other.x1 && other.x0 < box.x1 && box.y0 < other.y1 && other.y0 < box.y1;
+      });
+      if (free) {
+        boxes_.push_back(box);
+        text(svg, x0, baseline, "start", words);
+        return true;
+      }
+    }
+    return false;
+  }
 
-std::string sky_chart(const Record& record) {
-  const Plot plot(record.site.latitude);
-  const sky::Look& look = record.look;
-  const std::string degree(kDegree);
+ private:
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes_;
+};
 
+std::string page_start(const sky::Site& site) {
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + number(kWidth) +
          "\" height=\"" + number(kHeight) + "\" viewBox=\"0 0 " + number(kWidth) + " " +
          number(kHeight) + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
   svg += "<rect width=\"" + number(kWidth) + "\" height=\"" + number(kHeight) +
          "\" fill=\"white\"/>\n";
-  text(svg, kWidth / 2, kTitleY, "middle", "Sky from " + site_text(record.site),
-       "font-size=\"14\"");
+  text(svg, kWidth / 2, kTitleY, "middle", "Sky from " + site_text(site), "font-size=\"14\"");
+  return svg;
+}
 
-  std::string label = "Satellite " + longitude_text(record.satellite, 2) + ": elevation " +
-                      fixed(look.elevation, 2) + degree;
+// The grid, the mask, the arc, and a note when no part of the arc clears the mask.
+void site_frame(std::string& svg, const Plot& plot, const sky::Site& site, double mask,
+                bool any_arc) {
+  grid(svg, plot);
+  if (mask > 0) {
+    const double y = Plot::y(mask);
+    line(svg, kLeft, y, kRight, y, colour("stroke", kMaskColour) + R"( stroke-dasharray="6 4")");
+  }
+  arc(svg, plot, sky::Observer(site));
+  if (!any_arc) {
+    text(svg, kMiddle, Plot::y(66), "middle",
+         mask > 0 ? "No part of the geostationary arc is above the mask here."
+                  : "No part of the geostationary arc is above the horizon here.");
+  }
+}
+
+// A satellite's mark: a dot above the mask, a ring below it, nothing below the horizon.
+void satellite_mark(std::string& svg, double x, double y, bool visible, std::string_view fill,
+                    double radius) {
+  circle(svg, x, y,
+         visible ? colour("fill", fill)
+                 : "fill=\"white\" " + colour("stroke", fill) + " stroke-width=\"2\"",
+         radius);
+}
+
+void legend(std::string& svg, double mask, std::string_view mark_colour, bool sun_path) {
+  double x = kLeft;
+  x = legend_entry(svg, x, "geostationary arc", [&](double at, double y) {
+    line(svg, at, y, at + 18, y, colour("stroke", kArcColour) + R"( stroke-width="2")");
+  });
+  if (mask > 0) {
+    x = legend_entry(svg, x, "mask at " + fixed(mask, 2) + std::string(kDegree),
+                     [&](double at, double y) {
+                       line(svg, at, y, at + 18, y,
+                            colour("stroke", kMaskColour) + R"( stroke-dasharray="6 4")");
+                     });
+  }
+  if (sun_path) {
+    x = legend_entry(svg, x, "the Sun", [&](double at, double y) {
+      line(svg, at, y, at + 18, y,
+           colour("stroke", kSunColour) + R"( stroke-width="1.5" stroke-dasharray="3 3")");
+    });
+  }
+  x = legend_entry(svg, x, "satellite", [&](double at, double y) {
+    circle(svg, at + 9, y, colour("fill", mark_colour));
+  });
+  legend_entry(svg, x, "satellite below the mask", [&](double at, double y) {
+    circle(svg, at + 9, y,
+           "fill=\"white\" " + colour("stroke", mark_colour) + " stroke-width=\"2\"");
+  });
+}
+
+// The Sun's path above the horizon through the UTC day of `when`, a
+// polyline for each stretch that does not cross the plot's edge.
+void sun_path(std::string& svg, const Plot& plot, const sky::Site& site, sky::Instant when) {
+  const sky::Observer observer(site);
+  const double start = std::floor(when.unix_seconds / sky::kSecondsPerDay) * sky::kSecondsPerDay;
+  std::string points;
+  double last_x = 0;
+  const auto flush = [&] {
+    if (points.find(' ') != std::string::npos) {
+      svg += "<polyline fill=\"none\" " + colour("stroke", kSunColour) +
+             R"( stroke-width="1.5" stroke-dasharray="3 3" points=")" + points + "\"/>\n";
+    }
+    points.clear();
+  };
+  for (double t = start; t <= start + sky::kSecondsPerDay; t += kSunPathStep) {
+    const sky::Look sun = sky::sun_look(observer, sky::Instant{t});
+    if (sun.elevation < 0) {
+      flush();
+      continue;
+    }
+    const double x = plot.x(sun.azimuth);
+    if (!points.empty() && std::fabs(x - last_x) > (kRight - kLeft) / 2) {
+      flush();
+    }
+    if (!points.empty()) {
+      points += ' ';
+    }
+    points += number(x) + "," + number(Plot::y(sun.elevation));
+    last_x = x;
+  }
+  flush();
+}
+
+}  // namespace
+
+std::string sky_chart(const Record& record) {
+  const Plot plot(record.site.latitude);
+  const sky::Look& look = record.look;
+  const std::string degree(kDegree);
+  std::string svg = page_start(record.site);
+
+  const std::string name =
+      record.orbit ? printable(record.orbit->name) : longitude_text(record.satellite, 2);
+  std::string label = "Satellite " + name + ": elevation " + fixed(look.elevation, 2) + degree;
   if (look.vertical == sky::Vertical::no) {
     label += ", azimuth " + azimuth_text(look.azimuth) + degree + ", skew " + skew_text(look.skew) +
              degree;
@@ -172,58 +320,57 @@ std::string sky_chart(const Record& record) {
     label += " (below the mask)";
   }
   text(svg, kWidth / 2, kSubtitleY, "middle", label);
+  site_frame(svg, plot, record.site, record.mask, record.arc.has_value());
 
-  grid(svg, plot);
-  const bool masked = record.mask > 0;
-  const std::string mask_words = "mask at " + fixed(record.mask, 2) + degree;
-  if (masked) {
-    const double y = Plot::y(record.mask);
-    line(svg, kLeft, y, kRight, y, colour("stroke", kMaskColour) + R"( stroke-dasharray="6 4")");
-  }
-  const sky::Observer observer(record.site);
-  arc(svg, plot, observer);
-  if (!record.arc) {
-    text(svg, kMiddle, Plot::y(66), "middle",
-         masked ? "No part of the geostationary arc is above the mask here."
-                : "No part of the geostationary arc is above the horizon here.");
+  // With outages, the Sun's path on the day of the deepest.
+  const bool with_sun = record.outages && !record.outages->outages.empty();
+  if (with_sun) {
+    const auto& outages = record.outages->outages;
+    const auto deepest = std::min_element(
+        outages.begin(), outages.end(),
+        [](const auto& a, const auto& b) { return a.least_separation < b.least_separation; });
+    sun_path(svg, plot, record.site, deepest->peak);
   }
 
-  // The satellite: a dot above the mask, a ring below it; its label kept
-  // inside the plot, below the dot near the top.
   if (look.elevation >= 0) {
     const double x = look.vertical == sky::Vertical::no ? plot.x(look.azimuth) : kMiddle;
     const double y = Plot::y(look.elevation);
-    circle(svg, x, y,
-           record.visible
-               ? colour("fill", kSatelliteColour)
-               : "fill=\"white\" " + colour("stroke", kSatelliteColour) + " stroke-width=\"2\"");
-    const double label_y = y - kLabelGap < kTop + kLabelGap ? y + kLabelGap + 8 : y - kLabelGap;
-    std::string_view anchor = "middle";
-    if (x - kLabelHalfWidth < kLeft) {
-      anchor = "start";
-    } else if (x + kLabelHalfWidth > kRight) {
-      anchor = "end";
-    }
-    text(svg, x, label_y, anchor, longitude_text(record.satellite, 2));
+    satellite_mark(svg, x, y, record.visible, kSatelliteColour, kDotRadius);
+    Labels labels;
+    labels.place(svg, x, y, kLabelGap, name);
   }
+  legend(svg, record.mask, kSatelliteColour, with_sun);
+  svg += "</svg>\n";
+  return svg;
+}
 
-  // The legend.
-  double x = kLeft;
-  x = legend_entry(svg, x, "geostationary arc", [&](double at, double y) {
-    line(svg, at, y, at + 18, y, colour("stroke", kArcColour) + R"( stroke-width="2")");
-  });
-  if (masked) {
-    x = legend_entry(svg, x, mask_words, [&](double at, double y) {
-      line(svg, at, y, at + 18, y, colour("stroke", kMaskColour) + R"( stroke-dasharray="6 4")");
-    });
+std::string list_chart(const sky::Site& site, double mask, const std::vector<Record>& records) {
+  const Plot plot(site.latitude);
+  std::string svg = page_start(site);
+  text(svg, kWidth / 2, kSubtitleY, "middle",
+       std::to_string(records.size()) + " geosynchronous satellites from the elements");
+  site_frame(svg, plot, site, mask, sky::Observer(site).visible_arc(mask).has_value());
+  // The marks first, then the labels that find room, highest first.
+  std::vector<const Record*> shown;
+  for (const Record& record : records) {
+    if (record.look.elevation >= 0) {
+      const double x =
+          record.look.vertical == sky::Vertical::no ? plot.x(record.look.azimuth) : kMiddle;
+      satellite_mark(svg, x, Plot::y(record.look.elevation), record.visible, kListColour,
+                     kListDotRadius);
+      shown.push_back(&record);
+    }
   }
-  x = legend_entry(svg, x, "satellite", [&](double at, double y) {
-    circle(svg, at + 9, y, colour("fill", kSatelliteColour));
+  std::stable_sort(shown.begin(), shown.end(), [](const Record* a, const Record* b) {
+    return a->look.elevation > b->look.elevation;
   });
-  legend_entry(svg, x, "satellite below the mask", [&](double at, double y) {
-    circle(svg, at + 9, y,
-           "fill=\"white\" " + colour("stroke", kSatelliteColour) + " stroke-width=\"2\"");
-  });
+  Labels labels;
+  for (const Record* record : shown) {
+    const double x =
+        record->look.vertical == sky::Vertical::no ? plot.x(record->look.azimuth) : kMiddle;
+    labels.place(svg, x, Plot::y(record->look.elevation), 6, printable(record->orbit->name));
+  }
+  legend(svg, mask, kListColour, false);
   svg += "</svg>\n";
   return svg;
 }

@@ -232,7 +232,8 @@ TEST(DishpointBatchStreams, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
   EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 1);
   EXPECT_EQ(std::count(console.output.begin(), console.output.end(), '\n'), 2);  // header, one row
   // The header line is a bad line, named as a spreadsheet's user sees it.
-  EXPECT_EQ(console.errors, "dishpoint: line 1: satellite longitude \"satellite\": no number\n");
+  EXPECT_EQ(console.errors, "dishpoint: line 1: satellite \"satellite\": not a longitude, and no elements are loaded "
+            "to look it up in (give --elements or set DISHPOINT_ELEMENTS)\n");
 }
 
 TEST(DishpointBatchStreams, AFailedWriteStopsTheBatch) {
