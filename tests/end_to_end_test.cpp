@@ -562,12 +562,35 @@ bool other_build() { return kDishpointPath != DISHPOINT_PATH; }
 
 class GoldenCase : public testing::TestWithParam<std::string> {};
 
+// `text` with every `from` replaced by `to`.
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A case names the project's data files (data/: sample elements) as
+// @DATA@ in its arguments and environment, and the expected output shows
+// them so, wherever the tree lives.
+constexpr std::string_view kDataMark = "@DATA@";
+
+std::vector<std::string> with_data(std::vector<std::string> lines) {
+  for (auto& line : lines) {
+    line = replaced(line, kDataMark, DATA_DIR);
+  }
+  return lines;
+}
+
 TEST_P(GoldenCase, GivesItsExpectedOutput) {
   const fs::path dir = kGoldenCases / GetParam();
-  const run_program::Invocation call{lines_of(read_file(dir / "args")),
-                                     lines_of(read_if_present(dir / "env")),
+  const run_program::Invocation call{with_data(lines_of(read_file(dir / "args"))),
+                                     with_data(lines_of(read_if_present(dir / "env"))),
                                      read_if_present(dir / "stdin")};
-  const auto result = run_program::run(kDishpointPath, call);
+  auto result = run_program::run(kDishpointPath, call);
+  result.out = replaced(result.out, DATA_DIR, kDataMark);
+  result.err = replaced(result.err, DATA_DIR, kDataMark);
   const std::string out = text(read_file(dir / "stdout"));
   if (other_build()) {
     EXPECT_EQ(difference(result.out, out, true), "") << "standard output";
@@ -593,6 +616,7 @@ TEST(DishpointGolden, EveryCaseIsCompleteAndEndsAsItsKindSays) {
   const std::pair<std::string_view, std::string_view> kinds[] = {
       {"text-", "0"}, {"json-", "0"},   {"csv-", "0"},    {"svg-", "0"},
       {"help", "0"},  {"version", "0"}, {"batch-", "01"}, {"usage-", "2"},
+      {"refused-", "1"},
   };
   const auto names = golden_case_names();
   EXPECT_GE(names.size(), 30U) << kGoldenCases;
@@ -611,7 +635,7 @@ TEST(DishpointGolden, EveryCaseIsCompleteAndEndsAsItsKindSays) {
     if (kind == std::end(kinds)) {
       ADD_FAILURE() << name
                     << ": begin the name with its kind (text-, json-, csv-, svg-, help, "
-                       "version, batch-, usage-)";
+                       "version, batch-, usage-, refused-)";
     } else if (complete) {
       const std::string status = read_file(kGoldenCases / name / "status");
       EXPECT_TRUE(status.size() == 2 && kind->second.find(status[0]) != std::string_view::npos)

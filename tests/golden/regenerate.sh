@@ -15,6 +15,8 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 program=$(realpath "$1")
 golden=$(cd "$(dirname "$0")" && pwd)
+# Cases name the project's data files as @DATA@, wherever the tree lives.
+data=$(cd "$golden/../../data" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -27,9 +29,11 @@ for dir in "$golden"/dishpoint/*/; do
   fi
   args=()
   mapfile -t args <"$dir/args"
+  args=("${args[@]//@DATA@/$data}")
   environment=()
   if [ -f "$dir/env" ]; then
     mapfile -t environment <"$dir/env"
+    environment=("${environment[@]//@DATA@/$data}")
   fi
   input=/dev/null
   if [ -f "$dir/stdin" ]; then
@@ -37,7 +41,10 @@ for dir in "$golden"/dishpoint/*/; do
   fi
   status=0
   (cd "$scratch" && exec env -i "${environment[@]}" "$program" "${args[@]}") \
-    <"$input" >"$dir/stdout" 2>"$dir/stderr" || status=$?
+    <"$input" >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
+  for stream in stdout stderr; do
+    sed "s|$data|@DATA@|g" "$scratch/$stream" >"$dir/$stream"
+  done
   echo "$status" >"$dir/status"
   count=$((count + 1))
 done
