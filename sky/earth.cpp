@@ -171,26 +171,26 @@ std::optional<Arc> Observer::visible_arc(double mask_deg) const {
 
 namespace {
 
-// a·b as the unevaluated sum hi + lo, exactly: Dekker's product ("A
-// floating-point technique for extending the available precision", 1971),
-// which needs no fused multiply-add. 2^27 + 1 splits a double into halves of
-// 26 bits whose products are exact.
-struct ExactProduct {
+// A number as the unevaluated sum hi + lo.
+struct TwoParts {
   double hi, lo;
 };
-ExactProduct exact_product(double a, double b) {
-  const auto split = [](double v, double& high, double& low) {
-    const double t = 134217729.0 * v;
-    high = t - (t - v);
-    low = v - high;
-  };
-  double a_high = 0, a_low = 0, b_high = 0, b_low = 0;
-  split(a, a_high, a_low);
-  split(b, b_high, b_low);
+
+// `v` split into halves of 26 bits, whose products are exact: Dekker's split
+// ("A floating-point technique for extending the available precision",
+// 1971) by 2^27 + 1.
+TwoParts split(double v) {
+  const double t = 134217729.0 * v;
+  const double high = t - (t - v);
+  return {high, v - high};
+}
+
+// a·b exactly, by Dekker's product, which needs no fused multiply-add.
+TwoParts exact_product(double a, double b) {
+  const TwoParts x = split(a);
+  const TwoParts y = split(b);
   const double product = a * b;
-  const double error =
-      (((a_high * b_high - product) + a_high * b_low) + a_low * b_high) + a_low * b_low;
-  return {product, error};
+  return {product, (((x.hi * y.hi - product) + x.hi * y.lo) + x.lo * y.hi) + x.lo * y.lo};
 }
 
 }  // namespace
@@ -237,13 +237,13 @@ Site geodetic_of(const Vector& earth_fixed) {
   const double cos_phi = along_p / length;
   const double sin_phi = along_z / length;
 
-  const ExactProduct c2 = exact_product(cos_beta, cos_beta);
-  const ExactProduct s2 = exact_product(sin_beta, sin_beta);
+  const TwoParts c2 = exact_product(cos_beta, cos_beta);
+  const TwoParts s2 = exact_product(sin_beta, sin_beta);
   // cos²β + sin²β − 1, the larger square's difference from 1 being exact.
   const double off_one = c2.hi >= s2.hi ? ((c2.hi - 1) + s2.hi) + (c2.lo + s2.lo)
                                         : ((s2.hi - 1) + c2.hi) + (c2.lo + s2.lo);
-  const ExactProduct foot_p = exact_product(a, cos_beta);
-  const ExactProduct foot_z = exact_product(b, sin_beta);
+  const TwoParts foot_p = exact_product(a, cos_beta);
+  const TwoParts foot_z = exact_product(b, sin_beta);
   const double to_p = (p - foot_p.hi) - foot_p.lo;
   const double to_z = (z - foot_z.hi) - foot_z.lo;
   // The foot point scaled by 1 − off_one / 2 back onto the ellipse.
