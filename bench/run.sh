@@ -127,3 +127,30 @@ awk 'BEGIN { srand(1); for (i = 0; i < 1000000; i++)
 batch() { "$dishpoint" --batch < "$work/sites" > "$work/out"; }
 bt=$(fastest batch)
 echo "   a batch of a million lines: $bt us, $(awk -v t="$bt" 'BEGIN { printf "%.0f", 1e12 / t }') records a second (target at least 250000)"
+
+echo "6. dishpoint and the real sky"
+# 600 geosynchronous objects, spread round the arc: the sample stationary set
+# with its catalogue number and mean anomaly changed and its checksums made anew.
+awk 'function checksum(line,   i, c, sum) {
+       for (i = 1; i <= 68; i++) { c = substr(line, i, 1); if (c ~ /[0-9]/) sum += c; else if (c == "-") sum++ }
+       return line (sum % 10) }
+     BEGIN { for (i = 0; i < 600; i++) {
+       n = sprintf("%05d", 10000 + i)
+       print "BENCH " i
+       print checksum("1 " n "U 26901A   26354.25000000  .00000011  00000+0  00000+0 0  999")
+       print checksum(sprintf("2 %s   0.0412 278.1203 0001850 301.4467 %8.4f  1.00271200 1412", n, i * 0.6)) } }' \
+  > "$work/geo.tle"
+elements=(--time=2026-12-24T12:00Z --elements="$work/geo.tle")
+list() { "$dishpoint" "${elements[@]}" --list 0:7:12W 51:30N > "$work/out"; }
+one() { "$dishpoint" "${elements[@]}" "BENCH 300" 0:7:12W 51:30N > "$work/out"; }
+outage() { "$dishpoint" --time=2027-01-01 --beamwidth=0.9 --sun-outage 19.2E 0:7:12W 51:30N > "$work/out"; }
+head -n 10000 "$work/sites" > "$work/sites-10k"
+outages() { "$dishpoint" --time=2027-01-01 --beamwidth=0.9 --sun-outage -b -f json < "$work/sites-10k" > "$work/out"; }
+read -r li on ou < <(fastest list one outage)
+echo "   --list of $(grep -c '^BENCH' "$work/geo.tle") objects: $li us (target under 50000), $(awk -v t="$li" 'BEGIN { printf "%.0f", 600e6 / t }') propagations a second, start-up included"
+echo "   one look by name among them: $on us"
+echo "   a year's Sun outages for one site: $ou us (target under 20000)"
+start=$(microseconds)
+outages
+end=$(microseconds)
+echo "   a year's outages for each of 10000 sites: $(((end - start) / 1000)) ms (target under 60000)"
