@@ -12,13 +12,6 @@ namespace {
 constexpr double kRadian = std::numbers::pi / 180;
 constexpr double kDaysPerCentury = 36525;
 
-// `degrees` reduced to [0, 360) before the trigonometry, so that the
-// arguments stay small whatever the century.
-double reduced(double degrees) {
-  const double a = std::fmod(degrees, 360.0);
-  return a < 0 ? a + 360 : a;
-}
-
 // The ecliptic part of the theory: λ, ε, R and the nutation in longitude.
 struct Ecliptic {
   double longitude;              // apparent λ, degrees
@@ -31,8 +24,8 @@ Ecliptic ecliptic(double days_tt) {
   const double t = days_tt / kDaysPerCentury;  // Julian centuries from J2000.0
   // Meeus (25.2) to (25.4): the mean longitude L0 and mean anomaly M (degrees)
   // and the eccentricity e of the Earth's orbit.
-  const double mean_longitude = reduced(280.46646 + 36000.76983 * t + 0.0003032 * t * t);
-  const double mean_anomaly = reduced(357.52911 + 35999.05029 * t - 0.0001537 * t * t) * kRadian;
+  const double mean_longitude = full_turn(280.46646 + 36000.76983 * t + 0.0003032 * t * t);
+  const double mean_anomaly = full_turn(357.52911 + 35999.05029 * t - 0.0001537 * t * t) * kRadian;
   const double e = 0.016708634 - 0.000042037 * t - 0.0000001267 * t * t;
   // The equation of the centre C (degrees).
   const double centre = (1.914602 - 0.004817 * t - 0.000014 * t * t) * std::sin(mean_anomaly) +
@@ -44,12 +37,12 @@ Ecliptic ecliptic(double days_tt) {
   // count Julian centuries from 1900.0, one before J2000.0. Without them the
   // theory strays up to 0.0103° from ERFA's; with them 0.005°.
   const double t1900 = t + 1;
-  const double a = reduced(153.23 + 22518.7541 * t1900) * kRadian;
-  const double b = reduced(216.57 + 45037.5082 * t1900) * kRadian;
-  const double c = reduced(312.69 + 32964.3577 * t1900) * kRadian;
-  const double d = reduced(350.74 + 445267.1142 * t1900 - 0.00144 * t1900 * t1900) * kRadian;
-  const double inequality = reduced(231.19 + 20.20 * t1900) * kRadian;
-  const double h = reduced(353.40 + 65928.7155 * t1900) * kRadian;
+  const double a = full_turn(153.23 + 22518.7541 * t1900) * kRadian;
+  const double b = full_turn(216.57 + 45037.5082 * t1900) * kRadian;
+  const double c = full_turn(312.69 + 32964.3577 * t1900) * kRadian;
+  const double d = full_turn(350.74 + 445267.1142 * t1900 - 0.00144 * t1900 * t1900) * kRadian;
+  const double inequality = full_turn(231.19 + 20.20 * t1900) * kRadian;
+  const double h = full_turn(353.40 + 65928.7155 * t1900) * kRadian;
   const double perturbations = 0.00134 * std::cos(a) + 0.00154 * std::cos(b) +
                                0.00200 * std::cos(c) + 0.00179 * std::sin(d) +
                                0.00178 * std::sin(inequality);  // degrees
@@ -65,12 +58,12 @@ Ecliptic ecliptic(double days_tt) {
   // The Moon's ascending node Ω drives the leading nutation terms: Δψ of
   // −17.20" sin Ω and Δε of 9.20" cos Ω. Aberration takes 20.49" (0.00569°)
   // off the longitude.
-  const double node = reduced(125.04 - 1934.136 * t) * kRadian;
+  const double node = full_turn(125.04 - 1934.136 * t) * kRadian;
   const double nutation = -0.00478 * std::sin(node);
   // (22.2): the mean obliquity, 23°26'21.448" − 46.8150" T − 0.00059" T² + 0.001813" T³.
   const double mean_obliquity =
       23.0 + 26.0 / 60 + (21.448 - (46.8150 + (0.00059 - 0.001813 * t) * t) * t) / 3600;
-  return {reduced(true_longitude - 0.00569 + nutation), mean_obliquity + 0.00256 * std::cos(node),
+  return {full_turn(true_longitude - 0.00569 + nutation), mean_obliquity + 0.00256 * std::cos(node),
           distance, nutation};
 }
 
@@ -83,7 +76,7 @@ SunPlace sun_place(double days_tt) {
   // (25.6) and (25.7), the ecliptic latitude taken as zero.
   const double alpha = std::atan2(std::cos(epsilon) * std::sin(lambda), std::cos(lambda));
   const double delta = std::asin(std::sin(epsilon) * std::sin(lambda));
-  return {sun.longitude,   sun.obliquity,   reduced(alpha / kRadian),
+  return {sun.longitude,   sun.obliquity,   full_turn(alpha / kRadian),
           delta / kRadian, sun.distance_au, sun.nutation_in_longitude * std::cos(epsilon)};
 }
 
