@@ -270,28 +270,30 @@ std::string await(int fd, const std::string& expected) {
   return got;
 }
 
-// `lookangle -i` started with standard input and standard error on pipes of
-// this test (the input's read end non-blocking when asked), standard output
-// to a temporary file.
+// A program started with standard input on a pipe of this test (its read
+// end non-blocking when asked) and one of its output streams on another,
+// the other stream to a temporary file.
 struct Piped {
   pid_t child;
-  int input;   // write end of the program's standard input
-  int errors;  // read end of its standard error
-  std::FILE* output;
+  int input;        // write end of the program's standard input
+  int watched;      // read end of the stream piped back
+  std::FILE* rest;  // the other stream
 };
 
-Piped start_piped(bool non_blocking_input) {
+enum class Watch { errors, output };
+
+Piped start_piped(const std::string& path, const run_program::Invocation& call,
+                  bool non_blocking_input, Watch watch) {
   int in[2];
-  int err[2];
-  if (pipe(in) != 0 || pipe(err) != 0) {
+  int back[2];
+  if (pipe(in) != 0 || pipe(back) != 0) {
     run_program::fail("pipe");
   }
   if (non_blocking_input && fcntl(in[0], F_SETFL, fcntl(in[0], F_GETFL) | O_NONBLOCK) != 0) {
     run_program::fail("fcntl");
   }
-  std::FILE* out = run_program::temporary_file();
-  const run_program::Invocation call{{"-i"}, {}, ""};
-  auto command = run_program::command_for(kLookanglePath, call, emulated());
+  std::FILE* rest = run_program::temporary_file();
+  auto command = run_program::command_for(path, call, emulated());
   auto env = run_program::environment_for(call, emulated());
   const std::string program = run_program::find_command(command.front());
   auto argv = run_program::pointers(command);
@@ -302,24 +304,29 @@ Piped start_piped(bool non_blocking_input) {
   }
   if (child == 0) {
     dup2(in[0], 0);
-    dup2(fileno(out), 1);
-    dup2(err[1], 2);
+    dup2(watch == Watch::output ? back[1] : fileno(rest), 1);
+    dup2(watch == Watch::errors ? back[1] : fileno(rest), 2);
     close(in[1]);
-    close(err[0]);
+    close(back[0]);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);
-  close(err[1]);
-  return {child, in[1], err[0], out};
+  close(back[1]);
+  return {child, in[1], back[0], rest};
+}
+
+// `lookangle -i`, its prompts piped back, its report to a file.
+Piped start_piped(bool non_blocking_input) {
+  return start_piped(kLookanglePath, {{"-i"}, {}, ""}, non_blocking_input, Watch::errors);
 }
 
 // Closes the program's input, waits for it and checks its report and status.
 void finish_piped(const Piped& run) {
   close(run.input);
   const int status = run_program::wait_for(run.child);
-  close(run.errors);
-  EXPECT_EQ(run_program::slurp(run.output), text(cp437(kTypical)));
+  close(run.watched);
+  EXPECT_EQ(run_program::slurp(run.rest), text(cp437(kTypical)));
   EXPECT_EQ(status, 0);
 }
 
@@ -329,7 +336,7 @@ TEST(LookangleInteractive, EachPromptArrivesBeforeTheAnswerIsNeeded) {
   const std::pair<std::string, std::string> exchange[] = {
       {kSat, "12X\n"}, {rejected("12X\n", 2) + kSat, "101W\n"}, {kLon, "75W\n"}, {kLat, "40N\n"}};
   for (const auto& [prompt, answer] : exchange) {
-    EXPECT_EQ(await(run.errors, text(prompt)), text(prompt));
+    EXPECT_EQ(await(run.watched, text(prompt)), text(prompt));
     ASSERT_EQ(write(run.input, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
   }
   finish_piped(run);
@@ -342,10 +349,40 @@ TEST(LookangleInteractive, NonBlockingStandardInputIsWaitedFor) {
     GTEST_SKIP() << "the descriptor's flags belong to the emulator there";
   }
   const Piped run = start_piped(true);
-  EXPECT_EQ(await(run.errors, kSat), kSat);
+  EXPECT_EQ(await(run.watched, kSat), kSat);
   const std::string answers = "101W\n75W\n40N\n";
   ASSERT_EQ(write(run.input, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
   finish_piped(run);
+}
+
+// A batch fed a line at a time through a pipe answers each line before the
+// next arrives, and says what is wrong with a line in its turn.
+TEST(DishpointStreams, EachLineIsAnsweredBeforeTheNextArrives) {
+  const Piped run =
+      start_piped(kDishpointPath, {{"--time=2026-12-24T12:00Z", "-b", "-f", "json"}, {}, ""}, false,
+                  Watch::output);
+  for (const std::string line : {"101W 75W 40N\n", "19.2E 0:7:12W 51:30N\n"}) {
+    ASSERT_EQ(write(run.input, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    const std::string record = await(run.watched, text("}\n"));
+    EXPECT_TRUE(record.starts_with("{\"satellite\":")) << record;
+  }
+  close(run.input);
+  EXPECT_EQ(run_program::wait_for(run.child), 0);
+  close(run.watched);
+  EXPECT_EQ(run_program::slurp(run.rest), "");
+}
+
+// A batch whose output fails stops at once rather than reading on.
+TEST(DishpointStreams, ABatchIntoAFullDeviceStopsAtTheFirstFailedWrite) {
+  std::string lines;
+  for (int i = 0; i < 200000; ++i) {
+    lines += "101W 75W 40N\n";
+  }
+  run_program::Invocation call{{"--time=2026-12-24T12:00Z", "-b"}, {}, lines};
+  call.output = Output::dev_full;
+  const auto result = run_program::run(kDishpointPath, call);
+  EXPECT_EQ(result.err, text(error_line("dishpoint", "write", ENOSPC)));
+  EXPECT_EQ(result.status, 1);
 }
 
 TEST(LookangleGolden, SignalsAFailedWriteOfTheReport) {
@@ -614,9 +651,8 @@ INSTANTIATE_TEST_SUITE_P(Dishpoint, GoldenCase, testing::ValuesIn(golden_case_na
 // help or version with 0, a batch with 0 or 1 (bad lines), a usage error with 2.
 TEST(DishpointGolden, EveryCaseIsCompleteAndEndsAsItsKindSays) {
   const std::pair<std::string_view, std::string_view> kinds[] = {
-      {"text-", "0"}, {"json-", "0"},   {"csv-", "0"},    {"svg-", "0"},
-      {"help", "0"},  {"version", "0"}, {"batch-", "01"}, {"usage-", "2"},
-      {"refused-", "1"},
+      {"text-", "0"},   {"json-", "0"},   {"csv-", "0"},   {"svg-", "0"},     {"help", "0"},
+      {"version", "0"}, {"batch-", "01"}, {"usage-", "2"}, {"refused-", "1"},
   };
   const auto names = golden_case_names();
   EXPECT_GE(names.size(), 30U) << kGoldenCases;
