@@ -24,6 +24,11 @@ struct Marked {
   std::size_t bad_mark = std::string_view::npos;  // a mark out of place, in the text as given
 };
 
+// Whether `text` holds a mark at all: most do not, and need no copy.
+bool has_marks(std::string_view text) {
+  return text.find_first_of("\xC2'\"") != std::string_view::npos;
+}
+
 Marked unmark(std::string_view given) {
   Marked marked;
   std::size_t fields = 1;  // the number fields begun so far: degrees, minutes, seconds
@@ -141,21 +146,28 @@ AngleValue check_angle(std::string_view given, AngleKind kind) {
   if (given.empty()) {
     return {0, "no angle given"};
   }
-  const Marked marked = unmark(given);
-  if (marked.bad_mark != std::string_view::npos) {
-    return {0, unexpected(given, marked.bad_mark)};
+  Marked marked;
+  if (has_marks(given)) {
+    marked = unmark(given);
+    if (marked.bad_mark != std::string_view::npos) {
+      return {0, unexpected(given, marked.bad_mark)};
+    }
   }
-  const std::string_view text = marked.text;
+  const std::string_view text = marked.origin.empty() ? given : std::string_view(marked.text);
+  // The byte of the text as given that the grammar's byte `at` stands for.
+  const auto origin = [&](std::size_t at) {
+    return marked.origin.empty() ? at : marked.origin[at];
+  };
   const AngleParse parsed = parse_angle(text);
   if (!parsed.accepted || (parsed.end < text.size() && text[parsed.end] == '\n')) {
-    return {0, unexpected(given, marked.origin[parsed.end])};
+    return {0, unexpected(given, origin(parsed.end))};
   }
   if (text.substr(0, parsed.end).find_first_of("0123456789") == std::string_view::npos) {
     return {0, "no number"};
   }
   const bool lettered = parsed.end < text.size();
   if (lettered && parsed.end + 1 < text.size()) {
-    return {0, unexpected(given, marked.origin[parsed.end + 1])};
+    return {0, unexpected(given, origin(parsed.end + 1))};
   }
   if (std::string error = field_error(text); !error.empty()) {
     return {0, error};

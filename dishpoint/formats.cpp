@@ -174,7 +174,7 @@ std::string format_text(const Record& record) {
     out += "Satellite:        " + longitude_text(record.satellite, 2) + "\n";
   }
   out += "Observer:         " + site_text(record.site) + "\n";
-  out += "Time:             " + sky::format_time(record.time) + "\n";
+  out += "Time:             " + record.time_text + "\n";
   out += "Elevation:        " + fixed(look.elevation, 2) + degree + "\n";
   if (look.vertical != sky::Vertical::no) {
     out += "Azimuth:          none (" + std::string(vertical_text(look.vertical)) + ")\n";
@@ -240,7 +240,7 @@ std::string format_text(const Record& record) {
     if (record.sun_bearing->empty()) {
       out += label + (look.vertical != sky::Vertical::no
                           ? std::string("none: the satellite has no azimuth\n")
-                          : "never on " + sky::format_time(record.time).substr(0, 10) + "\n");
+                          : "never on " + record.time_text.substr(0, 10) + "\n");
     }
     bool first = true;
     for (const auto& bearing : *record.sun_bearing) {
@@ -281,7 +281,7 @@ std::string format_json(const Record& record) {
   append_number(out, record.site.longitude);
   out += ",\"height_m\":";
   append_number(out, record.site.height_m);
-  out += "},\"time\":\"" + sky::format_time(record.time) + "\"";
+  out += "},\"time\":\"" + record.time_text + "\"";
   out += ",\"elevation\":";
   append_number(out, look.elevation);
   out += ",\"azimuth\":";
@@ -383,7 +383,7 @@ std::string format_csv(const Record& record) {
   } else {
     out += ",,";
   }
-  out += ',' + sky::format_time(record.time) + ',';
+  out += ',' + record.time_text + ',';
   append_optional(out, declination_of(record), "");
   out += ',';
   out += declination_source(record);

@@ -220,6 +220,7 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
   settings.mask = options.mask;
   settings.declination = options.declination;
   settings.time = options.time.value_or(sky::Instant{now});
+  settings.time_text = sky::format_time(settings.time);
   if (options.beamwidth && (options.dish_m || options.frequency_ghz)) {
     return "give --beamwidth, or --dish with --frequency, not both";
   }

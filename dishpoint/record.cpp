@@ -28,8 +28,9 @@ double beamwidth_of(double dish_m, double frequency_ghz) {
 }
 
 Satellite stationary_satellite(double longitude) {
-  return {longitude,
-          [position = sky::geostationary_position(longitude)](sky::Instant) { return position; },
+  // The longitude alone is captured, small enough for std::function to keep
+  // without an allocation: a batch makes one a line.
+  return {longitude, [longitude](sky::Instant) { return sky::geostationary_position(longitude); },
           std::nullopt};
 }
 
@@ -52,6 +53,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   record.orbit = satellite.orbit;
   record.site = site;
   record.time = settings.time;
+  record.time_text = settings.time_text;
   const sky::Observer observer(site);
   record.look = observer.look_at(satellite.position(settings.time));
   record.field = model_field(site, settings.time);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dishpoint/orbit.h"
@@ -48,6 +49,7 @@ struct LookSettings {
   double mask = 0;                    // degrees
   std::optional<double> declination;  // given, degrees east positive
   sky::Instant time{0};
+  std::string time_text;  // format_time(time), made once for every record
   std::optional<Beam> beam;
   bool sun_outage = false;   // search the year from `time` (needs `beam`)
   bool sun_bearing = false;  // the instants of `time`'s UTC date
@@ -81,6 +83,7 @@ struct Record {
   std::optional<OrbitFigures> orbit;  // the satellite's own figures, from elements
   sky::Site site;
   sky::Instant time;
+  std::string time_text;  // as the formats write it
   sky::Look look;
   std::optional<ModelField> field;     // the World Magnetic Model at the site and time
   std::optional<MagneticNorth> north;  // given, or the model's; none outside its years
