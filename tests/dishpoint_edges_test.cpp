@@ -10,7 +10,9 @@
 
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
+#include "dishpoint/options.h"
 #include "dishpoint/program.h"
+#include "dishpoint_runs.h"
 #include "fake_console.h"
 
 namespace {
@@ -75,15 +77,6 @@ TEST(PastedAngles, DegreeMarksByteOrderMarksAndLeadingZeros) {
   }
 }
 
-struct Run {
-  const char* name;
-  std::vector<std::string_view> args;
-  std::string out;
-  std::string err;
-  int status;
-};
-
-const std::string kTry = "Try 'dishpoint --help'.\n";
 const std::string kCsvHeader =
     "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
     "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
@@ -146,7 +139,7 @@ const Run kRuns[] = {
          "10,40,0,0,42.60907958916218,164.64864703545163,163.03739599775454,-11.77128880666523,37577.387831850974,125.34467372041419,true,0,-78.62704922829971,78.62704922829971,false,2026-12-24T12:00:00Z,1.6112510376970814,WMM2025,ok,,,,,,,,,,,\n",
      "",
      0},
-    {"--help first", {"--help", "--version"}, "...help", "", 0},
+    {"--help first", {"--help", "--version"}, geosync::dish::help_text(), "", 0},
     {"--version first",
      {"--version", "--help", "--bogus"},
      "dishpoint (lookangle) 1.0.0\nCopyright (c) 2026 The lookangle authors. MIT licence.\n",
@@ -186,19 +179,7 @@ const Run kRuns[] = {
 };
 // clang-format on
 
-TEST(DishpointEdges, CommandLinesGiveTheirExactOutputAndStatus) {
-  for (const auto& r : kRuns) {
-    FakeConsole console;
-    const int status = geosync::dish::run_dishpoint(console, r.args);
-    EXPECT_EQ(status, r.status) << r.name;
-    EXPECT_EQ(console.errors, r.err) << r.name;
-    if (r.out == "...help") {
-      EXPECT_TRUE(console.output.starts_with("Usage: dishpoint")) << r.name;
-    } else {
-      EXPECT_EQ(console.output, r.out) << r.name;
-    }
-  }
-}
+TEST(DishpointEdges, CommandLinesGiveTheirExactOutputAndStatus) { expect_runs(kRuns); }
 
 TEST(DishpointBatchStreams, EachLineIsAnsweredBeforeTheNextIsRead) {
   FakeConsole console;
@@ -232,8 +213,10 @@ TEST(DishpointBatchStreams, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
   EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 1);
   EXPECT_EQ(std::count(console.output.begin(), console.output.end(), '\n'), 2);  // header, one row
   // The header line is a bad line, named as a spreadsheet's user sees it.
-  EXPECT_EQ(console.errors, "dishpoint: line 1: satellite \"satellite\": not a longitude, and no elements are loaded "
-            "to look it up in (give --elements or set DISHPOINT_ELEMENTS)\n");
+  EXPECT_EQ(
+      console.errors,
+      "dishpoint: line 1: satellite \"satellite\": not a longitude, and no elements are loaded "
+      "to look it up in (give --elements or set DISHPOINT_ELEMENTS)\n");
 }
 
 TEST(DishpointBatchStreams, AFailedWriteStopsTheBatch) {

@@ -13,6 +13,7 @@
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
 #include "dishpoint/program.h"
+#include "dishpoint_runs.h"
 #include "fake_console.h"
 #include "sky/earth.h"
 
@@ -151,15 +152,6 @@ TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
   }
 }
 
-struct Run {
-  const char* name;
-  std::vector<std::string_view> args;
-  std::string out;  // compared whole
-  std::string err;
-  int status;
-};
-
-const std::string kTry = "Try 'dishpoint --help'.\n";
 const std::string kTypical =
     "Satellite:        101.00°W\n"
     "Observer:         40.0000°N 75.0000°W, 0 m\n"
@@ -254,18 +246,7 @@ const Run kRuns[] = {
 };
 // clang-format on
 
-TEST(DishpointRuns, CommandLinesGiveTheirExactOutputAndStatus) {
-  for (const auto& r : kRuns) {
-    FakeConsole console;
-    const int status = geosync::dish::run_dishpoint(console, r.args);
-    EXPECT_EQ(status, r.status) << r.name;
-    EXPECT_EQ(console.errors, r.err) << r.name;
-    EXPECT_EQ(console.output, r.out) << r.name;
-    if (r.status == 2) {
-      EXPECT_EQ(console.output_writes, 0) << r.name;
-    }
-  }
-}
+TEST(DishpointRuns, CommandLinesGiveTheirExactOutputAndStatus) { expect_runs(kRuns); }
 
 TEST(DishpointRuns, ThePositionFromTheEnvironment) {
   FakeConsole console;
@@ -344,8 +325,8 @@ TEST(DishpointBatch, CsvHasItsHeaderAndOneRowALook) {
       "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
       "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
       "compass,beamwidth,satellite_name,satellite_norad,satellite_cospar,satellite_epoch,"
-    "satellite_age_days,satellite_latitude,satellite_radius_km,satellite_inclination,"
-    "satellite_drift,satellite_class\n";
+      "satellite_age_days,satellite_latitude,satellite_radius_km,satellite_inclination,"
+      "satellite_drift,satellite_class\n";
   ASSERT_TRUE(console.output.starts_with(header)) << console.output;
   EXPECT_TRUE(console.output.substr(header.size()).starts_with("-101,40,-75,0,36.5569"));
   // Nothing of the arc clears the horizon at 85°N: false, and empty arc fields.
