@@ -1,12 +1,34 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/text.h"
 
 namespace geosync {
+
+// A TCP connection that carries lines of text, as Hamlib's rotctld speaks
+// them. Closed when destroyed.
+class Link {
+ public:
+  Link() = default;
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+  Link(Link&&) = delete;
+  Link& operator=(Link&&) = delete;
+  virtual ~Link() = default;
+
+  // Sends all of `text` within `timeout_ms`. Returns 0, or the errno:
+  // ETIMEDOUT, EINTR when interrupted, EPIPE or ECONNRESET when the peer has gone.
+  virtual int send(std::string_view text, int timeout_ms) = 0;
+
+  // Receives the next line into `line`, without its "\n", within
+  // `timeout_ms`. Returns 0, or the errno: ETIMEDOUT, EINTR when interrupted,
+  // ECONNRESET when the peer closed the connection.
+  virtual int receive_line(std::string& line, int timeout_ms) = 0;
+};
 
 // The outside world of one run: standard input, standard output, standard
 // error and the environment. The programs reach the system only through
@@ -54,6 +76,25 @@ class Console {
 
   // The system clock: seconds since 1970-01-01T00:00:00Z, leap seconds not counted.
   virtual double now() = 0;
+
+  // Opens a TCP connection to `host` (a name or an address) at `port` (a
+  // number or a service name) within `timeout_ms`. Returns 0 with `link` set,
+  // or the errno: ETIMEDOUT, ECONNREFUSED, EHOSTUNREACH for a name without an
+  // address, EINTR when interrupted, ...
+  virtual int connect_tcp(const std::string& host, const std::string& port, int timeout_ms,
+                          std::unique_ptr<Link>& link) = 0;
+
+  // From now on SIGINT and SIGTERM (Ctrl-C and Ctrl-Break on Windows) no
+  // longer end the process: they make interrupted() true and cut short the
+  // waits of wait_until, connect_tcp and the links.
+  virtual void watch_interrupts() = 0;
+
+  // Whether an interrupt came since watch_interrupts().
+  virtual bool interrupted() = 0;
+
+  // Sleeps until now() reaches `unix_seconds` (at once when it has). Returns
+  // 0, or EINTR when interrupted first.
+  virtual int wait_until(double unix_seconds) = 0;
 };
 
 // Writes `text` as the whole of standard output and closes it. Returns 0, or

@@ -1,9 +1,11 @@
 #pragma once
 
 // The one place that knows the operating system: the standard streams as
-// byte streams, and the platform's text conventions. platform_unix.cpp and
+// byte streams, the platform's text conventions, TCP connections and
+// interrupts. platform_unix.cpp and
 // platform_win.cpp implement it; CMake builds the one that fits the target.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -58,5 +60,50 @@ double now() noexcept;
 // Closes standard output, so that an error that shows only when the data
 // leaves the process is still seen. Returns 0, or the errno of the failure.
 int close_standard_output() noexcept;
+
+// A TCP connection of connect_tcp: a socket and the bytes received past the
+// last line handed out. Opaque outside the platform layer.
+struct Connection {
+  std::intptr_t socket = -1;  // the descriptor (a SOCKET on Windows); -1 when closed
+  std::string pending;
+};
+
+// Connects to `host` (a name, or a numeric IPv4 or IPv6 address) at `port`
+// (a number or a service name), trying each of the host's addresses in turn
+// within `timeout_ms` in all (the name's lookup itself is the system's and
+// not bounded by it). Returns 0 with `connection` open, or the errno
+// of the failure: ETIMEDOUT when the time ran out, EINTR when interrupted()
+// became true first, EHOSTUNREACH when the name has no address (or cannot be
+// looked up), else the last address's (ECONNREFUSED, ...). `connection` must
+// not be open already.
+int connect_tcp(const char* host, const char* port, int timeout_ms,
+                Connection& connection) noexcept;
+
+// Sends all of `text` within `timeout_ms`. A peer that has gone is an error
+// and never a signal (no SIGPIPE). Returns 0, or the errno: ETIMEDOUT, EINTR
+// when interrupted, EPIPE or ECONNRESET when the peer closed the connection.
+int send_all(Connection& connection, std::string_view text, int timeout_ms) noexcept;
+
+// Receives the next line within `timeout_ms` and stores it in `line` without
+// its "\n" (a carriage return before it is kept). Returns 0, or the errno:
+// ETIMEDOUT, EINTR when interrupted, ECONNRESET when the peer closed the
+// connection before the line's end (what came of the line is dropped),
+// EMSGSIZE for a line of more than 64 KiB.
+int receive_line(Connection& connection, std::string& line, int timeout_ms) noexcept;
+
+// Closes the connection, if open; it may then be connected again.
+void close_connection(Connection& connection) noexcept;
+
+// From now on SIGINT and SIGTERM (on Windows Ctrl-C and Ctrl-Break) no longer
+// end the process but make interrupted() true for good, and cut short the
+// waits of connect_tcp, send_all, receive_line and wait_until.
+void watch_interrupts() noexcept;
+
+// Whether an interrupt came since watch_interrupts().
+bool interrupted() noexcept;
+
+// Sleeps until now() reaches `unix_seconds` (at once when it has). Returns 0,
+// or EINTR as soon as interrupted() is true (checked at least every 50 ms).
+int wait_until(double unix_seconds) noexcept;
 
 }  // namespace geosync::platform

@@ -18,6 +18,11 @@ class SystemConsole final : public Console {
   int read_file(const std::string& path, std::string& text) override;
   const char* environment(const char* name) override;
   double now() override;
+  int connect_tcp(const std::string& host, const std::string& port, int timeout_ms,
+                  std::unique_ptr<Link>& link) override;
+  void watch_interrupts() override;
+  bool interrupted() override;
+  int wait_until(double unix_seconds) override;
 };
 
 }  // namespace geosync

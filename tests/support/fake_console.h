@@ -1,13 +1,73 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/console.h"
+
+// A scripted rotator at the other end of FakeConsole::connect_tcp: its
+// replies come from a queue, and what is sent to it is kept.
+struct FakeRotator {
+  struct Reply {
+    std::string line;  // what receive_line hands out,
+    int error = 0;     // or, when not 0, the errno it reports instead
+  };
+  int connect_failure = 0;     // errno that connect_tcp reports
+  std::deque<Reply> replies;   // handed out in order, then `when_empty`
+  int when_empty = ETIMEDOUT;  // reported once the replies have run out
+  int send_failure = 0;        // errno that every send reports
+
+  std::string host;
+  std::string port;
+  int connections = 0;
+  bool open = false;  // a link is alive
+  std::string sent;   // every byte sent, in order
+  std::vector<int> send_timeouts;
+  std::vector<int> receive_timeouts;
+};
+
+class FakeLink final : public geosync::Link {
+ public:
+  explicit FakeLink(FakeRotator& rotator) : rotator_(rotator) { rotator_.open = true; }
+  FakeLink(const FakeLink&) = delete;
+  FakeLink& operator=(const FakeLink&) = delete;
+  FakeLink(FakeLink&&) = delete;
+  FakeLink& operator=(FakeLink&&) = delete;
+  ~FakeLink() override { rotator_.open = false; }
+
+  int send(std::string_view text, int timeout_ms) override {
+    rotator_.send_timeouts.push_back(timeout_ms);
+    if (rotator_.send_failure != 0) {
+      return rotator_.send_failure;
+    }
+    rotator_.sent += text;
+    return 0;
+  }
+
+  int receive_line(std::string& line, int timeout_ms) override {
+    rotator_.receive_timeouts.push_back(timeout_ms);
+    if (rotator_.replies.empty()) {
+      return rotator_.when_empty;
+    }
+    const FakeRotator::Reply reply = rotator_.replies.front();
+    rotator_.replies.pop_front();
+    if (reply.error == 0) {
+      line = reply.line;
+    }
+    return reply.error;
+  }
+
+ private:
+  FakeRotator& rotator_;
+};
 
 // A stand-in for the system: standard input from a string, handed over in
 // chunks of at most `chunk` bytes per read; standard error and standard output
@@ -34,6 +94,14 @@ class FakeConsole final : public geosync::Console {
   int reads = 0;
   std::vector<std::string> errors_at_read;  // with record_reads: standard error at each read
   std::string errors_at_output;             // standard error when the report was written
+
+  FakeRotator rotator;  // what connect_tcp reaches
+  // An interrupt comes when the clock reaches this: a wait_until for then or
+  // later ends there with EINTR.
+  double interrupt_at = std::numeric_limits<double>::infinity();
+  bool watching_interrupts = false;
+  bool interrupt_seen = false;
+  std::vector<double> waits;  // the instants wait_until was asked for
 
   [[nodiscard]] geosync::TextConventions conventions() const override { return text; }
 
@@ -88,6 +156,34 @@ class FakeConsole final : public geosync::Console {
   }
 
   double now() override { return clock; }
+
+  int connect_tcp(const std::string& host, const std::string& port, int /*timeout_ms*/,
+                  std::unique_ptr<geosync::Link>& link) override {
+    rotator.host = host;
+    rotator.port = port;
+    if (rotator.connect_failure != 0) {
+      return rotator.connect_failure;
+    }
+    ++rotator.connections;
+    link = std::make_unique<FakeLink>(rotator);
+    return 0;
+  }
+
+  void watch_interrupts() override { watching_interrupts = true; }
+
+  bool interrupted() override { return interrupt_seen; }
+
+  // Moves the clock on to the instant at once.
+  int wait_until(double unix_seconds) override {
+    waits.push_back(unix_seconds);
+    if (interrupt_seen || unix_seconds >= interrupt_at) {
+      clock = std::max(clock, std::min(unix_seconds, interrupt_at));
+      interrupt_seen = true;
+      return EINTR;
+    }
+    clock = std::max(clock, unix_seconds);
+    return 0;
+  }
 
   const char* environment(const char* name) override {
     const auto found = variables.find(std::string_view(name));

@@ -1,0 +1,215 @@
+#include "dishpoint/rotator.h"
+
+#include <fast_float/fast_float.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "common/fixed.h"
+#include "common/text.h"
+#include "common/utf8.h"
+
+namespace geosync::dish {
+
+namespace {
+
+constexpr std::string_view kSuccess = "RPRT 0";
+constexpr std::string_view kReportPrefix = "RPRT ";
+
+// Degrees with two decimals; a negative value that rounds to zero is zero.
+std::string degrees(double value) {
+  std::string text = format_fixed(value, 0, 2);
+  return text == "-0.00" ? "0.00" : text;
+}
+
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// A command as a message shows it: quoted, without its line end.
+std::string shown(std::string_view command) {
+  if (!command.empty() && command.back() == '\n') {
+    command.remove_suffix(1);
+  }
+  return quoted(command);
+}
+
+std::optional<double> number(std::string_view line) {
+  const std::string_view text = trimmed(line);
+  double value = 0;
+  const char* const end = text.data() + text.size();
+  const auto result =
+      fast_float::from_chars(text.data(), end, value, fast_float::chars_format::general);
+  if (text.empty() || result.ec != std::errc{} || result.ptr != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// How one command and one line of its answer went.
+struct Exchange {
+  bool interrupted = false;
+  std::string error;
+};
+
+Exchange send_command(const RotatorIo& io, std::string_view command) {
+  const int error = io.send(command, kRotatorTimeoutMs);
+  if (error == EINTR) {
+    return {true, {}};
+  }
+  if (error != 0) {
+    return {false, "cannot send " + shown(command) + " to the rotator: " + link_error_text(error)};
+  }
+  return {};
+}
+
+Exchange receive_answer(const RotatorIo& io, std::string_view command, std::string& line) {
+  const int error = io.receive_line(line, kRotatorTimeoutMs);
+  switch (error) {
+    case 0:
+      return {};
+    case EINTR:
+      return {true, {}};
+    case ETIMEDOUT:
+      return {false, "the rotator did not answer " + shown(command) + " within " +
+                         std::to_string(kRotatorTimeoutMs / 1000) + " s"};
+    case ECONNRESET:
+    case EPIPE:
+    case ECONNABORTED:
+      return {false, "the rotator closed the connection before answering " + shown(command)};
+    default:
+      return {false,
+              "no answer from the rotator to " + shown(command) + ": " + link_error_text(error)};
+  }
+}
+
+}  // namespace
+
+std::string position_command(double azimuth, double elevation) {
+  return "P " + degrees(azimuth) + " " + degrees(elevation) + "\n";
+}
+
+std::string check_reply(std::string_view command, std::string_view reply) {
+  const std::string_view answer = trimmed(reply);
+  if (answer == kSuccess) {
+    return {};
+  }
+  if (answer.starts_with(kReportPrefix)) {
+    return "the rotator refused " + shown(command) + ": " + std::string(answer);
+  }
+  return "the rotator answered " + quoted(reply) + " to " + shown(command) + ", not " +
+         std::string(kSuccess);
+}
+
+std::optional<RotatorPosition> parse_position(std::string_view azimuth_line,
+                                              std::string_view elevation_line) {
+  const auto azimuth = number(azimuth_line);
+  const auto elevation = number(elevation_line);
+  if (!azimuth || !elevation) {
+    return std::nullopt;
+  }
+  return RotatorPosition{*azimuth, *elevation};
+}
+
+std::string link_error_text(int error) {
+  switch (error) {
+    case ETIMEDOUT:
+      return "no answer in time";
+    case ECONNREFUSED:
+      return "connection refused";
+    case ECONNRESET:
+    case EPIPE:
+    case ECONNABORTED:
+      return "the connection was closed";
+    case EHOSTUNREACH:
+      return "no such host, or no route to it";
+    case ENETUNREACH:
+      return "the network is unreachable";
+    case EMSGSIZE:
+      return "a line of more than 64 KiB";
+    case EINTR:
+      return "interrupted";
+    default:
+      return error_text(error);
+  }
+}
+
+RotatorIo rotator_io(Console& console, Link& link) {
+  RotatorIo io;
+  io.send = [&link](std::string_view text, int timeout_ms) { return link.send(text, timeout_ms); };
+  io.receive_line = [&link](std::string& line, int timeout_ms) {
+    return link.receive_line(line, timeout_ms);
+  };
+  io.wait_until = [&console](double unix_seconds) { return console.wait_until(unix_seconds); };
+  return io;
+}
+
+RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io) {
+  RotatorRun run;
+  double azimuth = 0;
+  std::string reply;
+  for (const sky::TrackPoint& point : track) {
+    if (io.wait_until(point.time.unix_seconds) != 0) {
+      run.interrupted = true;
+      return run;
+    }
+    if (point.vertical == sky::Vertical::no) {
+      azimuth = point.azimuth;
+    }
+    const std::string command = position_command(azimuth, point.elevation);
+    Exchange exchange = send_command(io, command);
+    if (exchange.error.empty() && !exchange.interrupted) {
+      exchange = receive_answer(io, command, reply);
+    }
+    if (exchange.error.empty() && !exchange.interrupted) {
+      exchange.error = check_reply(command, reply);
+    }
+    if (exchange.interrupted || !exchange.error.empty()) {
+      run.interrupted = exchange.interrupted;
+      run.error = std::move(exchange.error);
+      return run;
+    }
+    ++run.acknowledged;
+    if (io.acknowledged) {
+      io.acknowledged(point);
+    }
+  }
+  return run;
+}
+
+PositionReading read_position(const RotatorIo& io) {
+  PositionReading reading;
+  const auto failed = [&reading](Exchange exchange) {
+    reading.interrupted = exchange.interrupted;
+    reading.error = std::move(exchange.error);
+    return reading.interrupted || !reading.error.empty();
+  };
+  std::string azimuth;
+  std::string elevation;
+  if (failed(send_command(io, kGetPosition)) || failed(receive_answer(io, kGetPosition, azimuth))) {
+    return reading;
+  }
+  if (trimmed(azimuth).starts_with(kReportPrefix)) {
+    reading.error =
+        "the rotator refused " + shown(kGetPosition) + ": " + std::string(trimmed(azimuth));
+    return reading;
+  }
+  if (failed(receive_answer(io, kGetPosition, elevation))) {
+    return reading;
+  }
+  const auto position = parse_position(azimuth, elevation);
+  if (!position) {
+    reading.error = "the rotator answered " + quoted(azimuth) + " and " + quoted(elevation) +
+                    " to " + shown(kGetPosition) + ", not an azimuth and an elevation";
+    return reading;
+  }
+  reading.position = *position;
+  return reading;
+}
+
+}  // namespace geosync::dish

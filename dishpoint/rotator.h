@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+#include "sky/track.h"
+
+// An antenna rotator driven through the network protocol of Hamlib's
+// rotctld: lines of plain text, a command and its answer.
+namespace geosync::dish {
+
+// How long the rotator has to answer a command, or to take it, in ms.
+inline constexpr int kRotatorTimeoutMs = 5000;
+
+// The command that turns the rotator to a direction, its line end included:
+// "P 123.45 34.56\n", azimuth then elevation in degrees with two decimals
+// (the azimuth as given, in [0, 360]; the elevation as given, never "-0.00").
+std::string position_command(double azimuth, double elevation);
+
+// The command that asks where the rotator points: "p\n". The answer is two
+// lines, the azimuth and then the elevation.
+inline constexpr std::string_view kGetPosition = "p\n";
+
+// Empty when `reply` is Hamlib's success, "RPRT 0" (a carriage return or
+// blanks after it allowed), else the message: the rotator refused `command`
+// ("RPRT -1") or answered with something else.
+std::string check_reply(std::string_view command, std::string_view reply);
+
+struct RotatorPosition {
+  double azimuth;    // degrees
+  double elevation;  // degrees
+};
+
+// The rotator's answer to `p`: a decimal number on each line (a carriage
+// return or blanks around it allowed); nullopt for anything else, as when
+// the first line is "RPRT -n".
+std::optional<RotatorPosition> parse_position(std::string_view azimuth_line,
+                                              std::string_view elevation_line);
+
+// An errno of a connection in words: "no answer in time", "connection
+// refused", ...; the system's text for the others.
+std::string link_error_text(int error);
+
+// What the rotator is reached through. Each function returns 0 or an errno,
+// EINTR meaning an interrupt (the run ends cleanly, no error).
+struct RotatorIo {
+  std::function<int(std::string_view text, int timeout_ms)> send;
+  std::function<int(std::string& line, int timeout_ms)> receive_line;
+  std::function<int(double unix_seconds)> wait_until;  // sleeps until the system clock reads this
+  std::function<void(const sky::TrackPoint&)> acknowledged;  // optional: a point the rotator took
+};
+
+// The link and the console's clock and interrupts, as a RotatorIo (with no
+// `acknowledged`). Both must outlive it.
+RotatorIo rotator_io(Console& console, Link& link);
+
+// How a run ended: every point taken, interrupted, or an error (its message).
+struct RotatorRun {
+  std::size_t acknowledged = 0;  // points the rotator answered RPRT 0
+  bool interrupted = false;
+  std::string error;
+};
+
+// Turns the rotator along `track`: at each point's instant (at once for an
+// instant already past) sends position_command and requires RPRT 0 within
+// kRotatorTimeoutMs. A point straight up or down keeps the azimuth of the
+// one before (0 at the start), so that the rotator does not swing round for
+// an azimuth that means nothing. The first failure ends the run.
+RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io);
+
+// Asks the rotator where it points, with `p`.
+struct PositionReading {
+  RotatorPosition position{0, 0};
+  bool interrupted = false;
+  std::string error;  // empty on success
+};
+PositionReading read_position(const RotatorIo& io);
+
+}  // namespace geosync::dish

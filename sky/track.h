@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sky/earth.h"
+#include "sky/time.h"
+
+// A satellite's look followed through time from one site, and what the
+// looks of a track have in common.
+namespace geosync::sky {
+
+// A duration as dishpoint takes it: a decimal number and a unit, s, m, h or
+// d (`90m`, `24h`, `2d`, `3600s`, `1.5h`), digits on both sides of a point,
+// at most 15 digits in all, no sign, no spaces. The unit is required: a bare
+// number is refused. More than zero. `error` is empty on success, else says
+// what is wrong ("needs a unit: s, m, h or d"). The seconds are the decimal
+// times the unit's seconds rounded once when that product of whole numbers
+// is below 2^53 (so `0.1h` is exactly 360 s), else twice.
+struct DurationValue {
+  double seconds = 0;
+  std::string error;
+};
+DurationValue parse_duration(std::string_view text);
+
+// One look of a track. Angles in degrees as in Look; when `vertical` is not
+// Vertical::no the azimuth and skew are 0 and mean nothing.
+struct TrackPoint {
+  Instant time;
+  double elevation;
+  double azimuth;
+  double skew;
+  double range_km;
+  Vertical vertical;
+};
+
+// How many looks track() takes over `duration_s` at `step_s` (both finite,
+// duration at least 0, step more than 0), so that a caller can refuse a track
+// too long before computing it. At most about 1e18, however long the track.
+std::size_t track_length(double duration_s, double step_s);
+
+// The looks from `observer` at the satellite whose Earth-fixed position (km)
+// at an instant `position` gives: at `from`, from + step, from + 2 step, ...
+// while before from + duration, and last at exactly from + duration, always.
+// A step that lands on the end (within a billionth of a step) is that last
+// look, not a second one beside it; so 24 h at 1 min is 1441 looks, 25 min at
+// 10 min is the looks at 0, 10, 20 and 25 min, and a duration of 0 is the one
+// look at `from`. Each instant is from + i × step, not a running sum, so no
+// error builds up along the track. Preconditions as for track_length.
+std::vector<TrackPoint> track(const Observer& observer,
+                              const std::function<Vector(Instant)>& position, Instant from,
+                              double duration_s, double step_s);
+
+// The extent of a track and its mean direction, in degrees.
+struct TrackSummary {
+  double least_elevation;
+  double greatest_elevation;
+  // The smallest arc of azimuths that holds every look's, from its
+  // counter-clockwise end (least) clockwise to its other end (greatest), each
+  // in [0, 360): an arc across north has greatest < least (350 to 10). Looks
+  // straight up or down have no azimuth and are left out; with none left both are 0.
+  double least_azimuth;
+  double greatest_azimuth;
+  // The mean direction: the mean of the looks' unit lines of sight,
+  // normalised, as an elevation and an azimuth (0 when straight up or down).
+  double mean_elevation;
+  double mean_azimuth;
+  // The greatest angle between any look and the mean direction. A dish fixed
+  // on the mean direction keeps the satellite within half its beamwidth all
+  // along when this is at most beamwidth / 2.
+  double greatest_offset;
+};
+
+// The summary of `points`; all zero for no points.
+TrackSummary summarise(const std::vector<TrackPoint>& points);
+
+}  // namespace geosync::sky

@@ -1,0 +1,177 @@
+// The rotator driven for real: Hamlib's dummy rotator (rotctld -m 1) on the
+// loopback address, reached through the system console's TCP client.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dishpoint/rotator.h"
+#include "platform/system_console.h"
+
+namespace {
+
+using geosync::sky::TrackPoint;
+using geosync::sky::Vertical;
+using std::chrono::milliseconds;
+
+// A port on 127.0.0.1 that nothing listened on a moment ago.
+std::string free_port() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  static_cast<void>(::close(s));
+  return std::to_string(ntohs(address.sin_port));
+}
+
+// rotctld with the dummy rotator at `port`, stopped (and waited for) when
+// this goes, however the test ends; on Linux it also dies with the test.
+class Rotctld {
+ public:
+  explicit Rotctld(const std::string& port) {
+    std::vector<std::string> words{ROTCTLD_PATH, "-m", "1", "-T", "127.0.0.1", "-t", port};
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+#ifdef __linux__
+      static_cast<void>(::prctl(PR_SET_PDEATHSIG, SIGKILL));
+#endif
+      const int null = ::open("/dev/null", O_RDWR);
+      static_cast<void>(::dup2(null, STDIN_FILENO));
+      static_cast<void>(::dup2(null, STDOUT_FILENO));
+      static_cast<void>(::dup2(null, STDERR_FILENO));
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  Rotctld(const Rotctld&) = delete;
+  Rotctld& operator=(const Rotctld&) = delete;
+  Rotctld(Rotctld&&) = delete;
+  Rotctld& operator=(Rotctld&&) = delete;
+  ~Rotctld() {
+    if (pid_ <= 0 || !running()) {
+      return;
+    }
+    static_cast<void>(::kill(pid_, SIGTERM));
+    for (int i = 0; i < 40 && running(); ++i) {
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    if (running()) {
+      static_cast<void>(::kill(pid_, SIGKILL));
+      static_cast<void>(::waitpid(pid_, nullptr, 0));
+    }
+  }
+
+  // Whether it still runs; reaps it once it has ended.
+  bool running() {
+    if (ended_) {
+      return false;
+    }
+    int status = 0;
+    ended_ = ::waitpid(pid_, &status, WNOHANG) != 0;
+    return !ended_;
+  }
+
+  [[nodiscard]] bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+class DummyRotator : public ::testing::Test {
+ protected:
+  // Starts rotctld and connects to it, on another port if the first was
+  // taken meanwhile.
+  void SetUp() override {
+    for (int attempt = 0; attempt < 3 && !link_; ++attempt) {
+      port_ = free_port();
+      rotctld_ = std::make_unique<Rotctld>(port_);
+      ASSERT_TRUE(rotctld_->started());
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!link_ && rotctld_->running() && std::chrono::steady_clock::now() < give_up) {
+        if (console_.connect_tcp("localhost", port_, 1000, link_) != 0) {
+          std::this_thread::sleep_for(milliseconds(50));
+        }
+      }
+    }
+    ASSERT_TRUE(link_) << "rotctld did not take a connection";
+  }
+
+  void TearDown() override {
+    link_.reset();
+    rotctld_.reset();
+  }
+
+  geosync::SystemConsole console_;
+  std::unique_ptr<Rotctld> rotctld_;
+  std::string port_;
+  std::unique_ptr<geosync::Link> link_;
+};
+
+TEST_F(DummyRotator, TurnsToEachPointAndSaysWhereItPoints) {
+  auto io = geosync::dish::rotator_io(console_, *link_);
+  std::vector<double> taken;
+  io.acknowledged = [&](const TrackPoint&) { taken.push_back(console_.now()); };
+  const double start = console_.now() + 0.2;
+  const std::vector<TrackPoint> track{{{start}, 5, 10, 0, 38000, Vertical::no},
+                                      {{start + 1}, 6.78, 12.34, 0, 38000, Vertical::no}};
+  const auto run = geosync::dish::drive_rotator(track, io);
+  ASSERT_EQ(run.error, "");
+  EXPECT_FALSE(run.interrupted);
+  ASSERT_EQ(run.acknowledged, 2U);
+  EXPECT_GE(taken[0], start);
+  EXPECT_GE(taken[1], start + 1);
+  EXPECT_LT(taken[1], start + 2);
+
+  // The dummy turns at a simulated few degrees a second: ask until it is there.
+  geosync::dish::PositionReading reading;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  do {
+    reading = geosync::dish::read_position(io);
+    ASSERT_EQ(reading.error, "");
+    if (std::fabs(reading.position.azimuth - 12.34) < 0.005 &&
+        std::fabs(reading.position.elevation - 6.78) < 0.005) {
+      break;
+    }
+    std::this_thread::sleep_for(milliseconds(100));
+  } while (std::chrono::steady_clock::now() < give_up);
+  EXPECT_NEAR(reading.position.azimuth, 12.34, 0.005);
+  EXPECT_NEAR(reading.position.elevation, 6.78, 0.005);
+}
+
+TEST_F(DummyRotator, RefusesAPointBelowTheHorizon) {
+  const double now = console_.now();
+  const std::vector<TrackPoint> track{{{now}, 5, 10, 0, 38000, Vertical::no},
+                                      {{now}, -5, 10, 0, 38000, Vertical::no}};
+  const auto run = geosync::dish::drive_rotator(track, geosync::dish::rotator_io(console_, *link_));
+  EXPECT_EQ(run.error, "the rotator refused \"P 10.00 -5.00\": RPRT -1");
+  EXPECT_EQ(run.acknowledged, 1U);
+}
+
+}  // namespace

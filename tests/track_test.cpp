@@ -1,0 +1,215 @@
+// A satellite's look through time: durations, the instants of a track, and
+// the summary of a stationary and of an inclined satellite's track.
+#include "sky/track.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using geosync::sky::Instant;
+using geosync::sky::Observer;
+using geosync::sky::Site;
+using geosync::sky::TrackPoint;
+using geosync::sky::Vector;
+
+constexpr double kRadian = std::numbers::pi / 180;
+constexpr Instant kFrom{1798113600};  // 2026-12-24T12:00:00Z
+
+TEST(ParseDuration, TakesANumberAndAUnit) {
+  struct Case {
+    const char* text;
+    double seconds;
+  };
+  for (const Case& c : {Case{"90m", 5400}, Case{"24h", 86400}, Case{"2d", 172800},
+                        Case{"3600s", 3600}, Case{"1.5h", 5400}, Case{"0.1h", 360},
+                        Case{"0.25s", 0.25}, Case{"10m", 600}, Case{"007s", 7}}) {
+    const auto value = geosync::sky::parse_duration(c.text);
+    EXPECT_EQ(value.error, "") << c.text;
+    EXPECT_EQ(value.seconds, c.seconds) << c.text;
+  }
+}
+
+TEST(ParseDuration, SaysWhatIsWrong) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (const Case& c :
+       {Case{"90", R"("90" needs a unit: s, m, h or d)"},
+        Case{"", R"("" is not a duration: a number and a unit, s, m, h or d (90m, 1.5h))"},
+        Case{"-5m", R"("-5m" is not a duration: a number and a unit, s, m, h or d (90m, 1.5h))"},
+        Case{".5h", R"(".5h" is not a duration: a number and a unit, s, m, h or d (90m, 1.5h))"},
+        Case{"5.h", R"("5.h" needs digits after the point)"},
+        Case{"90x", R"("90x" has the unit "x", not s, m, h or d)"},
+        Case{"90M", R"("90M" has the unit "M", not s, m, h or d)"},
+        Case{"90 m", R"("90 m" has the unit " m", not s, m, h or d)"},
+        Case{"1.5.2h", R"("1.5.2h" has the unit ".2h", not s, m, h or d)"},
+        Case{"90min", R"("90min" has the unit "min", not s, m, h or d)"},
+        Case{"0.0m", R"("0.0m" is not more than 0)"},
+        Case{"1234567890.123456s", R"("1234567890.123456s" has more than 15 digits)"}}) {
+    EXPECT_EQ(geosync::sky::parse_duration(c.text).error, c.error) << c.text;
+  }
+}
+
+TEST(Track, StepsFromTheStartAndEndsOnTheEnd) {
+  struct Case {
+    double duration;
+    double step;
+    std::vector<double> offsets;  // seconds after the start
+  };
+  const auto still = [](Instant) { return geosync::sky::geostationary_position(19.2); };
+  const Observer observer(Site{48.1, 11.6, 520});
+  for (const Case& c :
+       {Case{1500, 600, {0, 600, 1200, 1500}}, Case{1800, 600, {0, 600, 1200, 1800}},
+        Case{0, 600, {0}}, Case{0.3, 0.1, {0, 0.1, 0.2, 0.3}}, Case{100, 600, {0, 100}}}) {
+    const auto points = geosync::sky::track(observer, still, kFrom, c.duration, c.step);
+    EXPECT_EQ(geosync::sky::track_length(c.duration, c.step), c.offsets.size());
+    ASSERT_EQ(points.size(), c.offsets.size()) << c.duration << " at " << c.step;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(points[i].time.unix_seconds, kFrom.unix_seconds + c.offsets[i]) << i;
+    }
+  }
+  EXPECT_EQ(geosync::sky::track_length(86400, 60), 1441U);
+  EXPECT_EQ(geosync::sky::track_length(1e30, 1), 1'000'000'000'000'000'001U);  // held at 1e18 steps
+  const auto day = geosync::sky::track(observer, still, kFrom, 86400, 60);
+  EXPECT_EQ(day.back().time.unix_seconds, kFrom.unix_seconds + 86400);
+  EXPECT_EQ(day[1000].time.unix_seconds, kFrom.unix_seconds + 60000);  // no running sum
+}
+
+TEST(Track, AStationarySatelliteIsOneLookRepeated) {
+  const Site site{48.1, 11.6, 520};
+  const Observer observer(site);
+  const auto look = observer.look_at(19.2);
+  const auto still = [](Instant) { return geosync::sky::geostationary_position(19.2); };
+  const auto points = geosync::sky::track(observer, still, kFrom, 86400, 600);
+  ASSERT_EQ(points.size(), 145U);
+  for (const TrackPoint& point : points) {
+    EXPECT_EQ(point.elevation, look.elevation);
+    EXPECT_EQ(point.azimuth, look.azimuth);
+    EXPECT_EQ(point.skew, look.skew);
+    EXPECT_EQ(point.range_km, look.range_km);
+    EXPECT_EQ(point.vertical, geosync::sky::Vertical::no);
+  }
+  const auto summary = geosync::sky::summarise(points);
+  EXPECT_EQ(summary.least_elevation, look.elevation);
+  EXPECT_EQ(summary.greatest_elevation, look.elevation);
+  EXPECT_EQ(summary.least_azimuth, look.azimuth);
+  EXPECT_EQ(summary.greatest_azimuth, look.azimuth);
+  EXPECT_NEAR(summary.mean_elevation, look.elevation, 1e-12);
+  EXPECT_NEAR(summary.mean_azimuth, look.azimuth, 1e-12);
+  EXPECT_LT(summary.greatest_offset, 1e-12);
+}
+
+// A circular synchronous orbit inclined by `inclination` degrees whose
+// ascending node is above `node` degrees east at kFrom: seen from the Earth,
+// the figure eight about the equator at that longitude.
+Vector inclined_orbit(double inclination, double node, Instant t) {
+  const double r = geosync::sky::geostationary_radius();
+  const double turned = 2 * std::numbers::pi / geosync::sky::kSiderealDay *
+                        (t.unix_seconds - kFrom.unix_seconds);  // the satellite and the Earth alike
+  const double i = inclination * kRadian;
+  const double n = node * kRadian;
+  // In a frame fixed in space that is the Earth-fixed one at kFrom.
+  const double u = turned;  // argument of latitude
+  const Vector space{r * (std::cos(u) * std::cos(n) - std::sin(u) * std::cos(i) * std::sin(n)),
+                     r * (std::cos(u) * std::sin(n) + std::sin(u) * std::cos(i) * std::cos(n)),
+                     r * std::sin(u) * std::sin(i)};
+  return {std::cos(turned) * space.x + std::sin(turned) * space.y,
+          -std::sin(turned) * space.x + std::cos(turned) * space.y, space.z};
+}
+
+Vector unit(const Vector& v) { return (1 / geosync::sky::norm(v)) * v; }
+
+// The angle from `a` to `b` turning clockwise, degrees in [0, 360).
+double clockwise(double a, double b) { return geosync::sky::full_turn(b - a); }
+
+TEST(Track, TheFigureEightAgainstABruteForceSummary) {
+  struct Case {
+    Site site;
+    double node;
+    bool across_north;  // the smallest arc of azimuths holds north
+  };
+  // From Munich the satellite swings in the south-southeast; from Cape Town
+  // about north; a site on the equator below it sees it pass by the zenith,
+  // on every side but the east-southeast.
+  for (const Case& c : {Case{{48.1, 11.6, 520}, 19.2, false}, Case{{-33.9, 18.4, 0}, 18.4, true},
+                        Case{{0.5, -60, 0}, -60, true}}) {
+    const Observer observer(c.site);
+    const auto orbit = [&](Instant t) { return inclined_orbit(5, c.node, t); };
+    const auto points = geosync::sky::track(observer, orbit, kFrom, 86400, 60);
+    ASSERT_EQ(points.size(), 1441U);
+    const auto summary = geosync::sky::summarise(points);
+
+    // The mean direction and the offsets from the Earth-fixed lines of sight themselves.
+    Vector sum{0, 0, 0};
+    std::vector<Vector> sights;
+    for (const TrackPoint& point : points) {
+      sights.push_back(unit(orbit(point.time) - observer.position()));
+      sum = {sum.x + sights.back().x, sum.y + sights.back().y, sum.z + sights.back().z};
+    }
+    const Vector mean = unit(sum);
+    double greatest = 0;
+    for (const Vector& sight : sights) {
+      greatest = std::max(greatest, std::acos(std::clamp(dot(sight, mean), -1.0, 1.0)) / kRadian);
+    }
+    const double mean_elevation = std::asin(dot(mean, observer.up())) / kRadian;
+    const double mean_azimuth = geosync::sky::full_turn(
+        std::atan2(dot(mean, observer.east()), dot(mean, observer.north())) / kRadian);
+    EXPECT_NEAR(summary.greatest_offset, greatest, 1e-9) << c.site.latitude;
+    EXPECT_NEAR(summary.mean_elevation, mean_elevation, 1e-9) << c.site.latitude;
+    EXPECT_NEAR(std::remainder(summary.mean_azimuth - mean_azimuth, 360), 0, 1e-9);
+    // The latitude swings ±5°, seen from the ground a little wider.
+    EXPECT_GT(summary.greatest_offset, 5) << c.site.latitude;
+    EXPECT_LT(summary.greatest_offset, 7) << c.site.latitude;
+
+    // The smallest clockwise arc: tried from every look's azimuth.
+    double best_start = 0;
+    double best_span = 360;
+    for (const TrackPoint& start : points) {
+      double span = 0;
+      for (const TrackPoint& point : points) {
+        span = std::max(span, clockwise(start.azimuth, point.azimuth));
+      }
+      if (span < best_span) {
+        best_span = span;
+        best_start = start.azimuth;
+      }
+    }
+    EXPECT_EQ(summary.least_azimuth, best_start) << c.site.latitude;
+    EXPECT_NEAR(clockwise(summary.least_azimuth, summary.greatest_azimuth), best_span, 1e-12);
+    EXPECT_EQ(summary.greatest_azimuth < summary.least_azimuth, c.across_north);
+
+    const auto [low, high] = std::minmax_element(
+        points.begin(), points.end(),
+        [](const TrackPoint& a, const TrackPoint& b) { return a.elevation < b.elevation; });
+    EXPECT_EQ(summary.least_elevation, low->elevation);
+    EXPECT_EQ(summary.greatest_elevation, high->elevation);
+  }
+}
+
+TEST(Track, ADayAtOneMinuteIsQuick) {
+  const Observer observer(Site{48.1, 11.6, 520});
+  const auto orbit = [](Instant t) { return inclined_orbit(5, 19.2, t); };
+  auto best = std::chrono::steady_clock::duration::max();
+  for (int run = 0; run < 5; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto points = geosync::sky::track(observer, orbit, kFrom, 86400, 60);
+    const auto summary = geosync::sky::summarise(points);
+    best = std::min(best, std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(points.size(), 1441U);
+    ASSERT_GT(summary.greatest_offset, 0);
+  }
+  EXPECT_LT(best, std::chrono::milliseconds(20));
+  RecordProperty(
+      "best_microseconds",
+      std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(best).count()));
+}
+
+}  // namespace
