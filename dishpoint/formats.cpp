@@ -21,6 +21,11 @@ void append_number(std::string& out, double value) {
   out.append(buffer.data(), result.ptr);
 }
 
+// A figure that may be infinite (a height the line of sight never comes down to) as none.
+std::optional<double> finite(double value) {
+  return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
 void append_optional(std::string& out, const std::optional<double>& value, std::string_view none) {
   if (value) {
     append_number(out, *value);
@@ -86,6 +91,22 @@ std::string duration_text(double seconds) {
     text += std::to_string(minutes) + " min ";
   }
   return text + std::to_string(total % 60) + " s";
+}
+
+// Metres to 0.1 m; a height the line of sight never comes down to, "any height".
+std::string distance_text(double metres) {
+  return std::isfinite(metres) ? fixed(metres, 1) + " m" : "any height";
+}
+
+// The characters of `text` as a terminal shows them, each one column.
+std::size_t columns(std::string_view text) { return utf8_column(text, text.size()) - 1; }
+
+std::string left(const std::string& text, std::size_t width) {
+  return text + std::string(width - std::min(width, columns(text)), ' ');
+}
+
+std::string right(const std::string& text, std::size_t width) {
+  return std::string(width - std::min(width, columns(text)), ' ') + text;
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -252,6 +273,59 @@ std::string format_text(const Record& record) {
                  : "the Sun below the horizon (" + fixed(bearing.sun_elevation, 2) + degree + ")\n";
     }
   }
+  for (const auto& [obstacle, clearance] : record.obstacles) {
+    out += "Obstacle:         " + fixed(obstacle.distance_m, 1) + " m away, " +
+           fixed(obstacle.height_m, 1) + " m high: " +
+           (clearance.clear ? "clears by " + distance_text(clearance.clearance_m)
+                            : "blocks, " + distance_text(-clearance.clearance_m) + " too high") +
+           "; the tallest that clears there " + distance_text(clearance.tallest_m) + ", one " +
+           fixed(obstacle.height_m, 1) + " m high clears " +
+           (clearance.nearest_m ? "from " + distance_text(*clearance.nearest_m) + " away"
+                                : "nowhere within 100 km") +
+           "\n";
+  }
+  if (record.horizon) {
+    out += "Horizon:          " + fixed(record.horizon->elevation, 2) + degree +
+           " at the satellite's azimuth: " + (record.horizon->clear ? "clear" : "blocked") + "\n";
+    out += "Clear arc:        ";
+    if (record.horizon->arcs.empty()) {
+      out += "none\n";
+    }
+    for (std::size_t i = 0; i < record.horizon->arcs.size(); ++i) {
+      out += (i > 0 ? ", " : "") + arc_text(record.horizon->arcs[i]);
+    }
+    if (!record.horizon->arcs.empty()) {
+      out += "\n";
+    }
+  }
+  if (record.track) {
+    const TrackLooks& track = *record.track;
+    out += "Track:            " + std::to_string(track.points.size()) + " looks from " +
+           record.time_text + ", " + duration_text(track.step_s) + " apart\n";
+    out += "  time                  elevation  azimuth     skew     range\n";
+    for (const auto& point : track.points) {
+      const bool vertical = point.vertical != sky::Vertical::no;
+      out += "  " + second_text(point.time) + "  " + right(fixed(point.elevation, 2), 9) + "  " +
+             right(vertical ? "none" : azimuth_text(point.azimuth), 7) + "  " +
+             right(vertical ? "none" : skew_text(point.skew), 7) + "  " +
+             right(fixed(point.range_km, 1), 8) + "\n";
+    }
+    const sky::TrackSummary& summary = track.summary;
+    out += "Elevation range:  " + fixed(summary.least_elevation, 2) + degree + " to " +
+           fixed(summary.greatest_elevation, 2) + degree + "\n";
+    out += "Azimuth range:    " + azimuth_text(summary.least_azimuth) + degree + " to " +
+           azimuth_text(summary.greatest_azimuth) + degree + " clockwise\n";
+    out += "Mean direction:   elevation " + fixed(summary.mean_elevation, 2) + degree +
+           ", azimuth " + azimuth_text(summary.mean_azimuth) + degree + "; the satellite strays " +
+           fixed(summary.greatest_offset, 2) + degree + " from it at most\n";
+    if (track.fixed_dish_keeps) {
+      out +=
+          std::string("Fixed dish:       ") +
+          (*track.fixed_dish_keeps ? "keeps the satellite within half the beamwidth all along"
+                                   : "loses the satellite: it strays beyond half the beamwidth") +
+          "\n";
+    }
+  }
   return out;
 }
 
@@ -333,6 +407,74 @@ std::string format_json(const Record& record) {
     }
     out += "]";
   }
+  if (!record.obstacles.empty()) {
+    out += ",\"obstacles\":[";
+    for (std::size_t i = 0; i < record.obstacles.size(); ++i) {
+      const auto& [obstacle, clearance] = record.obstacles[i];
+      out += i == 0 ? "{\"distance_m\":" : ",{\"distance_m\":";
+      append_number(out, obstacle.distance_m);
+      out += ",\"height_m\":";
+      append_number(out, obstacle.height_m);
+      out += ",\"clearance_m\":";
+      append_optional(out, finite(clearance.clearance_m), "null");
+      out += clearance.clear ? ",\"clear\":true,\"tallest_m\":" : ",\"clear\":false,\"tallest_m\":";
+      append_optional(out, finite(clearance.tallest_m), "null");
+      out += ",\"nearest_m\":";
+      append_optional(out, clearance.nearest_m, "null");
+      out += "}";
+    }
+    out += "]";
+  }
+  if (record.horizon) {
+    out += ",\"horizon\":{\"elevation\":";
+    append_number(out, record.horizon->elevation);
+    out += record.horizon->clear ? ",\"clear\":true}" : ",\"clear\":false}";
+    out += ",\"arcs\":[";
+    for (std::size_t i = 0; i < record.horizon->arcs.size(); ++i) {
+      out += i == 0 ? "{\"west\":" : ",{\"west\":";
+      append_number(out, record.horizon->arcs[i].west);
+      out += ",\"east\":";
+      append_number(out, record.horizon->arcs[i].east);
+      out += "}";
+    }
+    out += "]";
+  }
+  if (record.track) {
+    const TrackLooks& track = *record.track;
+    out += ",\"track\":[";
+    for (std::size_t i = 0; i < track.points.size(); ++i) {
+      const auto& point = track.points[i];
+      const bool vertical = point.vertical != sky::Vertical::no;
+      out += i == 0 ? "{\"time\":\"" : ",{\"time\":\"";
+      out += second_text(point.time) + "\",\"elevation\":";
+      append_number(out, point.elevation);
+      out += ",\"azimuth\":";
+      append_optional(out, vertical ? std::nullopt : std::optional<double>(point.azimuth), "null");
+      out += ",\"skew\":";
+      append_optional(out, vertical ? std::nullopt : std::optional<double>(point.skew), "null");
+      out += ",\"range_km\":";
+      append_number(out, point.range_km);
+      out += "}";
+    }
+    const sky::TrackSummary& summary = track.summary;
+    out += "],\"track_summary\":{\"least_elevation\":";
+    append_number(out, summary.least_elevation);
+    out += ",\"greatest_elevation\":";
+    append_number(out, summary.greatest_elevation);
+    out += ",\"least_azimuth\":";
+    append_number(out, summary.least_azimuth);
+    out += ",\"greatest_azimuth\":";
+    append_number(out, summary.greatest_azimuth);
+    out += ",\"mean_elevation\":";
+    append_number(out, summary.mean_elevation);
+    out += ",\"mean_azimuth\":";
+    append_number(out, summary.mean_azimuth);
+    out += ",\"greatest_offset\":";
+    append_number(out, summary.greatest_offset);
+    out += ",\"fixed_dish_keeps\":";
+    out += track.fixed_dish_keeps ? (*track.fixed_dish_keeps ? "true" : "false") : "null";
+    out += "}";
+  }
   if (record.sun_bearing) {
     out += ",\"sun_bearing\":[";
     for (std::size_t i = 0; i < record.sun_bearing->size(); ++i) {
@@ -348,15 +490,23 @@ std::string format_json(const Record& record) {
   return out;
 }
 
-std::string csv_header() {
-  return "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
-         "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
-         "compass,beamwidth,satellite_name,satellite_norad,satellite_cospar,satellite_epoch,"
-         "satellite_age_days,satellite_latitude,satellite_radius_km,satellite_inclination,"
-         "satellite_drift,satellite_class\n";
+std::string csv_header(bool obstacles, bool horizon) {
+  std::string header =
+      "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
+      "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
+      "compass,beamwidth,satellite_name,satellite_norad,satellite_cospar,satellite_epoch,"
+      "satellite_age_days,satellite_latitude,satellite_radius_km,satellite_inclination,"
+      "satellite_drift,satellite_class";
+  if (obstacles) {
+    header += ",obstacles_clear";
+  }
+  if (horizon) {
+    header += ",horizon_elevation,horizon_clear";
+  }
+  return header + "\n";
 }
 
-std::string format_csv(const Record& record) {
+std::string format_csv(const Record& record, bool obstacles, bool horizon) {
   const sky::Look& look = record.look;
   std::string out;
   for (const double value : {record.satellite, record.site.latitude, record.site.longitude,
@@ -407,24 +557,59 @@ std::string format_csv(const Record& record) {
   } else {
     out += ",,,,,,,,,,";
   }
+  if (obstacles) {
+    const bool clear = std::all_of(record.obstacles.begin(), record.obstacles.end(),
+                                   [](const ObstacleLook& o) { return o.clearance.clear; });
+    out += clear ? ",true" : ",false";
+  }
+  if (horizon && record.horizon) {
+    out += ',';
+    append_number(out, record.horizon->elevation);
+    out += record.horizon->clear ? ",true" : ",false";
+  }
   out += '\n';
   return out;
 }
 
-namespace {
-
-// The characters of `text` as a terminal shows them, each one column.
-std::size_t columns(std::string_view text) { return utf8_column(text, text.size()) - 1; }
-
-std::string left(const std::string& text, std::size_t width) {
-  return text + std::string(width - std::min(width, columns(text)), ' ');
+std::string track_csv_header() {
+  return "satellite,latitude,longitude,height_m,time,elevation,azimuth,skew,range_km,offset\n";
 }
 
-std::string right(const std::string& text, std::size_t width) {
-  return std::string(width - std::min(width, columns(text)), ' ') + text;
+std::string format_track_csv(const Record& record) {
+  std::string out;
+  if (!record.track) {
+    return out;
+  }
+  const sky::TrackSummary& summary = record.track->summary;
+  const sky::Observer observer(record.site);
+  for (const auto& point : record.track->points) {
+    for (const double value :
+         {record.satellite, record.site.latitude, record.site.longitude, record.site.height_m}) {
+      append_number(out, value);
+      out += ',';
+    }
+    const bool vertical = point.vertical != sky::Vertical::no;
+    out += second_text(point.time) + ',';
+    append_number(out, point.elevation);
+    out += ',';
+    append_optional(out, vertical ? std::nullopt : std::optional<double>(point.azimuth), "");
+    out += ',';
+    append_optional(out, vertical ? std::nullopt : std::optional<double>(point.skew), "");
+    out += ',';
+    append_number(out, point.range_km);
+    out += ',';
+    append_number(out, sky::angle_between(point.elevation, point.azimuth, summary.mean_elevation,
+                                          summary.mean_azimuth));
+    out += '\n';
+  }
+  return out;
 }
 
-}  // namespace
+std::string format_rotator_position(const sky::TrackPoint& point) {
+  return second_text(point.time) + "  azimuth " + azimuth_text(point.azimuth) +
+         std::string(kDegree) + "  elevation " + fixed(point.elevation, 2) + std::string(kDegree) +
+         "\n";
+}
 
 std::string format_list_text(const std::vector<Record>& records) {
   std::size_t name_width = 9;

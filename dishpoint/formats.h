@@ -13,8 +13,11 @@ namespace geosync::dish {
 // No figure shows a minus sign when it reads as zero.
 std::string format_text(const Record& record);
 std::string format_json(const Record& record);
-std::string csv_header();
-std::string format_csv(const Record& record);
+// With obstacles or a horizon profile, CSV has their columns too:
+// obstacles_clear (every obstacle cleared), and horizon_elevation and
+// horizon_clear.
+std::string csv_header(bool obstacles = false, bool horizon = false);
+std::string format_csv(const Record& record, bool obstacles = false, bool horizon = false);
 
 // --list as text: a table, a row a satellite (each record from elements).
 std::string format_list_text(const std::vector<Record>& records);
@@ -25,6 +28,13 @@ std::string outage_csv_header();
 std::string format_outage_csv(const Record& record);
 std::string bearing_csv_header();
 std::string format_bearing_csv(const Record& record);
+
+// CSV with --track: one row a look, with its angle from the mean direction.
+std::string track_csv_header();
+std::string format_track_csv(const Record& record);
+
+// A position the rotator took, a line: "2026-12-24T12:00:00Z  155.83  28.33".
+std::string format_rotator_position(const sky::TrackPoint& point);
 
 // Pieces of the text form, for the sky chart too.
 inline constexpr std::string_view kDegree = "\u00B0";

@@ -1,14 +1,14 @@
 #include "dishpoint/options.h"
 
-#include <fast_float/fast_float.h>
-
 #include <algorithm>
 #include <charconv>
 #include <system_error>
 
+#include "common/decimal.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/version.h"
+#include "sky/track.h"
 
 namespace geosync::dish {
 
@@ -17,7 +17,7 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 17> kOptions{{
+constexpr std::array<OptionRule, 22> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
      100000, "0"},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0"},
@@ -40,6 +40,17 @@ constexpr std::array<OptionRule, 17> kOptions{{
      "the Sun-transit outages of the 365 days from TIME", 0, 0, ""},
     {OptionName::sun_bearing, "sun-bearing", '\0', "",
      "when the Sun stands at the satellite's azimuth on TIME's date", 0, 0, ""},
+    {OptionName::obstacle, "obstacle", '\0', "DISTANCE:HEIGHT",
+     "does the line of sight clear it? metres along the ground, and above the dish; repeatable", 0,
+     0, ""},
+    {OptionName::horizon, "horizon", '\0', "FILE",
+     "a horizon profile: lines of AZIMUTH ELEVATION, in degrees", 0, 0, ""},
+    {OptionName::track, "track", '\0', "DURATION",
+     "looks from TIME to TIME + DURATION (90m, 24h, 2d, 3600s)", 0, 0, ""},
+    {OptionName::step, "step", '\0', "DURATION", "the time between the looks of --track", 0, 0,
+     "10m"},
+    {OptionName::rotctld, "rotctld", '\0', "HOST:PORT",
+     "drive a rotator through Hamlib's rotctld along --track, from now", 0, 0, ""},
     {OptionName::format, "format", 'f', "FORMAT", "text, json or csv (csv with --batch)", 0, 0,
      "text"},
     {OptionName::batch, "batch", 'b', "",
@@ -72,12 +83,11 @@ bool within(const OptionRule& rule, double value) {
 std::string read_number(std::string_view value, const OptionRule& rule, std::string_view what,
                         std::string_view unit, std::optional<double>& target) {
   const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
-  double number = 0;
-  const auto* const end = value.data() + value.size();
-  const auto result = fast_float::from_chars(value.data(), end, number);
-  if (value.empty() || result.ec != std::errc{} || result.ptr != end) {
+  const std::optional<double> read = read_decimal(value);
+  if (!read) {
     return label + "not a number of " + std::string(what);
   }
+  const double number = *read;
   if (!within(rule, number)) {
     return label + "outside " + limit_text(rule.low) + " to " + limit_text(rule.high) +
            std::string(unit);
@@ -117,6 +127,57 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
     case OptionName::list:
       options.list = true;
       return {};
+    case OptionName::obstacle: {
+      const auto colon = value.find(':');
+      std::optional<double> distance;
+      std::optional<double> height;
+      if (colon == std::string_view::npos || !(distance = read_decimal(value.substr(0, colon))) ||
+          !(height = read_decimal(value.substr(colon + 1)))) {
+        return label + "not DISTANCE:HEIGHT in metres";
+      }
+      if (*distance == 0) {
+        return label + "an obstacle at distance 0 stands at the dish, not in front of it";
+      }
+      if (!(*distance >= 0.1 && *distance <= 100000)) {
+        return label + "a distance outside 0.1 to 100000 m";
+      }
+      if (!(*height >= -1000 && *height <= 10000)) {
+        return label + "a height outside -1000 to 10000 m";
+      }
+      options.obstacles.push_back({*distance, *height + 0.0});
+      return {};
+    }
+    case OptionName::horizon:
+      if (value.empty()) {
+        return label + "no file named";
+      }
+      options.horizon = std::string(value);
+      return {};
+    case OptionName::track:
+    case OptionName::step: {
+      const sky::DurationValue duration = sky::parse_duration(value);
+      if (!duration.error.empty()) {
+        return "--" + std::string(rule.long_name) + " " + duration.error;
+      }
+      if (rule.name == OptionName::step) {
+        if (duration.seconds < 1) {
+          return label + "a step of less than 1 s";
+        }
+        options.step_s = duration.seconds;
+      } else {
+        options.track_s = duration.seconds;
+      }
+      return {};
+    }
+    case OptionName::rotctld: {
+      const auto colon = value.rfind(':');
+      if (colon == std::string_view::npos || colon == 0 || colon + 1 == value.size() ||
+          value.substr(colon + 1).find_first_not_of("0123456789") != std::string_view::npos) {
+        return label + "not HOST:PORT";
+      }
+      options.rotctld = std::string(value);
+      return {};
+    }
     case OptionName::sun_outage:
       options.sun_outage = true;
       return {};

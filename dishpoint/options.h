@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sky/obstacle.h"
 #include "sky/time.h"
 
 namespace geosync::dish {
@@ -27,7 +28,12 @@ struct Options {
   std::optional<double> beamwidth;  // degrees, given
   bool sun_outage = false;
   bool sun_bearing = false;
-  std::optional<Format> format;  // by default text for one look, csv for a batch
+  std::optional<double> track_s;       // --track, seconds
+  double step_s = 600;                 // --step, seconds
+  std::optional<std::string> rotctld;  // HOST:PORT
+  std::vector<sky::Obstacle> obstacles;
+  std::optional<std::string> horizon;  // a horizon profile's file
+  std::optional<Format> format;        // by default text for one look, csv for a batch
   bool batch = false;
   std::optional<std::string> svg;  // a file, or "-" for standard output
   bool help = false;
@@ -48,6 +54,11 @@ enum class OptionName {
   beamwidth,
   sun_outage,
   sun_bearing,
+  obstacle,
+  horizon,
+  track,
+  step,
+  rotctld,
   format,
   batch,
   svg,

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,9 +15,12 @@
 #include "dishpoint/catalog.h"
 #include "dishpoint/formats.h"
 #include "dishpoint/options.h"
+#include "dishpoint/rotator.h"
 #include "dishpoint/sky_chart.h"
 #include "sky/element_files.h"
+#include "sky/horizon.h"
 #include "sky/sidereal.h"
+#include "sky/track.h"
 #include "sky/wmm.h"
 
 namespace geosync::dish {
@@ -39,7 +43,13 @@ struct Layout {
   Format format;
   bool outage_rows;   // CSV: one row an outage
   bool bearing_rows;  // CSV: one row an instant of the Sun at the azimuth
+  bool track_rows;    // CSV: one row a look of the track
+  bool obstacles;     // CSV: the obstacles' column
+  bool horizon;       // CSV: the horizon's columns
 };
+
+// A track's looks at the most.
+constexpr std::size_t kMostTrackLooks = 100000;
 
 std::string header(const Layout& layout) {
   if (layout.format != Format::csv) {
@@ -48,7 +58,10 @@ std::string header(const Layout& layout) {
   if (layout.outage_rows) {
     return outage_csv_header();
   }
-  return layout.bearing_rows ? bearing_csv_header() : csv_header();
+  if (layout.track_rows) {
+    return track_csv_header();
+  }
+  return layout.bearing_rows ? bearing_csv_header() : csv_header(layout.obstacles, layout.horizon);
 }
 
 std::string formatted(const Record& record, const Layout& layout) {
@@ -61,7 +74,11 @@ std::string formatted(const Record& record, const Layout& layout) {
       if (layout.outage_rows) {
         return format_outage_csv(record);
       }
-      return layout.bearing_rows ? format_bearing_csv(record) : format_csv(record);
+      if (layout.track_rows) {
+        return format_track_csv(record);
+      }
+      return layout.bearing_rows ? format_bearing_csv(record)
+                                 : format_csv(record, layout.obstacles, layout.horizon);
   }
   return {};
 }
@@ -179,6 +196,32 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
   return elements.at(*found.set, time, max_age);
 }
 
+// Reads a horizon profile into `points`; a file that cannot be read, or with
+// any bad line (each named), is a usage error, returned.
+std::string load_horizon(Console& console, Output& output, const std::string& file,
+                         std::vector<sky::HorizonPoint>& points) {
+  std::string text;
+  if (const int error = console.read_file(file, text)) {
+    return "cannot read the horizon " + quoted(file) + ": " + error_text(error);
+  }
+  sky::HorizonFile read = sky::read_horizon(text);
+  for (const auto& [line, what] : read.problems) {
+    output.message(printable(file) + ":" + std::to_string(line) + ": " + what);
+  }
+  if (!read.refused.empty()) {
+    return "horizon " + quoted(file) +
+           (read.refused_line > 0 ? ":" + std::to_string(read.refused_line) : "") + ": " +
+           read.refused;
+  }
+  if (!read.problems.empty()) {
+    return "horizon " + quoted(file) + ": " + std::to_string(read.problems.size()) +
+           (read.problems.size() == 1 ? " bad line" : " bad lines") +
+           ": a profile with holes in it is not used";
+  }
+  points = std::move(read.points);
+  return {};
+}
+
 // Reads the element files the options or the environment name. Each bad
 // entry is reported and skipped; a file that cannot be read at all is a
 // usage error, returned.
@@ -239,12 +282,39 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
   }
   settings.sun_outage = options.sun_outage;
   settings.sun_bearing = options.sun_bearing;
-  const Format format = options.format.value_or(options.batch ? Format::csv : Format::text);
-  if (format == Format::csv && options.sun_outage && options.sun_bearing) {
-    return "--sun-outage and --sun-bearing make different CSV rows: ask for one at a time, or use "
-           "--format=json";
+  settings.obstacles = options.obstacles;
+  if (options.track_s) {
+    if (sky::track_length(*options.track_s, options.step_s) > kMostTrackLooks) {
+      return "--track of " + std::to_string(sky::track_length(*options.track_s, options.step_s)) +
+             " looks: at most " + std::to_string(kMostTrackLooks) + " (a longer --step)";
+    }
+    settings.track_s = options.track_s;
+    settings.step_s = options.step_s;
   }
-  plan.layout = {format, options.sun_outage, options.sun_bearing};
+  if (options.rotctld) {
+    if (!options.track_s) {
+      return "--rotctld needs --track: the rotator follows the track's looks";
+    }
+    if (options.time) {
+      return "--rotctld drives the rotator in real time, from now: it takes no --time";
+    }
+    if (options.batch || options.list) {
+      return "--rotctld drives one rotator to one satellite: not with --batch or --list";
+    }
+  }
+  const Format format = options.format.value_or(options.batch ? Format::csv : Format::text);
+  if (format == Format::csv &&
+      (options.sun_outage ? 1 : 0) + (options.sun_bearing ? 1 : 0) + (options.track_s ? 1 : 0) >
+          1) {
+    return "--sun-outage, --sun-bearing and --track make different CSV rows: ask for one at a "
+           "time, or use --format=json";
+  }
+  plan.layout = {format,
+                 options.sun_outage,
+                 options.sun_bearing,
+                 options.track_s.has_value(),
+                 !options.obstacles.empty(),
+                 options.horizon.has_value()};
   return {};
 }
 
@@ -395,9 +465,43 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
   return output.finish(status);
 }
 
+// Drives the rotator along the record's track, in real time: each position
+// as the rotator takes it, on standard output.
+int run_rotator(Console& console, Output& output, const Options& options, const Record& record) {
+  const std::string& address = *options.rotctld;
+  const auto colon = address.rfind(':');
+  std::unique_ptr<Link> link;
+  if (const int error = console.connect_tcp(address.substr(0, colon), address.substr(colon + 1),
+                                            kRotatorTimeoutMs, link)) {
+    output.message("cannot reach the rotator at " + quoted(address) + ": " +
+                   link_error_text(error));
+    return output.finish(1);
+  }
+  console.watch_interrupts();
+  RotatorIo io = rotator_io(console, *link);
+  io.acknowledged = [&output](const sky::TrackPoint& point) {
+    output.out(format_rotator_position(point));
+    output.flush();
+  };
+  const RotatorRun run = drive_rotator(record.track->points, io);
+  if (!run.error.empty()) {
+    output.message(run.error);
+    return output.finish(1);
+  }
+  if (run.interrupted) {
+    output.message("stopped by a signal after " + std::to_string(run.acknowledged) + " of " +
+                   std::to_string(record.track->points.size()) + " positions");
+    return output.finish(1);
+  }
+  return output.finish(0);
+}
+
 int run_look(Console& console, Output& output, const Plan& plan, const Options& options,
              const Satellite& satellite, const sky::Site& site) {
   const Record record = compute(satellite, site, plan.settings);
+  if (options.rotctld) {
+    return run_rotator(console, output, options, record);
+  }
   if (options.svg && *options.svg == "-") {
     output.out(sky_chart(record));
     return output.finish(0);
@@ -445,6 +549,14 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   Elements elements;
   if (std::string error = load_elements(console, output, options, elements); !error.empty()) {
     return usage_error(output, error);
+  }
+  std::vector<sky::HorizonPoint> horizon;
+  if (options.horizon) {
+    if (std::string error = load_horizon(console, output, *options.horizon, horizon);
+        !error.empty()) {
+      return usage_error(output, error);
+    }
+    plan.settings.horizon = &horizon;
   }
   if (options.list) {
     if (elements.empty()) {

@@ -74,6 +74,31 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
     record.outages = OutageSearch{
         angle, sky::find_outages(observer, satellite.position, settings.time, 365, angle)};
   }
+  for (const sky::Obstacle& obstacle : settings.obstacles) {
+    record.obstacles.push_back({obstacle, sky::clearance(obstacle, record.look.elevation)});
+  }
+  if (settings.horizon != nullptr) {
+    // Straight up, the profile is below the satellite whatever its azimuth.
+    const double elevation = record.look.vertical == sky::Vertical::no
+                                 ? sky::horizon_elevation(*settings.horizon, record.look.azimuth)
+                                 : -90;
+    record.horizon = HorizonLook{elevation, record.look.elevation >= elevation,
+                                 sky::visible_arcs(observer, settings.mask, *settings.horizon),
+                                 settings.horizon};
+  }
+  if (settings.track_s) {
+    TrackLooks track{
+        *settings.track_s,
+        settings.step_s,
+        sky::track(observer, satellite.position, settings.time, *settings.track_s, settings.step_s),
+        {},
+        std::nullopt};
+    track.summary = sky::summarise(track.points);
+    if (settings.beam) {
+      track.fixed_dish_keeps = track.summary.greatest_offset <= settings.beam->beamwidth / 2;
+    }
+    record.track = std::move(track);
+  }
   if (settings.sun_bearing) {
     record.sun_bearing.emplace();
     if (record.look.vertical == sky::Vertical::no) {

@@ -7,8 +7,11 @@
 
 #include "dishpoint/orbit.h"
 #include "sky/earth.h"
+#include "sky/horizon.h"
+#include "sky/obstacle.h"
 #include "sky/sun_outage.h"
 #include "sky/time.h"
+#include "sky/track.h"
 
 namespace geosync::dish {
 
@@ -53,6 +56,10 @@ struct LookSettings {
   std::optional<Beam> beam;
   bool sun_outage = false;   // search the year from `time` (needs `beam`)
   bool sun_bearing = false;  // the instants of `time`'s UTC date
+  std::vector<sky::Obstacle> obstacles;
+  const std::vector<sky::HorizonPoint>* horizon = nullptr;  // a profile sorted by azimuth, or none
+  std::optional<double> track_s;  // the looks of a track from `time`, this long
+  double step_s = 600;            // and this far apart
 };
 
 // Where the satellite is: on the geostationary orbit above its longitude, or
@@ -76,6 +83,32 @@ struct OutageSearch {
 // An instant when the Sun stands at the satellite's azimuth.
 using SunBearing = sky::BearingInstant;
 
+// An obstacle toward the satellite and how the line of sight passes it.
+struct ObstacleLook {
+  sky::Obstacle obstacle;
+  sky::Clearance clearance;
+};
+
+// The horizon profile at the satellite's azimuth, and the arc above both
+// the mask and the profile.
+struct HorizonLook {
+  double elevation;  // degrees
+  bool clear;        // the satellite is at least as high
+  std::vector<sky::Arc> arcs;
+  const std::vector<sky::HorizonPoint>* profile;  // LookSettings::horizon, for the chart
+};
+
+// The looks of a track and their summary.
+struct TrackLooks {
+  double duration_s;
+  double step_s;
+  std::vector<sky::TrackPoint> points;
+  sky::TrackSummary summary;
+  // With a beamwidth: whether a dish fixed on the mean direction keeps the
+  // satellite within half the beamwidth all along.
+  std::optional<bool> fixed_dish_keeps;
+};
+
 // Everything dishpoint says about one look. Longitudes east positive, angles
 // in degrees.
 struct Record {
@@ -94,6 +127,9 @@ struct Record {
   std::optional<Beam> beam;
   std::optional<OutageSearch> outages;                 // with LookSettings::sun_outage
   std::optional<std::vector<SunBearing>> sun_bearing;  // with LookSettings::sun_bearing
+  std::vector<ObstacleLook> obstacles;
+  std::optional<HorizonLook> horizon;  // with a profile
+  std::optional<TrackLooks> track;     // with LookSettings::track_s
 };
 
 // The World Magnetic Model at the site and instant; none outside the model's years.

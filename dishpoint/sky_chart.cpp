@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/fixed.h"
@@ -44,6 +46,10 @@ constexpr double kListDotRadius = 3;
 constexpr double kCharacterWidth = 6;  // about, of the 11-unit font
 constexpr double kLineHeight = 12;
 constexpr double kSunPathStep = 300;  // seconds between the points of the Sun's path
+constexpr std::string_view kGroundColour = "#8c7b5a";
+constexpr std::string_view kObstacleColour = "#5a4a2a";
+constexpr std::string_view kTrackColour = "#7b1fa2";
+constexpr double kObstacleWidth = 4;  // SVG units
 
 // SVG numbers to two decimals.
 std::string number(double value) { return fixed(value, 2); }
@@ -239,7 +245,14 @@ void satellite_mark(std::string& svg, double x, double y, bool visible, std::str
          radius);
 }
 
-void legend(std::string& svg, double mask, std::string_view mark_colour, bool sun_path) {
+// What the legend names besides the arc, the mask and the satellites.
+struct Extras {
+  bool sun_path = false;
+  bool track = false;
+  bool ground = false;
+};
+
+void legend(std::string& svg, double mask, std::string_view mark_colour, const Extras& extras) {
   double x = kLeft;
   x = legend_entry(svg, x, "geostationary arc", [&](double at, double y) {
     line(svg, at, y, at + 18, y, colour("stroke", kArcColour) + R"( stroke-width="2")");
@@ -251,7 +264,19 @@ void legend(std::string& svg, double mask, std::string_view mark_colour, bool su
                             colour("stroke", kMaskColour) + R"( stroke-dasharray="6 4")");
                      });
   }
-  if (sun_path) {
+  if (extras.track) {
+    x = legend_entry(svg, x, "track", [&](double at, double y) {
+      line(svg, at, y, at + 18, y, colour("stroke", kTrackColour) + R"( stroke-width="1.5")");
+    });
+  }
+  if (extras.ground) {
+    x = legend_entry(svg, x, "horizon", [&](double at, double y) {
+      svg += "<rect x=\"" + number(at) + "\" y=\"" + number(y - 5) +
+             "\" width=\"18\" height=\"10\" " + colour("fill", kGroundColour) +
+             " fill-opacity=\"0.5\"/>\n";
+    });
+  }
+  if (extras.sun_path) {
     x = legend_entry(svg, x, "the Sun", [&](double at, double y) {
       line(svg, at, y, at + 18, y,
            colour("stroke", kSunColour) + R"( stroke-width="1.5" stroke-dasharray="3 3")");
@@ -266,37 +291,84 @@ void legend(std::string& svg, double mask, std::string_view mark_colour, bool su
   });
 }
 
+// A path of (azimuth, elevation) points as polylines, broken where it
+// crosses the plot's edge or goes below the horizon.
+void sky_path(std::string& svg, const Plot& plot,
+              const std::vector<std::pair<double, double>>& points, std::string_view style) {
+  std::string line_points;
+  double last_x = 0;
+  const auto flush = [&] {
+    if (line_points.find(' ') != std::string::npos) {
+      svg +=
+          "<polyline fill=\"none\" " + std::string(style) + " points=\"" + line_points + "\"/>\n";
+    }
+    line_points.clear();
+  };
+  for (const auto& [azimuth, elevation] : points) {
+    if (elevation < 0) {
+      flush();
+      continue;
+    }
+    const double x = plot.x(azimuth);
+    if (!line_points.empty() && std::fabs(x - last_x) > (kRight - kLeft) / 2) {
+      flush();
+    }
+    if (!line_points.empty()) {
+      line_points += ' ';
+    }
+    line_points += number(x) + "," + number(Plot::y(elevation));
+    last_x = x;
+  }
+  flush();
+}
+
+// The horizon profile as ground: every column of the plot filled up to the
+// profile's elevation there.
+void ground(std::string& svg, const Plot& plot, const std::vector<sky::HorizonPoint>& profile) {
+  std::string points = number(kLeft) + "," + number(kBottom);
+  constexpr int kColumns = 360;
+  for (int i = 0; i <= kColumns; ++i) {
+    const double azimuth = plot.start() + i * 360.0 / kColumns;
+    const double elevation =
+        std::clamp(sky::horizon_elevation(profile, sky::full_turn(azimuth)), 0.0, 90.0);
+    points +=
+        " " + number(kLeft + i * (kRight - kLeft) / kColumns) + "," + number(Plot::y(elevation));
+  }
+  points += " " + number(kRight) + "," + number(kBottom);
+  svg += "<polygon " + colour("fill", kGroundColour) + " fill-opacity=\"0.5\" points=\"" + points +
+         "\"/>\n";
+}
+
+// Each obstacle as a post at the satellite's azimuth, as high as its top
+// stands above the dish's horizontal.
+void obstacle_posts(std::string& svg, const Plot& plot, const Record& record) {
+  if (record.look.vertical != sky::Vertical::no) {
+    return;
+  }
+  const double x = plot.x(record.look.azimuth);
+  for (const auto& [obstacle, clearance] : record.obstacles) {
+    const double top = std::atan2(obstacle.height_m, obstacle.distance_m) * 180 / std::numbers::pi;
+    if (top <= 0) {
+      continue;
+    }
+    svg += "<rect x=\"" + number(x - kObstacleWidth / 2) + "\" y=\"" + number(Plot::y(top)) +
+           "\" width=\"" + number(kObstacleWidth) + "\" height=\"" +
+           number(Plot::y(0) - Plot::y(top)) + "\" " + colour("fill", kObstacleColour) + "/>\n";
+  }
+}
+
 // The Sun's path above the horizon through the UTC day of `when`, a
 // polyline for each stretch that does not cross the plot's edge.
 void sun_path(std::string& svg, const Plot& plot, const sky::Site& site, sky::Instant when) {
   const sky::Observer observer(site);
   const double start = std::floor(when.unix_seconds / sky::kSecondsPerDay) * sky::kSecondsPerDay;
-  std::string points;
-  double last_x = 0;
-  const auto flush = [&] {
-    if (points.find(' ') != std::string::npos) {
-      svg += "<polyline fill=\"none\" " + colour("stroke", kSunColour) +
-             R"( stroke-width="1.5" stroke-dasharray="3 3" points=")" + points + "\"/>\n";
-    }
-    points.clear();
-  };
+  std::vector<std::pair<double, double>> points;
   for (double t = start; t <= start + sky::kSecondsPerDay; t += kSunPathStep) {
     const sky::Look sun = sky::sun_look(observer, sky::Instant{t});
-    if (sun.elevation < 0) {
-      flush();
-      continue;
-    }
-    const double x = plot.x(sun.azimuth);
-    if (!points.empty() && std::fabs(x - last_x) > (kRight - kLeft) / 2) {
-      flush();
-    }
-    if (!points.empty()) {
-      points += ' ';
-    }
-    points += number(x) + "," + number(Plot::y(sun.elevation));
-    last_x = x;
+    points.emplace_back(sun.azimuth, sun.elevation);
   }
-  flush();
+  sky_path(svg, plot, points,
+           colour("stroke", kSunColour) + R"( stroke-width="1.5" stroke-dasharray="3 3")");
 }
 
 }  // namespace
@@ -321,6 +393,17 @@ std::string sky_chart(const Record& record) {
   }
   text(svg, kWidth / 2, kSubtitleY, "middle", label);
   site_frame(svg, plot, record.site, record.mask, record.arc.has_value());
+  if (record.horizon && record.horizon->profile != nullptr) {
+    ground(svg, plot, *record.horizon->profile);
+  }
+  obstacle_posts(svg, plot, record);
+  if (record.track) {
+    std::vector<std::pair<double, double>> points;
+    for (const auto& point : record.track->points) {
+      points.emplace_back(point.azimuth, point.elevation);
+    }
+    sky_path(svg, plot, points, colour("stroke", kTrackColour) + R"( stroke-width="1.5")");
+  }
 
   // With outages, the Sun's path on the day of the deepest.
   const bool with_sun = record.outages && !record.outages->outages.empty();
@@ -339,7 +422,8 @@ std::string sky_chart(const Record& record) {
     Labels labels;
     labels.place(svg, x, y, kLabelGap, name);
   }
-  legend(svg, record.mask, kSatelliteColour, with_sun);
+  legend(svg, record.mask, kSatelliteColour,
+         {with_sun, record.track.has_value(), record.horizon.has_value()});
   svg += "</svg>\n";
   return svg;
 }
@@ -370,7 +454,7 @@ std::string list_chart(const sky::Site& site, double mask, const std::vector<Rec
         record->look.vertical == sky::Vertical::no ? plot.x(record->look.azimuth) : kMiddle;
     labels.place(svg, x, Plot::y(record->look.elevation), 6, printable(record->orbit->name));
   }
-  legend(svg, mask, kListColour, false);
+  legend(svg, mask, kListColour, {});
   svg += "</svg>\n";
   return svg;
 }

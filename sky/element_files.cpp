@@ -1,7 +1,5 @@
 #include "sky/element_files.h"
 
-#include <fast_float/fast_float.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -13,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "common/decimal.h"
 #include "common/utf8.h"
 
 namespace geosync::sky {
@@ -92,60 +91,6 @@ std::string number_text(double value) {
   std::array<char, 32> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   return {buffer.data(), result.ptr};
-}
-
-// How many digits `text` has from `at` on.
-std::size_t digits_at(std::string_view text, std::size_t at) {
-  std::size_t n = 0;
-  while (at + n < text.size() && is_digit(text[at + n])) {
-    ++n;
-  }
-  return n;
-}
-
-bool is_sign(std::string_view text, std::size_t at) {
-  return at < text.size() && (text[at] == '+' || text[at] == '-');
-}
-
-// Whether the whole text is a decimal number: an optional sign, digits with
-// an optional point (".5" and "5." too), an optional exponent ("1.6E-7").
-bool decimal_form(std::string_view text) {
-  std::size_t at = is_sign(text, 0) ? 1 : 0;
-  std::size_t mantissa = digits_at(text, at);
-  at += mantissa;
-  if (at < text.size() && text[at] == '.') {
-    const std::size_t fraction = digits_at(text, at + 1);
-    mantissa += fraction;
-    at += 1 + fraction;
-  }
-  if (mantissa == 0) {
-    return false;
-  }
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    at += is_sign(text, at + 1) ? 2 : 1;
-    const std::size_t exponent = digits_at(text, at);
-    if (exponent == 0) {
-      return false;
-    }
-    at += exponent;
-  }
-  return at == text.size();
-}
-
-// A decimal number as element files write it (decimal_form), correctly
-// rounded; nothing else (no blanks, no "inf" or "nan", no hex).
-std::optional<double> decimal(std::string_view text) {
-  if (!decimal_form(text)) {
-    return std::nullopt;
-  }
-  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-  const char* last = text.data() + text.size();
-  double value = 0;
-  const auto result = fast_float::from_chars(first, last, value, fast_float::chars_format::general);
-  if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 // Digits alone, at most 2³² − 1.
@@ -282,7 +227,7 @@ std::optional<double> implied_point(std::string_view field) {
     return std::nullopt;
   }
   digits += rest;
-  return decimal(digits);
+  return geosync::read_decimal(digits);
 }
 
 // The TLE's exponent form: an optional sign, digits read after an implied
@@ -307,7 +252,7 @@ std::optional<double> exponent_form(std::string_view field) {
   written += text.substr(digits_start, at - digits_start);
   written += 'e';
   written += text.substr(at);
-  const auto value = decimal(written);
+  const auto value = geosync::read_decimal(written);
   if (!value) {
     return std::nullopt;
   }
@@ -384,8 +329,8 @@ std::string read_epoch(std::string_view field, Instant& epoch) {
 
 // A number in a TLE field, blanks around it allowed; `what` names the field
 // in the message.
-std::string read_decimal(std::string_view field, std::string_view what, double& out) {
-  const auto value = decimal(trim(field));
+std::string read_field_number(std::string_view field, std::string_view what, double& out) {
+  const auto value = geosync::read_decimal(trim(field));
   if (!value) {
     return std::string(what) + " " + shown(trim(field)) + " is not a number";
   }
@@ -478,8 +423,8 @@ std::string read_tle(std::string_view one, std::string_view two, const ElementRe
   set.cospar = designator(columns(one, 10, 17));
   std::string error = read_epoch(columns(one, 19, 32), set.epoch);
   if (error.empty()) {
-    error =
-        read_decimal(columns(one, 34, 43), "line 1's mean motion derivative", set.mean_motion_dot);
+    error = read_field_number(columns(one, 34, 43), "line 1's mean motion derivative",
+                              set.mean_motion_dot);
   }
   if (!error.empty()) {
     return error;
@@ -506,7 +451,7 @@ std::string read_tle(std::string_view one, std::string_view two, const ElementRe
         std::tuple{columns(two, 35, 42), "line 2's argument of perigee", &set.argument_of_perigee},
         std::tuple{columns(two, 44, 51), "line 2's mean anomaly", &set.mean_anomaly},
         std::tuple{columns(two, 53, 63), "line 2's mean motion", &set.mean_motion}}) {
-    error = read_decimal(field, what, *out);
+    error = read_field_number(field, what, *out);
     if (!error.empty()) {
       return error;
     }
@@ -711,7 +656,7 @@ std::string read_omm(const OmmValues& values, ElementSet& set) {
         std::pair{kMeanMotionDdot, &set.mean_motion_ddot}}) {
     *out = 0;
     if (!text(key).empty()) {
-      const auto value = decimal(text(key));
+      const auto value = geosync::read_decimal(text(key));
       if (!value) {
         return name(key) + " " + shown(text(key)) + " is not a number";
       }

@@ -66,6 +66,11 @@ double angle_between(const Vector& a, const Vector& b) {
 
 }  // namespace
 
+double angle_between(double elevation_a, double azimuth_a, double elevation_b, double azimuth_b) {
+  return angle_between(line_of_sight(elevation_a, azimuth_a),
+                       line_of_sight(elevation_b, azimuth_b));
+}
+
 DurationValue parse_duration(std::string_view text) {
   const std::string label = quoted(text) + " ";
   std::size_t at = 0;

@@ -75,6 +75,10 @@ struct TrackSummary {
 };
 
 // The summary of `points`; all zero for no points.
+// The angle in degrees between two directions given by their elevations and
+// azimuths (any azimuth will do straight up or down).
+double angle_between(double elevation_a, double azimuth_a, double elevation_b, double azimuth_b);
+
 TrackSummary summarise(const std::vector<TrackPoint>& points);
 
 }  // namespace geosync::sky

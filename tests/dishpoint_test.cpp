@@ -184,7 +184,7 @@ const Run kRuns[] = {
     {"ambiguous prefix",
      {"--h", "101W"},
      "",
-     "dishpoint: ambiguous option \"--h\": --height, --help\n" + kTry,
+     "dishpoint: ambiguous option \"--h\": --height, --horizon, --help\n" + kTry,
      2},
     {"missing value",
      {"101W", "--mask"},

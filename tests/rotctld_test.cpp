@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -24,6 +25,7 @@
 
 #include "dishpoint/rotator.h"
 #include "platform/system_console.h"
+#include "run_program.h"
 
 namespace {
 
@@ -73,7 +75,10 @@ class Rotctld {
   Rotctld& operator=(const Rotctld&) = delete;
   Rotctld(Rotctld&&) = delete;
   Rotctld& operator=(Rotctld&&) = delete;
-  ~Rotctld() {
+  ~Rotctld() { stop(); }
+
+  // Ends it, as a rotator that goes away.
+  void stop() {
     if (pid_ <= 0 || !running()) {
       return;
     }
@@ -172,6 +177,58 @@ TEST_F(DummyRotator, RefusesAPointBelowTheHorizon) {
   const auto run = geosync::dish::drive_rotator(track, geosync::dish::rotator_io(console_, *link_));
   EXPECT_EQ(run.error, "the rotator refused \"P 10.00 -5.00\": RPRT -1");
   EXPECT_EQ(run.acknowledged, 1U);
+}
+
+// The program itself, tracking a satellite for three looks a second apart:
+// the rotator ends on the last look's direction, as printed. (A look near
+// the rotator's rest at north and the horizon: the dummy turns only some
+// degrees a second.)
+TEST_F(DummyRotator, DishpointDrivesItAlongATrack) {
+  const run_program::Invocation call{
+      {"--track=2s", "--step=1s", "--rotctld=127.0.0.1:" + port_, "5E", "0", "70S"},
+      {},
+      ""};
+  const auto result = run_program::run_native(DISHPOINT_PATH, call);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3) << result.out;
+  // "...Z  azimuth 155.85°  elevation 28.36°", the last line.
+  const std::string last = result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1);
+  const double azimuth = std::stod(last.substr(last.find("azimuth ") + 8));
+  const double elevation = std::stod(last.substr(last.find("elevation ") + 10));
+  auto io = geosync::dish::rotator_io(console_, *link_);
+  geosync::dish::PositionReading reading;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  do {
+    reading = geosync::dish::read_position(io);
+    ASSERT_EQ(reading.error, "");
+    if (std::fabs(reading.position.azimuth - azimuth) < 0.006 &&
+        std::fabs(reading.position.elevation - elevation) < 0.006) {
+      break;
+    }
+    std::this_thread::sleep_for(milliseconds(100));
+  } while (std::chrono::steady_clock::now() < give_up);
+  EXPECT_NEAR(reading.position.azimuth, azimuth, 0.006);
+  EXPECT_NEAR(reading.position.elevation, elevation, 0.006);
+}
+
+// A rotator that goes away in the middle of a track ends the run with
+// status 1 and a message: no hang, no death by a signal.
+TEST_F(DummyRotator, ARotatorThatGoesAwayEndsTheRun) {
+  link_.reset();
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(milliseconds(1500));
+    rotctld_->stop();
+  });
+  const run_program::Invocation call{
+      {"--track=20s", "--step=1s", "--rotctld=127.0.0.1:" + port_, "19.2E", "0:7:12W", "51:30N"},
+      {},
+      ""};
+  const auto result = run_program::run_native(DISHPOINT_PATH, call);
+  stopper.join();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.starts_with("dishpoint: ")) << result.err;
+  EXPECT_NE(result.err.find("rotator"), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+
+// Whether the line of sight toward a satellite passes over an obstacle in
+// front of the dish, on a spherical Earth.
+//
+// Lengths are metres; elevations degrees above the horizon, -90 to 90. The
+// line of sight is a straight ray leaving the dish at the satellite's
+// elevation. Distances are along the ground (arc length on the sphere) from
+// the dish toward the satellite's azimuth, 0 or more. Heights are radial,
+// above the sphere through the dish (the dish's own level, which the Earth's
+// curvature makes fall away with distance): positive above it, negative below.
+namespace geosync::sky {
+
+// The Earth's mean radius, 6371 km: the IUGG's R₁ is 6371.0088 km, and the
+// sphere stands in for the ellipsoid's local curvature only to 0.5% anyway.
+inline constexpr double kMeanEarthRadiusMetres = 6371000.0;
+
+// How far the nearest clearing distance is looked for.
+inline constexpr double kObstacleReachMetres = 100000.0;
+
+struct Obstacle {
+  double distance_m;  // along the ground from the dish toward the satellite, ≥ 0
+  double height_m;    // of its top, above the dish's level
+};
+
+struct Clearance {
+  // The line of sight's height over the obstacle's top: negative when it is
+  // blocked. +∞ where the ray never gets that far over the ground
+  // (sight_height).
+  double clearance_m;
+  bool clear;  // clearance_m ≥ 0: a line of sight grazing the top clears it
+  // The line of sight's height above the dish's level at the obstacle's
+  // distance: the tallest obstacle that clears there. +∞ as clearance_m is.
+  double tallest_m;
+  // The least distance at which an obstacle of this height clears; nullopt
+  // when none within kObstacleReachMetres does.
+  std::optional<double> nearest_m;
+};
+
+// The height (m) of the line of sight leaving the dish at `elevation`
+// (degrees) above the dish's level at `distance_m` along the ground:
+// R cos e / cos(e + d/R) − R, about d tan e + d²/2R at low elevations. +∞
+// at distances the ray never gets over, where e + d/R ≥ 90° (it leaves the
+// Earth behind before the ground has turned that far: within 100 km only
+// for e above 89.1°). Negative while a ray going down is below the dish's
+// level; it rises back to that level at d = −2eR.
+double sight_height(double elevation, double distance_m);
+
+// The least distance (m) at which the line of sight at `elevation` (degrees)
+// is at `height_m` or above: 0 for a height at or below the dish's level (the
+// ray starts there), else where the ray reaches the height (for a ray going
+// down, beyond the dip below the dish's level); nullopt beyond
+// kObstacleReachMetres. For a ray going down an obstacle below the dish's
+// level clears at 0 and near the dish, but may be blocked further out where
+// the ray dips below it.
+std::optional<double> clear_distance(double elevation, double height_m);
+
+// The obstacle against the line of sight at `elevation` (degrees).
+Clearance clearance(const Obstacle& obstacle, double elevation);
+
+}  // namespace geosync::sky
