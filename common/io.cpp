@@ -92,6 +92,21 @@ bool LineReader::refill() {
   return filled_ > 0;
 }
 
+namespace {
+
+// A line read whole, without the CR of a CR LF line end, or too long.
+LineReader::Line whole_line(std::string_view text, std::size_t limit) {
+  if (text.ends_with('\r')) {
+    text.remove_suffix(1);
+  }
+  if (text.size() > limit) {
+    return {.ended = false, .too_long = true, .text = {}};
+  }
+  return {.ended = false, .too_long = false, .text = text};
+}
+
+}  // namespace
+
 LineReader::Line LineReader::read_line(std::size_t limit) {
   held_.clear();
   bool overflowed = false;
@@ -112,14 +127,7 @@ LineReader::Line LineReader::read_line(std::size_t limit) {
     if (newline != nullptr && held_.empty() && !overflowed) {
       // The usual case: the whole line within the block.
       next_ += piece + 1;
-      std::string_view text(from, piece);
-      if (text.ends_with('\r')) {
-        text.remove_suffix(1);
-      }
-      if (text.size() > limit) {
-        return {.ended = false, .too_long = true, .text = {}};
-      }
-      return {.ended = false, .too_long = false, .text = text};
+      return whole_line(std::string_view(from, piece), limit);
     }
     // One byte of room beyond the limit for the CR of a CR LF line end.
     if (!overflowed && held_.size() + piece > limit + 1) {
@@ -135,17 +143,7 @@ LineReader::Line LineReader::read_line(std::size_t limit) {
       break;
     }
   }
-  if (overflowed) {
-    return {.ended = false, .too_long = true, .text = {}};
-  }
-  std::string_view text(held_);
-  if (text.ends_with('\r')) {
-    text.remove_suffix(1);
-  }
-  if (text.size() > limit) {
-    return {.ended = false, .too_long = true, .text = {}};
-  }
-  return {.ended = false, .too_long = false, .text = text};
+  return overflowed ? Line{.ended = false, .too_long = true, .text = {}} : whole_line(held_, limit);
 }
 
 ProgramOutput::ProgramOutput(Console& console, std::string_view program)

@@ -139,6 +139,23 @@ std::string_view letters_of(AngleKind kind) {
   return "";
 }
 
+// What is wrong with the angle's letter, at `at` when `lettered`, for its kind.
+std::string letter_error(std::string_view text, std::size_t at, bool lettered, AngleKind kind) {
+  const std::string_view letters = letters_of(kind);
+  if (lettered && letters.find(text[at]) == std::string_view::npos) {
+    const std::string letter = quoted(text.substr(at, 1));
+    if (letters.empty()) {
+      return "takes no letter, but has " + letter;
+    }
+    return "takes " + std::string(1, letters[0]) + " or " + std::string(1, letters[2]) + ", not " +
+           letter;
+  }
+  if (kind == AngleKind::declination && !lettered) {
+    return "needs the letter E or W";
+  }
+  return {};
+}
+
 }  // namespace
 
 AngleValue check_angle(std::string_view given, AngleKind kind) {
@@ -172,17 +189,8 @@ AngleValue check_angle(std::string_view given, AngleKind kind) {
   if (std::string error = field_error(text); !error.empty()) {
     return {0, error};
   }
-  const std::string_view letters = letters_of(kind);
-  if (lettered && letters.find(text[parsed.end]) == std::string_view::npos) {
-    const std::string letter = quoted(text.substr(parsed.end, 1));
-    if (letters.empty()) {
-      return {0, "takes no letter, but has " + letter};
-    }
-    return {0, "takes " + std::string(1, letters[0]) + " or " + std::string(1, letters[2]) +
-                   ", not " + letter};
-  }
-  if (kind == AngleKind::declination && !lettered) {
-    return {0, "needs the letter E or W"};
+  if (std::string error = letter_error(text, parsed.end, lettered, kind); !error.empty()) {
+    return {0, error};
   }
 
   // The grammar gives north and west positive; a zero is a plain zero.

@@ -26,6 +26,6 @@ struct AngleValue {
 
 // Degree, minute and second marks are taken as people paste them (19.2°E,
 // 51°30'N, 0°7'12"W), and a UTF-8 byte-order mark before the text is skipped.
-AngleValue check_angle(std::string_view text, AngleKind kind);
+AngleValue check_angle(std::string_view given, AngleKind kind);
 
 }  // namespace geosync::dish

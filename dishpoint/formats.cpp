@@ -172,10 +172,11 @@ std::string arc_text(const std::optional<sky::Arc>& arc) {
   return longitude_text(arc->west, 1) + " to " + longitude_text(arc->east, 1);
 }
 
-std::string format_text(const Record& record) {
-  const sky::Look& look = record.look;
+namespace {
+
+// The satellite's lines: its longitude, or its name and orbit from elements.
+void text_satellite(std::string& out, const Record& record) {
   const std::string degree(kDegree);
-  std::string out;
   if (record.orbit) {
     const OrbitFigures& orbit = *record.orbit;
     out += "Satellite:        " + printable(orbit.name) + " (" + std::to_string(orbit.norad);
@@ -194,9 +195,12 @@ std::string format_text(const Record& record) {
   } else {
     out += "Satellite:        " + longitude_text(record.satellite, 2) + "\n";
   }
-  out += "Observer:         " + site_text(record.site) + "\n";
-  out += "Time:             " + record.time_text + "\n";
-  out += "Elevation:        " + fixed(look.elevation, 2) + degree + "\n";
+}
+
+// The azimuths, the compass's trust and the skew.
+void text_direction(std::string& out, const Record& record) {
+  const sky::Look& look = record.look;
+  const std::string degree(kDegree);
   if (look.vertical != sky::Vertical::no) {
     out += "Azimuth:          none (" + std::string(vertical_text(look.vertical)) + ")\n";
   } else {
@@ -219,16 +223,11 @@ std::string format_text(const Record& record) {
   } else {
     out += "LNB skew:         " + skew_text(look.skew) + degree + "\n";
   }
-  out += "Range:            " + fixed(look.range_km, 1) + " km\n";
-  out += "Delay:            " + fixed(look.delay_ms, 2) + " ms\n";
-  out += "Visible arc:      " + arc_text(record.arc) + "\n";
-  if (!record.visible) {
-    if (record.mask > 0 && look.elevation >= 0) {
-      out += "The satellite is below the mask of " + fixed(record.mask, 2) + degree + ".\n";
-    } else {
-      out += "The satellite is below the horizon.\n";
-    }
-  }
+}
+
+void text_beam_and_outages(std::string& out, const Record& record) {
+  const sky::Look& look = record.look;
+  const std::string degree(kDegree);
   if (record.beam) {
     out += "Beamwidth:        " + fixed(record.beam->beamwidth, 2) + degree;
     if (record.beam->dish_m) {
@@ -256,6 +255,11 @@ std::string format_text(const Record& record) {
       }
     }
   }
+}
+
+void text_sun_bearing(std::string& out, const Record& record) {
+  const sky::Look& look = record.look;
+  const std::string degree(kDegree);
   if (record.sun_bearing) {
     const std::string label = "Sun at azimuth:   ";
     if (record.sun_bearing->empty()) {
@@ -273,6 +277,10 @@ std::string format_text(const Record& record) {
                  : "the Sun below the horizon (" + fixed(bearing.sun_elevation, 2) + degree + ")\n";
     }
   }
+}
+
+void text_obstacles_and_horizon(std::string& out, const Record& record) {
+  const std::string degree(kDegree);
   for (const auto& [obstacle, clearance] : record.obstacles) {
     out += "Obstacle:         " + fixed(obstacle.distance_m, 1) + " m away, " +
            fixed(obstacle.height_m, 1) + " m high: " +
@@ -298,6 +306,10 @@ std::string format_text(const Record& record) {
       out += "\n";
     }
   }
+}
+
+void text_track(std::string& out, const Record& record) {
+  const std::string degree(kDegree);
   if (record.track) {
     const TrackLooks& track = *record.track;
     out += "Track:            " + std::to_string(track.points.size()) + " looks from " +
@@ -326,18 +338,44 @@ std::string format_text(const Record& record) {
           "\n";
     }
   }
+}
+
+}  // namespace
+
+std::string format_text(const Record& record) {
+  const sky::Look& look = record.look;
+  const std::string degree(kDegree);
+  std::string out;
+  text_satellite(out, record);
+  out += "Observer:         " + site_text(record.site) + "\n";
+  out += "Time:             " + record.time_text + "\n";
+  out += "Elevation:        " + fixed(look.elevation, 2) + degree + "\n";
+  text_direction(out, record);
+  out += "Range:            " + fixed(look.range_km, 1) + " km\n";
+  out += "Delay:            " + fixed(look.delay_ms, 2) + " ms\n";
+  out += "Visible arc:      " + arc_text(record.arc) + "\n";
+  if (!record.visible) {
+    if (record.mask > 0 && look.elevation >= 0) {
+      out += "The satellite is below the mask of " + fixed(record.mask, 2) + degree + ".\n";
+    } else {
+      out += "The satellite is below the horizon.\n";
+    }
+  }
+  text_beam_and_outages(out, record);
+  text_sun_bearing(out, record);
+  text_obstacles_and_horizon(out, record);
+  text_track(out, record);
   return out;
 }
 
-std::string format_json(const Record& record) {
-  const sky::Look& look = record.look;
-  std::string out = R"({"satellite":{"longitude":)";
-  append_number(out, record.satellite);
+namespace {
+
+void json_orbit(std::string& out, const Record& record) {
   if (record.orbit) {
     const OrbitFigures& orbit = *record.orbit;
     out += ",\"name\":" + json_string(orbit.name) + ",\"norad\":" + std::to_string(orbit.norad) +
            ",\"cospar\":" + (orbit.cospar.empty() ? "null" : json_string(orbit.cospar)) +
-           ",\"epoch\":\"" + sky::format_time(orbit.epoch) + "\",\"age_days\":";
+           R"(,"epoch":")" + sky::format_time(orbit.epoch) + R"(","age_days":)";
     append_number(out, orbit.age_days);
     out += ",\"latitude\":";
     append_number(out, orbit.latitude);
@@ -347,15 +385,135 @@ std::string format_json(const Record& record) {
     append_number(out, orbit.inclination);
     out += ",\"drift\":";
     append_number(out, orbit.drift);
-    out += ",\"class\":\"" + std::string(class_name(orbit.klass)) + "\"";
+    out += R"(,"class":")" + std::string(class_name(orbit.klass)) + "\"";
   }
+}
+
+void json_outages(std::string& out, const Record& record) {
+  if (record.outages) {
+    out += ",\"outage_angle\":";
+    append_number(out, record.outages->outage_angle);
+    out += ",\"outages\":[";
+    for (std::size_t i = 0; i < record.outages->outages.size(); ++i) {
+      const auto& outage = record.outages->outages[i];
+      out += i == 0 ? "{" : ",{";
+      out += R"("start":")" + second_text(outage.start) + R"(","peak":")" +
+             second_text(outage.peak) + R"(","end":")" + second_text(outage.end) +
+             R"(","duration_s":)";
+      append_number(out, duration_s(outage));
+      out += ",\"least_separation\":";
+      append_number(out, outage.least_separation);
+      out += "}";
+    }
+    out += "]";
+  }
+}
+
+void json_obstacles(std::string& out, const Record& record) {
+  if (!record.obstacles.empty()) {
+    out += ",\"obstacles\":[";
+    for (std::size_t i = 0; i < record.obstacles.size(); ++i) {
+      const auto& [obstacle, clearance] = record.obstacles[i];
+      out += i == 0 ? "{\"distance_m\":" : ",{\"distance_m\":";
+      append_number(out, obstacle.distance_m);
+      out += ",\"height_m\":";
+      append_number(out, obstacle.height_m);
+      out += ",\"clearance_m\":";
+      append_optional(out, finite(clearance.clearance_m), "null");
+      out += clearance.clear ? R"(,"clear":true,"tallest_m":)" : R"(,"clear":false,"tallest_m":)";
+      append_optional(out, finite(clearance.tallest_m), "null");
+      out += ",\"nearest_m\":";
+      append_optional(out, clearance.nearest_m, "null");
+      out += "}";
+    }
+    out += "]";
+  }
+}
+
+void json_horizon(std::string& out, const Record& record) {
+  if (record.horizon) {
+    out += R"(,"horizon":{"elevation":)";
+    append_number(out, record.horizon->elevation);
+    out += record.horizon->clear ? ",\"clear\":true}" : ",\"clear\":false}";
+    out += ",\"arcs\":[";
+    for (std::size_t i = 0; i < record.horizon->arcs.size(); ++i) {
+      out += i == 0 ? "{\"west\":" : ",{\"west\":";
+      append_number(out, record.horizon->arcs[i].west);
+      out += ",\"east\":";
+      append_number(out, record.horizon->arcs[i].east);
+      out += "}";
+    }
+    out += "]";
+  }
+}
+
+void json_track(std::string& out, const Record& record) {
+  if (record.track) {
+    const TrackLooks& track = *record.track;
+    out += ",\"track\":[";
+    for (std::size_t i = 0; i < track.points.size(); ++i) {
+      const auto& point = track.points[i];
+      const bool vertical = point.vertical != sky::Vertical::no;
+      out += i == 0 ? R"({"time":")" : R"(,{"time":")";
+      out += second_text(point.time) + R"(","elevation":)";
+      append_number(out, point.elevation);
+      out += ",\"azimuth\":";
+      append_optional(out, vertical ? std::nullopt : std::optional<double>(point.azimuth), "null");
+      out += ",\"skew\":";
+      append_optional(out, vertical ? std::nullopt : std::optional<double>(point.skew), "null");
+      out += ",\"range_km\":";
+      append_number(out, point.range_km);
+      out += "}";
+    }
+    const sky::TrackSummary& summary = track.summary;
+    out += R"(],"track_summary":{"least_elevation":)";
+    append_number(out, summary.least_elevation);
+    out += ",\"greatest_elevation\":";
+    append_number(out, summary.greatest_elevation);
+    out += ",\"least_azimuth\":";
+    append_number(out, summary.least_azimuth);
+    out += ",\"greatest_azimuth\":";
+    append_number(out, summary.greatest_azimuth);
+    out += ",\"mean_elevation\":";
+    append_number(out, summary.mean_elevation);
+    out += ",\"mean_azimuth\":";
+    append_number(out, summary.mean_azimuth);
+    out += ",\"greatest_offset\":";
+    append_number(out, summary.greatest_offset);
+    out += ",\"fixed_dish_keeps\":";
+    out += track.fixed_dish_keeps ? (*track.fixed_dish_keeps ? "true" : "false") : "null";
+    out += "}";
+  }
+}
+
+void json_sun_bearing(std::string& out, const Record& record) {
+  if (record.sun_bearing) {
+    out += ",\"sun_bearing\":[";
+    for (std::size_t i = 0; i < record.sun_bearing->size(); ++i) {
+      const auto& bearing = (*record.sun_bearing)[i];
+      out += i == 0 ? R"({"time":")" : R"(,{"time":")";
+      out += second_text(bearing.when) + R"(","sun_elevation":)";
+      append_number(out, bearing.sun_elevation);
+      out += "}";
+    }
+    out += "]";
+  }
+}
+
+}  // namespace
+
+std::string format_json(const Record& record) {
+  const sky::Look& look = record.look;
+  std::string out = R"({"satellite":{"longitude":)";
+  append_number(out, record.satellite);
+  json_orbit(out, record);
   out += R"(},"observer":{"latitude":)";
   append_number(out, record.site.latitude);
   out += ",\"longitude\":";
   append_number(out, record.site.longitude);
   out += ",\"height_m\":";
   append_number(out, record.site.height_m);
-  out += "},\"time\":\"" + record.time_text + "\"";
+  out += R"(},"time":")" + record.time_text + "\"";
   out += ",\"elevation\":";
   append_number(out, look.elevation);
   out += ",\"azimuth\":";
@@ -390,102 +548,11 @@ std::string format_json(const Record& record) {
   out += ",\"beamwidth\":";
   append_optional(out, record.beam ? std::optional<double>(record.beam->beamwidth) : std::nullopt,
                   "null");
-  if (record.outages) {
-    out += ",\"outage_angle\":";
-    append_number(out, record.outages->outage_angle);
-    out += ",\"outages\":[";
-    for (std::size_t i = 0; i < record.outages->outages.size(); ++i) {
-      const auto& outage = record.outages->outages[i];
-      out += i == 0 ? "{" : ",{";
-      out += "\"start\":\"" + second_text(outage.start) + "\",\"peak\":\"" +
-             second_text(outage.peak) + "\",\"end\":\"" + second_text(outage.end) +
-             "\",\"duration_s\":";
-      append_number(out, duration_s(outage));
-      out += ",\"least_separation\":";
-      append_number(out, outage.least_separation);
-      out += "}";
-    }
-    out += "]";
-  }
-  if (!record.obstacles.empty()) {
-    out += ",\"obstacles\":[";
-    for (std::size_t i = 0; i < record.obstacles.size(); ++i) {
-      const auto& [obstacle, clearance] = record.obstacles[i];
-      out += i == 0 ? "{\"distance_m\":" : ",{\"distance_m\":";
-      append_number(out, obstacle.distance_m);
-      out += ",\"height_m\":";
-      append_number(out, obstacle.height_m);
-      out += ",\"clearance_m\":";
-      append_optional(out, finite(clearance.clearance_m), "null");
-      out += clearance.clear ? ",\"clear\":true,\"tallest_m\":" : ",\"clear\":false,\"tallest_m\":";
-      append_optional(out, finite(clearance.tallest_m), "null");
-      out += ",\"nearest_m\":";
-      append_optional(out, clearance.nearest_m, "null");
-      out += "}";
-    }
-    out += "]";
-  }
-  if (record.horizon) {
-    out += ",\"horizon\":{\"elevation\":";
-    append_number(out, record.horizon->elevation);
-    out += record.horizon->clear ? ",\"clear\":true}" : ",\"clear\":false}";
-    out += ",\"arcs\":[";
-    for (std::size_t i = 0; i < record.horizon->arcs.size(); ++i) {
-      out += i == 0 ? "{\"west\":" : ",{\"west\":";
-      append_number(out, record.horizon->arcs[i].west);
-      out += ",\"east\":";
-      append_number(out, record.horizon->arcs[i].east);
-      out += "}";
-    }
-    out += "]";
-  }
-  if (record.track) {
-    const TrackLooks& track = *record.track;
-    out += ",\"track\":[";
-    for (std::size_t i = 0; i < track.points.size(); ++i) {
-      const auto& point = track.points[i];
-      const bool vertical = point.vertical != sky::Vertical::no;
-      out += i == 0 ? "{\"time\":\"" : ",{\"time\":\"";
-      out += second_text(point.time) + "\",\"elevation\":";
-      append_number(out, point.elevation);
-      out += ",\"azimuth\":";
-      append_optional(out, vertical ? std::nullopt : std::optional<double>(point.azimuth), "null");
-      out += ",\"skew\":";
-      append_optional(out, vertical ? std::nullopt : std::optional<double>(point.skew), "null");
-      out += ",\"range_km\":";
-      append_number(out, point.range_km);
-      out += "}";
-    }
-    const sky::TrackSummary& summary = track.summary;
-    out += "],\"track_summary\":{\"least_elevation\":";
-    append_number(out, summary.least_elevation);
-    out += ",\"greatest_elevation\":";
-    append_number(out, summary.greatest_elevation);
-    out += ",\"least_azimuth\":";
-    append_number(out, summary.least_azimuth);
-    out += ",\"greatest_azimuth\":";
-    append_number(out, summary.greatest_azimuth);
-    out += ",\"mean_elevation\":";
-    append_number(out, summary.mean_elevation);
-    out += ",\"mean_azimuth\":";
-    append_number(out, summary.mean_azimuth);
-    out += ",\"greatest_offset\":";
-    append_number(out, summary.greatest_offset);
-    out += ",\"fixed_dish_keeps\":";
-    out += track.fixed_dish_keeps ? (*track.fixed_dish_keeps ? "true" : "false") : "null";
-    out += "}";
-  }
-  if (record.sun_bearing) {
-    out += ",\"sun_bearing\":[";
-    for (std::size_t i = 0; i < record.sun_bearing->size(); ++i) {
-      const auto& bearing = (*record.sun_bearing)[i];
-      out += i == 0 ? "{\"time\":\"" : ",{\"time\":\"";
-      out += second_text(bearing.when) + "\",\"sun_elevation\":";
-      append_number(out, bearing.sun_elevation);
-      out += "}";
-    }
-    out += "]";
-  }
+  json_outages(out, record);
+  json_obstacles(out, record);
+  json_horizon(out, record);
+  json_track(out, record);
+  json_sun_bearing(out, record);
   out += "}\n";
   return out;
 }

@@ -96,6 +96,94 @@ std::string read_number(std::string_view value, const OptionRule& rule, std::str
   return {};
 }
 
+std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
+  const auto colon = value.find(':');
+  std::optional<double> distance;
+  std::optional<double> height;
+  if (colon == std::string_view::npos || !(distance = read_decimal(value.substr(0, colon))) ||
+      !(height = read_decimal(value.substr(colon + 1)))) {
+    return label + "not DISTANCE:HEIGHT in metres";
+  }
+  if (*distance == 0) {
+    return label + "an obstacle at distance 0 stands at the dish, not in front of it";
+  }
+  if (!(*distance >= 0.1 && *distance <= 100000)) {
+    return label + "a distance outside 0.1 to 100000 m";
+  }
+  if (!(*height >= -1000 && *height <= 10000)) {
+    return label + "a height outside -1000 to 10000 m";
+  }
+  options.obstacles.push_back({*distance, *height + 0.0});
+  return {};
+}
+
+std::string apply_duration(Options& options, const OptionRule& rule, std::string_view value,
+                           const std::string& label) {
+  const sky::DurationValue duration = sky::parse_duration(value);
+  if (!duration.error.empty()) {
+    return "--" + std::string(rule.long_name) + " " + duration.error;
+  }
+  if (rule.name == OptionName::step) {
+    if (duration.seconds < 1) {
+      return label + "a step of less than 1 s";
+    }
+    options.step_s = duration.seconds;
+  } else {
+    options.track_s = duration.seconds;
+  }
+  return {};
+}
+
+std::string apply_rotctld(Options& options, std::string_view value, const std::string& label) {
+  const auto colon = value.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == value.size() ||
+      value.substr(colon + 1).find_first_not_of("0123456789") != std::string_view::npos) {
+    return label + "not HOST:PORT";
+  }
+  options.rotctld = std::string(value);
+  return {};
+}
+
+std::string apply_mask(Options& options, const OptionRule& rule, std::string_view value,
+                       const std::string& label) {
+  const AngleValue angle = check_angle(value, AngleKind::mask);
+  if (!angle.error.empty()) {
+    return label + angle.error;
+  }
+  if (!within(rule, angle.degrees)) {
+    return label + "outside " + limit_text(rule.low) + "\u00B0 to " + limit_text(rule.high) +
+           "\u00B0";
+  }
+  options.mask = angle.degrees;
+  return {};
+}
+
+std::string apply_time(Options& options, std::string_view value, const std::string& label) {
+  if (value == "now") {
+    options.time.reset();
+    return {};
+  }
+  const sky::TimeValue time = sky::parse_time(value);
+  if (!time.error.empty()) {
+    return label + time.error;
+  }
+  options.time = time.instant;
+  return {};
+}
+
+std::string apply_format(Options& options, std::string_view value, const std::string& label) {
+  if (value == "text") {
+    options.format = Format::text;
+  } else if (value == "json") {
+    options.format = Format::json;
+  } else if (value == "csv") {
+    options.format = Format::csv;
+  } else {
+    return label + "not one of text, json, csv";
+  }
+  return {};
+}
+
 // The value of an option, checked; an empty string when it is good.
 std::string apply(Options& options, const OptionRule& rule, std::string_view value) {
   const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
@@ -127,26 +215,8 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
     case OptionName::list:
       options.list = true;
       return {};
-    case OptionName::obstacle: {
-      const auto colon = value.find(':');
-      std::optional<double> distance;
-      std::optional<double> height;
-      if (colon == std::string_view::npos || !(distance = read_decimal(value.substr(0, colon))) ||
-          !(height = read_decimal(value.substr(colon + 1)))) {
-        return label + "not DISTANCE:HEIGHT in metres";
-      }
-      if (*distance == 0) {
-        return label + "an obstacle at distance 0 stands at the dish, not in front of it";
-      }
-      if (!(*distance >= 0.1 && *distance <= 100000)) {
-        return label + "a distance outside 0.1 to 100000 m";
-      }
-      if (!(*height >= -1000 && *height <= 10000)) {
-        return label + "a height outside -1000 to 10000 m";
-      }
-      options.obstacles.push_back({*distance, *height + 0.0});
-      return {};
-    }
+    case OptionName::obstacle:
+      return apply_obstacle(options, value, label);
     case OptionName::horizon:
       if (value.empty()) {
         return label + "no file named";
@@ -154,48 +224,18 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       options.horizon = std::string(value);
       return {};
     case OptionName::track:
-    case OptionName::step: {
-      const sky::DurationValue duration = sky::parse_duration(value);
-      if (!duration.error.empty()) {
-        return "--" + std::string(rule.long_name) + " " + duration.error;
-      }
-      if (rule.name == OptionName::step) {
-        if (duration.seconds < 1) {
-          return label + "a step of less than 1 s";
-        }
-        options.step_s = duration.seconds;
-      } else {
-        options.track_s = duration.seconds;
-      }
-      return {};
-    }
-    case OptionName::rotctld: {
-      const auto colon = value.rfind(':');
-      if (colon == std::string_view::npos || colon == 0 || colon + 1 == value.size() ||
-          value.substr(colon + 1).find_first_not_of("0123456789") != std::string_view::npos) {
-        return label + "not HOST:PORT";
-      }
-      options.rotctld = std::string(value);
-      return {};
-    }
+    case OptionName::step:
+      return apply_duration(options, rule, value, label);
+    case OptionName::rotctld:
+      return apply_rotctld(options, value, label);
     case OptionName::sun_outage:
       options.sun_outage = true;
       return {};
     case OptionName::sun_bearing:
       options.sun_bearing = true;
       return {};
-    case OptionName::mask: {
-      const AngleValue angle = check_angle(value, AngleKind::mask);
-      if (!angle.error.empty()) {
-        return label + angle.error;
-      }
-      if (!within(rule, angle.degrees)) {
-        return label + "outside " + limit_text(rule.low) + "\u00B0 to " + limit_text(rule.high) +
-               "\u00B0";
-      }
-      options.mask = angle.degrees;
-      return {};
-    }
+    case OptionName::mask:
+      return apply_mask(options, rule, value, label);
     case OptionName::declination: {
       const AngleValue angle = check_angle(value, AngleKind::declination);
       if (!angle.error.empty()) {
@@ -204,29 +244,10 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       options.declination = angle.degrees;
       return {};
     }
-    case OptionName::time: {
-      if (value == "now") {
-        options.time.reset();
-        return {};
-      }
-      const sky::TimeValue time = sky::parse_time(value);
-      if (!time.error.empty()) {
-        return label + time.error;
-      }
-      options.time = time.instant;
-      return {};
-    }
+    case OptionName::time:
+      return apply_time(options, value, label);
     case OptionName::format:
-      if (value == "text") {
-        options.format = Format::text;
-      } else if (value == "json") {
-        options.format = Format::json;
-      } else if (value == "csv") {
-        options.format = Format::csv;
-      } else {
-        return label + "not one of text, json, csv";
-      }
-      return {};
+      return apply_format(options, value, label);
     case OptionName::svg:
       if (value.empty()) {
         return label + "no file named";

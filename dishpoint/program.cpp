@@ -154,7 +154,7 @@ class Elements {
                   std::string(sky::describe(*error)),
               1};
     }
-    const SatelliteAt& where = std::get<SatelliteAt>(at);
+    const auto& where = std::get<SatelliteAt>(at);
     // Through the day, as the Sun searches need it; where SGP4 cannot go, the
     // satellite is taken to stay where it is at the look's time.
     auto position = [propagator = init.propagator, fallback = where.position](sky::Instant t) {
@@ -257,13 +257,8 @@ struct Plan {
   Layout layout;
 };
 
-// The settings the options make, or the usage error that they are.
-std::string plan_from(const Options& options, double now, Plan& plan) {
-  LookSettings& settings = plan.settings;
-  settings.mask = options.mask;
-  settings.declination = options.declination;
-  settings.time = options.time.value_or(sky::Instant{now});
-  settings.time_text = sky::format_time(settings.time);
+// The beamwidth the options give, or the usage error that they are.
+std::string beam_from(const Options& options, std::optional<Beam>& beam) {
   if (options.beamwidth && (options.dish_m || options.frequency_ghz)) {
     return "give --beamwidth, or --dish with --frequency, not both";
   }
@@ -272,10 +267,23 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
                           : "--frequency needs --dish for the beamwidth";
   }
   if (options.beamwidth) {
-    settings.beam = Beam{*options.beamwidth, std::nullopt, std::nullopt};
+    beam = Beam{*options.beamwidth, std::nullopt, std::nullopt};
   } else if (options.dish_m) {
-    settings.beam = Beam{beamwidth_of(*options.dish_m, *options.frequency_ghz), options.dish_m,
-                         options.frequency_ghz};
+    beam = Beam{beamwidth_of(*options.dish_m, *options.frequency_ghz), options.dish_m,
+                options.frequency_ghz};
+  }
+  return {};
+}
+
+// The settings the options make, or the usage error that they are.
+std::string plan_from(const Options& options, double now, Plan& plan) {
+  LookSettings& settings = plan.settings;
+  settings.mask = options.mask;
+  settings.declination = options.declination;
+  settings.time = options.time.value_or(sky::Instant{now});
+  settings.time_text = sky::format_time(settings.time);
+  if (std::string error = beam_from(options, settings.beam); !error.empty()) {
+    return error;
   }
   if (options.sun_outage && !settings.beam) {
     return "--sun-outage needs a beamwidth: give --beamwidth, or --dish and --frequency";
@@ -529,6 +537,58 @@ void explain_missing_declination(Output& output, const Options& options,
   }
 }
 
+// The three kinds of run, once the options are good and the files read.
+int run_list_command(Console& console, Output& output, Plan& plan, const Options& options,
+                     Elements& elements) {
+  if (elements.empty()) {
+    return usage_error(output, "--list needs elements: give --elements or set DISHPOINT_ELEMENTS");
+  }
+  if (options.batch) {
+    return usage_error(output, "--list looks from one site and cannot be used with --batch");
+  }
+  const SiteValue site = list_site(console, options);
+  if (!site.error.empty()) {
+    return usage_error(output, site.error);
+  }
+  explain_missing_declination(output, options, plan.settings);
+  return run_list(console, output, plan, options, elements, site.site);
+}
+
+int run_look_command(Console& console, Output& output, Plan& plan, const Options& options,
+                     Elements& elements) {
+  const SiteValue site = operand_site(console, options);
+  // The satellite is named first on the command line: its error comes first.
+  const SatelliteValue satellite =
+      options.operands.empty()
+          ? SatelliteValue{}
+          : find_satellite(options.operands[0], elements, plan.settings.time, options.max_age);
+  if (satellite.status == 2) {
+    return usage_error(output, satellite.error);
+  }
+  if (!site.error.empty()) {
+    return usage_error(output, site.error);
+  }
+  if (!satellite.satellite) {
+    output.message(satellite.error);
+    return output.finish(1);
+  }
+  explain_missing_declination(output, options, plan.settings);
+  return run_look(console, output, plan, options, *satellite.satellite, site.site);
+}
+
+int run_batch_command(Console& console, Output& output, Plan& plan, const Options& options,
+                      Elements& elements) {
+  if (options.svg) {
+    return usage_error(output, "--svg draws one look and cannot be used with --batch");
+  }
+  if (!options.operands.empty()) {
+    return usage_error(output, "extra operand " + quoted(options.operands.front()) +
+                                   " (--batch reads its looks from standard input)");
+  }
+  explain_missing_declination(output, options, plan.settings);
+  return run_batch(console, output, plan, options, elements);
+}
+
 }  // namespace
 
 int run_dishpoint(Console& console, std::span<const std::string_view> args) {
@@ -559,49 +619,10 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     plan.settings.horizon = &horizon;
   }
   if (options.list) {
-    if (elements.empty()) {
-      return usage_error(output,
-                         "--list needs elements: give --elements or set DISHPOINT_ELEMENTS");
-    }
-    if (options.batch) {
-      return usage_error(output, "--list looks from one site and cannot be used with --batch");
-    }
-    const SiteValue site = list_site(console, options);
-    if (!site.error.empty()) {
-      return usage_error(output, site.error);
-    }
-    explain_missing_declination(output, options, plan.settings);
-    return run_list(console, output, plan, options, elements, site.site);
+    return run_list_command(console, output, plan, options, elements);
   }
-  if (!options.batch) {
-    const SiteValue site = operand_site(console, options);
-    // The satellite is named first on the command line: its error comes first.
-    const SatelliteValue satellite =
-        options.operands.empty()
-            ? SatelliteValue{}
-            : find_satellite(options.operands[0], elements, plan.settings.time, options.max_age);
-    if (satellite.status == 2) {
-      return usage_error(output, satellite.error);
-    }
-    if (!site.error.empty()) {
-      return usage_error(output, site.error);
-    }
-    if (!satellite.satellite) {
-      output.message(satellite.error);
-      return output.finish(1);
-    }
-    explain_missing_declination(output, options, plan.settings);
-    return run_look(console, output, plan, options, *satellite.satellite, site.site);
-  }
-  if (options.svg) {
-    return usage_error(output, "--svg draws one look and cannot be used with --batch");
-  }
-  if (!options.operands.empty()) {
-    return usage_error(output, "extra operand " + quoted(options.operands.front()) +
-                                   " (--batch reads its looks from standard input)");
-  }
-  explain_missing_declination(output, options, plan.settings);
-  return run_batch(console, output, plan, options, elements);
+  return options.batch ? run_batch_command(console, output, plan, options, elements)
+                       : run_look_command(console, output, plan, options, elements);
 }
 
 }  // namespace geosync::dish

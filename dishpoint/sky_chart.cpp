@@ -211,7 +211,7 @@ class Labels {
 
 std::string page_start(const sky::Site& site) {
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + number(kWidth) +
+  svg += R"(<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width=")" + number(kWidth) +
          "\" height=\"" + number(kHeight) + "\" viewBox=\"0 0 " + number(kWidth) + " " +
          number(kHeight) + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
   svg += "<rect width=\"" + number(kWidth) + "\" height=\"" + number(kHeight) +
@@ -272,7 +272,7 @@ void legend(std::string& svg, double mask, std::string_view mark_colour, const E
   if (extras.ground) {
     x = legend_entry(svg, x, "horizon", [&](double at, double y) {
       svg += "<rect x=\"" + number(at) + "\" y=\"" + number(y - 5) +
-             "\" width=\"18\" height=\"10\" " + colour("fill", kGroundColour) +
+             R"(" width="18" height="10" )" + colour("fill", kGroundColour) +
              " fill-opacity=\"0.5\"/>\n";
     });
   }
@@ -335,7 +335,7 @@ void ground(std::string& svg, const Plot& plot, const std::vector<sky::HorizonPo
         " " + number(kLeft + i * (kRight - kLeft) / kColumns) + "," + number(Plot::y(elevation));
   }
   points += " " + number(kRight) + "," + number(kBottom);
-  svg += "<polygon " + colour("fill", kGroundColour) + " fill-opacity=\"0.5\" points=\"" + points +
+  svg += "<polygon " + colour("fill", kGroundColour) + R"( fill-opacity="0.5" points=")" + points +
          "\"/>\n";
 }
 
@@ -363,8 +363,9 @@ void sun_path(std::string& svg, const Plot& plot, const sky::Site& site, sky::In
   const sky::Observer observer(site);
   const double start = std::floor(when.unix_seconds / sky::kSecondsPerDay) * sky::kSecondsPerDay;
   std::vector<std::pair<double, double>> points;
-  for (double t = start; t <= start + sky::kSecondsPerDay; t += kSunPathStep) {
-    const sky::Look sun = sky::sun_look(observer, sky::Instant{t});
+  const int steps = static_cast<int>(sky::kSecondsPerDay / kSunPathStep);
+  for (int i = 0; i <= steps; ++i) {
+    const sky::Look sun = sky::sun_look(observer, sky::Instant{start + i * kSunPathStep});
     points.emplace_back(sun.azimuth, sun.elevation);
   }
   sky_path(svg, plot, points,

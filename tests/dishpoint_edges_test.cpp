@@ -66,7 +66,7 @@ TEST(PastedAngles, DegreeMarksByteOrderMarksAndLeadingZeros) {
       {"51'30", AngleKind::latitude, 0, "unexpected \"'\" at column 3"},
       {"1\u00B02\u00B0", AngleKind::latitude, 0, "unexpected \"\u00B0\" at column 4"},
       {"19.2\u20ACE", AngleKind::longitude, 0, "unexpected \"\u20AC\" at column 5"},
-      {"19.2\xC2", AngleKind::longitude, 0, "unexpected \"\\xC2\" at column 5"},
+      {"19.2\xC2", AngleKind::longitude, 0, R"(unexpected "\xC2" at column 5)"},
   };
   for (const auto& c : cases) {
     const auto value = geosync::dish::check_angle(c.text, c.kind);

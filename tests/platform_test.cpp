@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #ifndef _WIN32
@@ -28,7 +29,11 @@ std::string contents(const fs::path& path) {
 
 // A folder of the test's own, empty, removed at the end.
 struct Folder {
-  Folder() : path(fs::temp_directory_path() / ("replace-file-" + std::to_string(std::rand()))) {
+  Folder()
+      : path(fs::temp_directory_path() /
+             ("replace-file-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+              std::to_string(std::random_device{}()))) {
     fs::remove_all(path);
     fs::create_directories(path);
   }
@@ -73,8 +78,8 @@ TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAsItWas) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const int error =
       geosync::platform::replace_file(chart.string().c_str(), std::string(100000, 'x'));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  static_cast<void>(setrlimit(RLIMIT_FSIZE, &saved));
+  static_cast<void>(std::signal(SIGXFSZ, previous));
   EXPECT_NE(error, 0);
   EXPECT_EQ(contents(chart), "the old chart");
   EXPECT_EQ(folder.entries(), 1U);
@@ -93,7 +98,7 @@ TEST(ReplaceFile, AnOldFileKeepsItsModeAndANewOneFollowsTheUmask) {
   const mode_t mask = umask(027);
   const fs::path new_chart = folder.path / "new.svg";
   const int error = geosync::platform::replace_file(new_chart.string().c_str(), "z");
-  umask(mask);
+  static_cast<void>(umask(mask));
   ASSERT_EQ(error, 0);
   ASSERT_EQ(stat(new_chart.c_str(), &seen), 0);
   EXPECT_EQ(seen.st_mode & 07777, 0640U);  // 0666 less 027
