@@ -31,11 +31,10 @@ constexpr double kTickLabelGap = 16;  // below the plot, to the baseline of the 
 constexpr double kAxisTitleGap = 34;  // below the plot, to the azimuth axis title
 constexpr double kLegendY = 384;
 constexpr double kDotRadius = 5;
-constexpr double kLabelGap = 10;        // from the dot to its label's baseline
-constexpr double kLabelHalfWidth = 30;  // room kept for a label centred on its dot
-constexpr int kElevationTick = 15;      // degrees
-constexpr int kAzimuthTick = 30;        // degrees
-constexpr double kArcStep = 0.5;        // degrees of satellite longitude between points
+constexpr double kLabelGap = 10;    // from the dot to its label's baseline
+constexpr int kElevationTick = 15;  // degrees
+constexpr int kAzimuthTick = 30;    // degrees
+constexpr double kArcStep = 0.5;    // degrees of satellite longitude between points
 
 constexpr std::string_view kArcColour = "#1f5fbf";
 constexpr std::string_view kMaskColour = "#cc6600";

@@ -7,57 +7,28 @@
 // bit 3: the input ends in a read error, bit 4: the DOS text conventions),
 // bytes per read (0: as many as asked),
 // then the length and bytes of each variable's value, then standard input.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "lookangle/angle_entry.h"
 #include "common/angle_parse.h"
+#include "common/text.h"
 #include "fake_console.h"
+#include "fuzz/fuzz_support.h"
+#include "lookangle/angle_entry.h"
 #include "lookangle/program.h"
 #include "lookangle/report.h"
-#include "common/text.h"
 
 namespace {
 
-void check(bool ok, const char* property) {
-  if (!ok) {
-    static_cast<void>(std::fprintf(stderr, "property violated: %s\n", property));
-    std::abort();
-  }
-}
-
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size)
-      : rest_(reinterpret_cast<const char*>(data), size) {}
-  std::uint8_t byte() {
-    if (rest_.empty()) {
-      return 0;
-    }
-    const auto b = static_cast<std::uint8_t>(rest_[0]);
-    rest_.remove_prefix(1);
-    return b;
-  }
-  std::string take(std::size_t n) {
-    n = std::min(n, rest_.size());
-    std::string taken(rest_.substr(0, n));
-    rest_.remove_prefix(n);
-    return taken;
-  }
-  std::string rest() { return take(rest_.size()); }
-
- private:
-  std::string_view rest_;
-};
+using fuzz::check;
 
 bool ends_like_north(int c) {
   return c == -1 || c == '\n' || c == 'N' || c == 'n' || c == 'W' || c == 'w';
@@ -123,7 +94,7 @@ class LineModel {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes bytes(data, size);
+  fuzz::Bytes bytes(data, size);
   const std::uint8_t flags = bytes.byte();
   const bool ask_observer = (flags & 1U) != 0;
   FakeConsole console;
@@ -132,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::array<const char*, 2> names{"ICBM_LONG", "ICBM_LAT"};
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string value = bytes.take(bytes.byte() % 40U);
+    std::string value(bytes.take(bytes.byte() % 40U));
     value = value.substr(0, value.find('\0'));  // an environment holds C strings
     if ((flags & (2U << i)) != 0) {
       console.variables[names[i]] = value;

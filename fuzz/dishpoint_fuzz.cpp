@@ -7,43 +7,34 @@
 // in batch mode the bytes per read and standard input; otherwise the
 // arguments, separated by NUL bytes.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "fake_console.h"
 #include "dishpoint/program.h"
+#include "fake_console.h"
+#include "fuzz/fuzz_support.h"
 
-namespace {
-
-void check(bool ok, const char* property) {
-  if (!ok) {
-    static_cast<void>(std::fprintf(stderr, "property violated: %s\n", property));
-    std::abort();
-  }
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {
     return 0;
   }
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const auto flags = static_cast<std::uint8_t>(bytes[0]);
+  fuzz::Bytes bytes(data, size);
+  const std::uint8_t flags = bytes.byte();
   const char* formats[] = {"csv", "json", "text", "csv"};
   FakeConsole console;
   std::vector<std::string> owned;
   if ((flags & 1U) != 0) {
     owned = {"--batch", "--format", formats[(flags >> 1U) & 3U]};
-    if (size > 1 && bytes[1] != 0) {
-      console.chunk = static_cast<std::uint8_t>(bytes[1]);
+    if (const std::uint8_t chunk = bytes.byte(); chunk != 0) {
+      console.chunk = chunk;
     }
-    console.input = std::string(bytes.substr(std::min<std::size_t>(2, size)));
+    console.input = bytes.rest();
   } else {
-    std::string_view rest = bytes.substr(1);
+    std::string_view rest = bytes.rest();
     while (!rest.empty()) {
       const auto end = rest.find('\0');
       owned.emplace_back(rest.substr(0, end));

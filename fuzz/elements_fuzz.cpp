@@ -8,12 +8,11 @@
 // millisecond).
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "common/utf8.h"
+#include "fuzz/fuzz_support.h"
 #include "sky/element_files.h"
 #include "sky/time.h"
 
@@ -25,12 +24,7 @@ using geosync::sky::format_time;
 using geosync::sky::Instant;
 using geosync::sky::parse_time;
 
-void check(bool ok, const char* property) {
-  if (!ok) {
-    static_cast<void>(std::fprintf(stderr, "property violated: %s\n", property));
-    std::abort();
-  }
-}
+using fuzz::check;
 
 bool printable(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -70,7 +64,7 @@ void check_set(const ElementSet& set, std::size_t lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = fuzz::Bytes(data, size).rest();
   std::size_t lines = 1;
   for (const char c : text) {
     lines += c == '\n' ? 1 : 0;

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "common/text.h"
 #include "fake_console.h"
 #include "lookangle/program.h"
-#include "common/text.h"
 
 namespace {
 

@@ -532,11 +532,11 @@ std::vector<std::string> golden_case_names() {
 // zero has no relative size).
 constexpr double kNumberTolerance = 1e-9;
 
-// A line of JSON (an object) or CSV (fields with no blank); the text report,
-// the sky chart, help and messages all hold blanks.
+// A line of JSON (an object) or CSV: a CSV row has a dozen fields and more,
+// and no line of the text report, the sky chart, help or a message has five
+// commas (a satellite's name in a row may hold blanks).
 bool machine_line(std::string_view line) {
-  return line.starts_with('{') ||
-         (line.find(',') != std::string_view::npos && line.find(' ') == std::string_view::npos);
+  return line.starts_with('{') || std::count(line.begin(), line.end(), ',') >= 5;
 }
 
 bool number_at(const std::string& line, std::size_t at) {
@@ -739,8 +739,9 @@ TEST(CrossBuildDifferential, RandomDishpointLooksMatchTheNativeBuild) {
   int inexact = 0;  // outputs that matched only within the tolerance
   for (int group = 0; group < 25; ++group) {
     const double height = random() % 3 == 0 ? uniform(-500, 3000) : uniform(-500, 100000);
-    std::vector<std::string> options{"--batch", "-H", fixed(height, 1), "-m",
-                                     fixed(uniform(-10, 40), 2)};
+    std::vector<std::string> options{
+        "--time=2026-12-24T12:00Z", "--batch", "-H",
+        fixed(height, 1),           "-m",      fixed(uniform(-10, 40), 2)};
     if (random() % 2 == 0) {
       options.insert(options.end(), {"-d", angle(uniform(-30, 30), 'E', 'W', false)});
     }

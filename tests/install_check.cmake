@@ -1,6 +1,7 @@
 # Installs the build tree BUILD_DIR under DESTDIR=DEST with the prefix /usr and
-# checks what lands: both programs, which run (through EMULATOR when it is
-# set), and on Unix both manual pages, which render without a warning.
+# checks what lands: the three programs, orbitradius of which runs (through
+# EMULATOR when it is set), and on Unix their manual pages, which render
+# without a warning.
 file(REMOVE_RECURSE ${DEST})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DEST}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr

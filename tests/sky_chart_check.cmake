@@ -1,12 +1,22 @@
 # Draws a sky chart with DISHPOINT, checks that it is well-formed XML
 # (xmllint) and renders it with a real SVG renderer (rsvg-convert) to a PNG
-# of the chart's size, 600 by 400. Exits with 77 (skipped) when the tools are
-# missing.
+# of the chart's size, 600 by 400. Where a tool is missing it says which, on
+# a line beginning "sky chart check skipped:" (the test's
+# SKIP_REGULAR_EXPRESSION), and stops.
+cmake_minimum_required(VERSION 3.25)
 find_program(XMLLINT xmllint)
 find_program(RSVG rsvg-convert)
-if(NOT XMLLINT OR NOT RSVG)
-  message("xmllint or rsvg-convert is missing (Debian: libxml2-utils librsvg2-bin): skipped")
-  cmake_language(EXIT 77)
+set(missing)
+if(NOT XMLLINT)
+  list(APPEND missing "xmllint (Debian: libxml2-utils)")
+endif()
+if(NOT RSVG)
+  list(APPEND missing "rsvg-convert (Debian: librsvg2-bin)")
+endif()
+if(missing)
+  list(JOIN missing " and " missing)
+  message("sky chart check skipped: ${missing} missing")
+  return()
 endif()
 file(MAKE_DIRECTORY ${WORK})
 foreach(look "19.2E;0:7:12W;51:30N;-m;10" "156E;151.2E;33.9S" "101W;75W;85N")

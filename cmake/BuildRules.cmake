@@ -1,0 +1,96 @@
+# The project's build rules: geosync_target, geosync_library,
+# geosync_link_rules and geosync_program. Included from the top-level
+# CMakeLists.txt after its options (GEOSYNC_STATIC, GEOSYNC_STATIC_RUNTIME,
+# GEOSYNC_CLANG_TIDY).
+
+# 32-bit x86 computes in the x87 unit's 80-bit registers unless told
+# otherwise; the figures must be the same bits as on every other machine, so
+# the arithmetic is done in SSE2's double precision (every x86 since 2001 has it).
+set(GEOSYNC_X87 OFF)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
+  set(GEOSYNC_X87 ON)
+endif()
+
+# POSITION_INDEPENDENT_CODE on an executable links it as a PIE (-pie) once
+# CMake has checked that the toolchain can. A fully static build links its
+# PIE with -static-pie instead (geosync_link_rules), which a later -pie would
+# turn back into a dynamically linked one: there CMake's -pie is switched
+# off, even where the cache holds an earlier dynamic configuration's check.
+if(GEOSYNC_STATIC)
+  set(CMAKE_CXX_LINK_PIE_SUPPORTED OFF)
+else()
+  include(CheckPIESupported)
+  check_pie_supported(OUTPUT_VARIABLE pie_check LANGUAGES CXX)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CXX_LINK_PIE_SUPPORTED)
+    message(WARNING "The linker cannot make position-independent executables: ${pie_check}")
+  endif()
+endif()
+
+# Relative relocations packed (DT_RELR, binutils 2.38 and glibc 2.36 on):
+# a static PIE then spends about a quarter fewer instructions before main.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" GEOSYNC_HAVE_RELR)
+
+# geosync_target(name): the project's build rules on one target. The printed
+# figures must be the same bits on every machine: no fused multiply-add (GCC
+# fuses a*b+c even in ISO mode where the target has it), no excess precision.
+function(geosync_target name)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  set_target_properties(${name} PROPERTIES CXX_EXTENSIONS OFF)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wpedantic -ffp-contract=off)
+  if(GEOSYNC_X87)
+    target_compile_options(${name} PRIVATE -msse2 -mfpmath=sse)
+  endif()
+  if(GEOSYNC_STATIC OR CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # Position-independent code, and executables linked as PIEs, for
+    # address randomisation.
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # The C library checks the buffer sizes it can see, in optimised builds.
+    target_compile_definitions(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:_FORTIFY_SOURCE=2>)
+  endif()
+  if(GEOSYNC_CLANG_TIDY)
+    set_target_properties(${name} PROPERTIES CXX_CLANG_TIDY "clang-tidy;--warnings-as-errors=*")
+  endif()
+endfunction()
+
+# geosync_library(name source...): a static library of the project.
+function(geosync_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  geosync_target(${name})
+endfunction()
+
+# geosync_link_rules(name): how an executable of the project is linked: a
+# PIE on Linux, dynamically linked through geosync_target's
+# POSITION_INDEPENDENT_CODE, or static with -static-pie.
+function(geosync_link_rules name)
+  if(GEOSYNC_STATIC)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+      target_link_options(${name} PRIVATE -static-pie)
+      if(GEOSYNC_HAVE_RELR)
+        target_link_options(${name} PRIVATE LINKER:-z,pack-relative-relocs)
+      endif()
+    else()
+      target_link_options(${name} PRIVATE -static)
+    endif()
+  else()
+    if(GEOSYNC_STATIC_RUNTIME)
+      target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+      # The relocations made read-only once resolved. Not -z now: binding
+      # every symbol at start costs about 18% of a run that lasts a
+      # millisecond.
+      target_link_options(${name} PRIVATE LINKER:-z,relro)
+    endif()
+  endif()
+endfunction()
+
+# geosync_program(name source...): a program of the project.
+function(geosync_program name)
+  add_executable(${name} ${ARGN})
+  geosync_target(${name})
+  geosync_link_rules(${name})
+endfunction()
