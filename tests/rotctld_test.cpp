@@ -185,9 +185,7 @@ TEST_F(DummyRotator, RefusesAPointBelowTheHorizon) {
 // degrees a second.)
 TEST_F(DummyRotator, DishpointDrivesItAlongATrack) {
   const run_program::Invocation call{
-      {"--track=2s", "--step=1s", "--rotctld=127.0.0.1:" + port_, "5E", "0", "70S"},
-      {},
-      ""};
+      {"--track=2s", "--step=1s", "--rotctld=127.0.0.1:" + port_, "5E", "0", "70S"}, {}, ""};
   const auto result = run_program::run_native(DISHPOINT_PATH, call);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
