@@ -146,10 +146,12 @@ one() { "$dishpoint" "${elements[@]}" "BENCH 300" 0:7:12W 51:30N > "$work/out"; 
 outage() { "$dishpoint" --time=2027-01-01 --beamwidth=0.9 --sun-outage 19.2E 0:7:12W 51:30N > "$work/out"; }
 head -n 10000 "$work/sites" > "$work/sites-10k"
 outages() { "$dishpoint" --time=2027-01-01 --beamwidth=0.9 --sun-outage -b -f json < "$work/sites-10k" > "$work/out"; }
-read -r li on ou < <(fastest list one outage)
+track() { "$dishpoint" "${elements[@]}" --max-age=none --track=24h --step=1m "BENCH 300" 0:7:12W 51:30N > "$work/out"; }
+read -r li on ou tr < <(fastest list one outage track)
 echo "   --list of $(grep -c '^BENCH' "$work/geo.tle") objects: $li us (target under 50000), $(awk -v t="$li" 'BEGIN { printf "%.0f", 600e6 / t }') propagations a second, start-up included"
 echo "   one look by name among them: $on us"
 echo "   a year's Sun outages for one site: $ou us (target under 20000)"
+echo "   --track=24h --step=1m (1441 looks, each a propagation): $tr us (target under 20000)"
 start=$(microseconds)
 outages
 end=$(microseconds)

@@ -38,7 +38,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The whole steps in the duration, and whether the last of them is the end.
 struct Steps {
-  std::size_t whole;
+  std::uint64_t whole;  // 64 bits on every target: a 32-bit size_t would wrap
   bool on_end;
 };
 
@@ -46,9 +46,9 @@ Steps steps_of(double duration_s, double step_s) {
   const double steps = std::min(duration_s / step_s, kMostSteps);
   const double nearest = std::round(steps);
   if (std::fabs(steps - nearest) <= kLandsOnEnd) {
-    return {static_cast<std::size_t>(nearest), true};
+    return {static_cast<std::uint64_t>(nearest), true};
   }
-  return {static_cast<std::size_t>(std::floor(steps)), false};
+  return {static_cast<std::uint64_t>(std::floor(steps)), false};
 }
 
 // The unit line of sight of a look in the local east, north, up frame.
@@ -117,7 +117,7 @@ DurationValue parse_duration(std::string_view text) {
   return {seconds, {}};
 }
 
-std::size_t track_length(double duration_s, double step_s) {
+std::uint64_t track_length(double duration_s, double step_s) {
   const Steps steps = steps_of(duration_s, step_s);
   return steps.on_end ? steps.whole + 1 : steps.whole + 2;
 }
@@ -126,7 +126,8 @@ std::vector<TrackPoint> track(const Observer& observer,
                               const std::function<Vector(Instant)>& position, Instant from,
                               double duration_s, double step_s) {
   const Steps steps = steps_of(duration_s, step_s);
-  const std::size_t regular = steps.on_end ? steps.whole : steps.whole + 1;
+  // The caller has checked the length (track_length): it fits a size_t.
+  const auto regular = static_cast<std::size_t>(steps.on_end ? steps.whole : steps.whole + 1);
   std::vector<TrackPoint> points;
   points.reserve(regular + 1);
   const auto add = [&](Instant t) {

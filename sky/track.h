@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -40,7 +41,7 @@ struct TrackPoint {
 // How many looks track() takes over `duration_s` at `step_s` (both finite,
 // duration at least 0, step more than 0), so that a caller can refuse a track
 // too long before computing it. At most about 1e18, however long the track.
-std::size_t track_length(double duration_s, double step_s);
+std::uint64_t track_length(double duration_s, double step_s);
 
 // The looks from `observer` at the satellite whose Earth-fixed position (km)
 // at an instant `position` gives: at `from`, from + step, from + 2 step, ...

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -192,24 +191,6 @@ TEST(Track, TheFigureEightAgainstABruteForceSummary) {
     EXPECT_EQ(summary.least_elevation, low->elevation);
     EXPECT_EQ(summary.greatest_elevation, high->elevation);
   }
-}
-
-TEST(Track, ADayAtOneMinuteIsQuick) {
-  const Observer observer(Site{48.1, 11.6, 520});
-  const auto orbit = [](Instant t) { return inclined_orbit(5, 19.2, t); };
-  auto best = std::chrono::steady_clock::duration::max();
-  for (int run = 0; run < 5; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    const auto points = geosync::sky::track(observer, orbit, kFrom, 86400, 60);
-    const auto summary = geosync::sky::summarise(points);
-    best = std::min(best, std::chrono::steady_clock::now() - start);
-    ASSERT_EQ(points.size(), 1441U);
-    ASSERT_GT(summary.greatest_offset, 0);
-  }
-  EXPECT_LT(best, std::chrono::milliseconds(20));
-  RecordProperty(
-      "best_microseconds",
-      std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(best).count()));
 }
 
 }  // namespace
