@@ -1,22 +1,22 @@
-# The project's build rules: geosync_target, geosync_library,
-# geosync_link_rules and geosync_program. Included from the top-level
-# CMakeLists.txt after its options (GEOSYNC_STATIC, GEOSYNC_STATIC_RUNTIME,
-# GEOSYNC_CLANG_TIDY).
+# The project's build rules: lookangle_target, lookangle_library,
+# lookangle_link_rules and lookangle_program. Included from the top-level
+# CMakeLists.txt after its options (LOOKANGLE_STATIC, LOOKANGLE_STATIC_RUNTIME,
+# LOOKANGLE_CLANG_TIDY).
 
 # 32-bit x86 computes in the x87 unit's 80-bit registers unless told
 # otherwise; the figures must be the same bits as on every other machine, so
 # the arithmetic is done in SSE2's double precision (every x86 since 2001 has it).
-set(GEOSYNC_X87 OFF)
+set(LOOKANGLE_X87 OFF)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
-  set(GEOSYNC_X87 ON)
+  set(LOOKANGLE_X87 ON)
 endif()
 
 # POSITION_INDEPENDENT_CODE on an executable links it as a PIE (-pie) once
 # CMake has checked that the toolchain can. A fully static build links its
-# PIE with -static-pie instead (geosync_link_rules), which a later -pie would
+# PIE with -static-pie instead (lookangle_link_rules), which a later -pie would
 # turn back into a dynamically linked one: there CMake's -pie is switched
 # off, even where the cache holds an earlier dynamic configuration's check.
-if(GEOSYNC_STATIC)
+if(LOOKANGLE_STATIC)
   set(CMAKE_CXX_LINK_PIE_SUPPORTED OFF)
 else()
   include(CheckPIESupported)
@@ -29,19 +29,19 @@ endif()
 # Relative relocations packed (DT_RELR, binutils 2.38 and glibc 2.36 on):
 # a static PIE then spends about a quarter fewer instructions before main.
 include(CheckLinkerFlag)
-check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" GEOSYNC_HAVE_RELR)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" LOOKANGLE_HAVE_RELR)
 
-# geosync_target(name): the project's build rules on one target. The printed
+# lookangle_target(name): the project's build rules on one target. The printed
 # figures must be the same bits on every machine: no fused multiply-add (GCC
 # fuses a*b+c even in ISO mode where the target has it), no excess precision.
-function(geosync_target name)
+function(lookangle_target name)
   target_compile_features(${name} PUBLIC cxx_std_20)
   set_target_properties(${name} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wpedantic -ffp-contract=off)
-  if(GEOSYNC_X87)
+  if(LOOKANGLE_X87)
     target_compile_options(${name} PRIVATE -msse2 -mfpmath=sse)
   endif()
-  if(GEOSYNC_STATIC OR CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  if(LOOKANGLE_STATIC OR CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # Position-independent code, and executables linked as PIEs, for
     # address randomisation.
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -50,33 +50,33 @@ function(geosync_target name)
     # The C library checks the buffer sizes it can see, in optimised builds.
     target_compile_definitions(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:_FORTIFY_SOURCE=2>)
   endif()
-  if(GEOSYNC_CLANG_TIDY)
+  if(LOOKANGLE_CLANG_TIDY)
     set_target_properties(${name} PROPERTIES CXX_CLANG_TIDY "clang-tidy;--warnings-as-errors=*")
   endif()
 endfunction()
 
-# geosync_library(name source...): a static library of the project.
-function(geosync_library name)
+# lookangle_library(name source...): a static library of the project.
+function(lookangle_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  geosync_target(${name})
+  lookangle_target(${name})
 endfunction()
 
-# geosync_link_rules(name): how an executable of the project is linked: a
-# PIE on Linux, dynamically linked through geosync_target's
+# lookangle_link_rules(name): how an executable of the project is linked: a
+# PIE on Linux, dynamically linked through lookangle_target's
 # POSITION_INDEPENDENT_CODE, or static with -static-pie.
-function(geosync_link_rules name)
-  if(GEOSYNC_STATIC)
+function(lookangle_link_rules name)
+  if(LOOKANGLE_STATIC)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
       target_link_options(${name} PRIVATE -static-pie)
-      if(GEOSYNC_HAVE_RELR)
+      if(LOOKANGLE_HAVE_RELR)
         target_link_options(${name} PRIVATE LINKER:-z,pack-relative-relocs)
       endif()
     else()
       target_link_options(${name} PRIVATE -static)
     endif()
   else()
-    if(GEOSYNC_STATIC_RUNTIME)
+    if(LOOKANGLE_STATIC_RUNTIME)
       target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
     endif()
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -88,9 +88,9 @@ function(geosync_link_rules name)
   endif()
 endfunction()
 
-# geosync_program(name source...): a program of the project.
-function(geosync_program name)
+# lookangle_program(name source...): a program of the project.
+function(lookangle_program name)
   add_executable(${name} ${ARGN})
-  geosync_target(${name})
-  geosync_link_rules(${name})
+  lookangle_target(${name})
+  lookangle_link_rules(${name})
 endfunction()

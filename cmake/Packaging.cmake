@@ -26,7 +26,7 @@ set(CPACK_RPM_PACKAGE_URL "https://lookangle.invalid/")
 set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none")
 set(CPACK_STRIP_FILES ON)
-if(GEOSYNC_STATIC AND NOT WIN32)
+if(LOOKANGLE_STATIC AND NOT WIN32)
   # One file that runs on any distribution of this kind of machine.
   string(TOLOWER "${CMAKE_SYSTEM_NAME}" system)
   set(CPACK_PACKAGE_FILE_NAME lookangle-${PROJECT_VERSION}-${system}-${CMAKE_SYSTEM_PROCESSOR}-static)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <system_error>
 
-namespace geosync {
+namespace lookangle {
 
 namespace {
 
@@ -96,4 +96,4 @@ AngleParse parse_angle(std::string_view text) noexcept {
   return {true, value, pos};
 }
 
-}  // namespace geosync
+}  // namespace lookangle

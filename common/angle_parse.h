@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace geosync {
+namespace lookangle {
 
 // The outcome of parsing one angle text.
 struct AngleParse {
@@ -22,4 +22,4 @@ struct AngleParse {
 // letter is ignored. Every byte of `text` counts, a NUL included.
 AngleParse parse_angle(std::string_view text) noexcept;
 
-}  // namespace geosync
+}  // namespace lookangle

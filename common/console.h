@@ -7,7 +7,7 @@
 
 #include "common/text.h"
 
-namespace geosync {
+namespace lookangle {
 
 // A TCP connection that carries lines of text, as Hamlib's rotctld speaks
 // them. Closed when destroyed.
@@ -104,4 +104,4 @@ inline int write_whole_output(Console& console, std::string_view text) {
   return error != 0 ? error : console.close_output();
 }
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <system_error>
 
-namespace geosync {
+namespace lookangle {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::optional<double> read_decimal(std::string_view text) {
   return value + 0.0;
 }
 
-}  // namespace geosync
+}  // namespace lookangle

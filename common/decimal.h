@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-namespace geosync {
+namespace lookangle {
 
 // A decimal number as data files and option values write it: an optional
 // sign, digits with an optional point and fraction, an optional exponent;
@@ -12,4 +12,4 @@ namespace geosync {
 // double's. A negative zero reads as 0.
 std::optional<double> read_decimal(std::string_view text);
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace geosync {
+namespace lookangle {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::string format_fixed(double value, int width, int decimals) {
   return text;
 }
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace geosync {
+namespace lookangle {
 
 // Fixed-point text of `value` with `decimals` digits after the point,
 // right-aligned in at least `width` characters: the behaviour of "%W.Df".
@@ -17,4 +17,4 @@ namespace geosync {
 // or `decimals` is negative.
 std::string format_fixed(double value, int width, int decimals);
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace geosync {
+namespace lookangle {
 
 namespace {
 
@@ -179,4 +179,4 @@ int ProgramOutput::finish(int status) {
   return status;
 }
 
-}  // namespace geosync
+}  // namespace lookangle

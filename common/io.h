@@ -14,7 +14,7 @@
 // The I/O layer of every program: standard output and standard error
 // collected in blocks, and standard input split into lines, all in the
 // console's text conventions.
-namespace geosync {
+namespace lookangle {
 
 enum class StandardStream { output, error };
 
@@ -248,4 +248,4 @@ class ProgramOutput {
   StreamBuffer err_;
 };
 
-}  // namespace geosync
+}  // namespace lookangle

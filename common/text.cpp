@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace geosync {
+namespace lookangle {
 
 void append_text(std::string& out, std::string_view text, const TextConventions& conventions) {
   if (conventions.newline == "\n") {
@@ -36,4 +36,4 @@ std::string system_error_message(std::string_view program, std::string_view what
   return line;
 }
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace geosync {
+namespace lookangle {
 
 // How a platform's text streams mark line ends and the end of input. The
 // programs build their text with "\n" line ends; the I/O layer writes each
@@ -31,4 +31,4 @@ std::string error_text(int error);
 // "read" or "write".
 std::string system_error_message(std::string_view program, std::string_view what, int error);
 
-}  // namespace geosync
+}  // namespace lookangle

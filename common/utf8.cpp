@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-namespace geosync {
+namespace lookangle {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::string_view without_byte_order_mark(std::string_view text) {
   return text;
 }
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -6,7 +6,7 @@
 
 // UTF-8 text in messages: what a user typed, shown so that it reads as typed
 // and cannot be mistaken for anything else.
-namespace geosync {
+namespace lookangle {
 
 // The length in bytes of the well-formed UTF-8 character at `text[at]`
 // (shortest form, no surrogate, at most U+10FFFF), or 0 when the bytes there
@@ -38,4 +38,4 @@ std::string csv_field(std::string_view text);
 // `text` without a UTF-8 byte-order mark at its start.
 std::string_view without_byte_order_mark(std::string_view text);
 
-}  // namespace geosync
+}  // namespace lookangle

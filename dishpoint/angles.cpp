@@ -7,7 +7,7 @@
 #include "common/utf8.h"
 #include "sky/earth.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 namespace {
 
@@ -217,4 +217,4 @@ AngleValue check_angle(std::string_view given, AngleKind kind) {
   return {degrees, {}};
 }
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 // What an angle given to dishpoint stands for; each kind has its own letters
 // and range.
@@ -28,4 +28,4 @@ struct AngleValue {
 // 51°30'N, 0°7'12"W), and a UTF-8 byte-order mark before the text is skipped.
 AngleValue check_angle(std::string_view given, AngleKind kind);
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

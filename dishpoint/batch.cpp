@@ -4,7 +4,7 @@
 
 #include "common/utf8.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 namespace {
 
@@ -85,4 +85,4 @@ BatchLine split_batch_line(std::string_view line) {
   return result;
 }
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

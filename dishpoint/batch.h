@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 // A line of a batch longer than this is a bad line.
 inline constexpr std::size_t kBatchLineMax = 4096;
@@ -23,4 +23,4 @@ struct BatchLine {
 
 BatchLine split_batch_line(std::string_view line);
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

@@ -14,7 +14,7 @@
 #include "dishpoint/angles.h"
 #include "dishpoint/orbit.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 namespace {
 
@@ -258,4 +258,4 @@ std::vector<const sky::ElementSet*> geosynchronous(const Catalog& catalog, sky::
   return found;
 }
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

@@ -9,7 +9,7 @@
 
 // The satellites of the element files loaded, and what a SATELLITE argument
 // names among them.
-namespace geosync::dish {
+namespace lookangle::dish {
 
 // What a SATELLITE argument is, tried in this order:
 enum class QueryKind {
@@ -55,4 +55,4 @@ LookupResult find_satellite(const Catalog& catalog, std::string_view query, sky:
 // revolutions a day, in the order of the catalogue numbers.
 std::vector<const sky::ElementSet*> geosynchronous(const Catalog& catalog, sky::Instant time);
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

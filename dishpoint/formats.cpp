@@ -10,7 +10,7 @@
 #include "common/utf8.h"
 #include "sky/time.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 namespace {
 
@@ -759,4 +759,4 @@ std::string format_bearing_csv(const Record& record) {
   return out;
 }
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

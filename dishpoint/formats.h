@@ -5,7 +5,7 @@
 
 #include "dishpoint/record.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 // The formats, each returning text with "\n" line ends. Text uses the UTF-8
 // degree sign and hemisphere letters; JSON (one object on one line) and CSV
@@ -59,4 +59,4 @@ std::string site_text(const sky::Site& site);
 // longitudes", "none".
 std::string arc_text(const std::optional<sky::Arc>& arc);
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

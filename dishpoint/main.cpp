@@ -6,8 +6,8 @@
 #include "platform/system_console.h"
 
 int main(int argc, char** argv) {
-  geosync::SystemConsole console;
-  geosync::platform::use_utf8_console_output();
+  lookangle::SystemConsole console;
+  lookangle::platform::use_utf8_console_output();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return geosync::dish::run_dishpoint(console, args);
+  return lookangle::dish::run_dishpoint(console, args);
 }

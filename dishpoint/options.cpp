@@ -10,7 +10,7 @@
 #include "dishpoint/version.h"
 #include "sky/track.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 namespace {
 
@@ -460,4 +460,4 @@ std::string version_text() {
          "Copyright (c) 2026 The lookangle authors. MIT licence.\n";
 }
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

@@ -10,7 +10,7 @@
 #include "sky/obstacle.h"
 #include "sky/time.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 enum class Format { text, json, csv };
 
@@ -101,4 +101,4 @@ CommandLine parse_command_line(std::span<const std::string_view> args);
 std::string help_text();
 std::string version_text();
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

@@ -4,7 +4,7 @@
 
 #include "sky/sidereal.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 std::string_view class_name(SatelliteClass klass) {
   switch (klass) {
@@ -60,4 +60,4 @@ std::variant<SatelliteAt, sky::Sgp4Error> satellite_at(const sky::ElementSet& el
   return at;
 }
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

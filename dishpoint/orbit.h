@@ -12,7 +12,7 @@
 
 // A satellite from its elements: where it is at an instant, and what kind of
 // orbit its mean elements describe.
-namespace geosync::dish {
+namespace lookangle::dish {
 
 // The Earth's rotation in a day of 86400 s, degrees: 1.00273790935 turns,
 // the ratio of the mean solar day to the sidereal day.
@@ -80,4 +80,4 @@ std::variant<SatelliteAt, sky::Sgp4Error> satellite_at(const sky::ElementSet& el
                                                        const sky::Propagator& propagator,
                                                        sky::Instant time);
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

@@ -23,7 +23,7 @@
 #include "sky/track.h"
 #include "sky/wmm.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 namespace {
 
@@ -625,4 +625,4 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
                        : run_look_command(console, output, plan, options, elements);
 }
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

@@ -5,7 +5,7 @@
 
 #include "common/console.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 // One whole run of dishpoint over `console` with the arguments after the
 // program's name. Returns the exit status: 0 when every look was computed and
@@ -13,4 +13,4 @@ namespace geosync::dish {
 // line was wrong; each failure is explained on standard error.
 int run_dishpoint(Console& console, std::span<const std::string_view> args);
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

@@ -4,7 +4,7 @@
 
 #include "sky/wmm.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 std::optional<ModelField> model_field(const sky::Site& site, sky::Instant time) {
   const double year = sky::decimal_year(time);
@@ -109,4 +109,4 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   return record;
 }
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

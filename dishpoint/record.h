@@ -13,7 +13,7 @@
 #include "sky/time.h"
 #include "sky/track.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 // How far a compass can be trusted at the site, by the horizontal strength
 // of the Earth's field (the World Magnetic Model's advice): `caution` below
@@ -140,4 +140,4 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
 // The look at a satellite fixed above `longitude`.
 Record compute(double longitude, const sky::Site& site, const LookSettings& settings);
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

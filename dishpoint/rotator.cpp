@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 namespace {
 
@@ -212,4 +212,4 @@ PositionReading read_position(const RotatorIo& io) {
   return reading;
 }
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

@@ -12,7 +12,7 @@
 
 // An antenna rotator driven through the network protocol of Hamlib's
 // rotctld: lines of plain text, a command and its answer.
-namespace geosync::dish {
+namespace lookangle::dish {
 
 // How long the rotator has to answer a command, or to take it, in ms.
 inline constexpr int kRotatorTimeoutMs = 5000;
@@ -81,4 +81,4 @@ struct PositionReading {
 };
 PositionReading read_position(const RotatorIo& io);
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

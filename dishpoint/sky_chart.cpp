@@ -12,7 +12,7 @@
 #include "dishpoint/formats.h"
 #include "sky/sun.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 namespace {
 
@@ -459,4 +459,4 @@ std::string list_chart(const sky::Site& site, double mask, const std::vector<Rec
   return svg;
 }
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

@@ -5,7 +5,7 @@
 
 #include "dishpoint/record.h"
 
-namespace geosync::dish {
+namespace lookangle::dish {
 
 // The sky chart of the look: one self-contained SVG 1.1 document, the same
 // bytes for the same look.
@@ -16,4 +16,4 @@ std::string sky_chart(const Record& record);
 // labelled mark, labels kept off each other.
 std::string list_chart(const sky::Site& site, double mask, const std::vector<Record>& records);
 
-}  // namespace geosync::dish
+}  // namespace lookangle::dish

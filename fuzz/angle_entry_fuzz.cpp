@@ -38,7 +38,7 @@ bool ends_like_south(int c) { return c == 'E' || c == 'e' || c == 'S' || c == 's
 // Properties of one parse: an accepted value is finite, and the leading minus
 // and the letter only ever flip the sign of what the number alone gives; a
 // rejection points at a character of the text that cannot end a number.
-void check_parse(std::string_view text, const geosync::AngleParse& parsed) {
+void check_parse(std::string_view text, const lookangle::AngleParse& parsed) {
   check(parsed.end <= text.size(), "parse ends within the text");
   const int at = parsed.end < text.size() ? static_cast<unsigned char>(text[parsed.end]) : -1;
   if (!parsed.accepted) {
@@ -51,7 +51,7 @@ void check_parse(std::string_view text, const geosync::AngleParse& parsed) {
         "accepted angle ends at a letter, newline or the end");
   const bool minus = !text.empty() && text[0] == '-';
   const std::size_t from = minus ? 1 : 0;
-  const auto number = geosync::parse_angle(text.substr(from, parsed.end - from));
+  const auto number = lookangle::parse_angle(text.substr(from, parsed.end - from));
   check(number.accepted && number.end == parsed.end - from, "the number alone parses");
   const bool flip = minus != ends_like_south(at);
   const double expected = flip ? -number.degrees : number.degrees;
@@ -80,7 +80,7 @@ class LineModel {
     }
     const auto newline = text_.find('\n', at_);
     const std::size_t end = std::min(
-        {at_ + geosync::kLineMax, newline == std::string::npos ? text_.size() : newline + 1});
+        {at_ + lookangle::kLineMax, newline == std::string::npos ? text_.size() : newline + 1});
     std::string line = text_.substr(at_, end - at_);
     at_ = end;
     return line;
@@ -114,10 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.read_failure = EIO;
   }
   const bool dos = (flags & 16U) != 0;
-  console.text = dos ? geosync::kDosText : geosync::kUnixText;
+  console.text = dos ? lookangle::kDosText : lookangle::kUnixText;
 
   // What the run must write, worked out from the model.
-  const auto questions = geosync::lookangle_questions(ask_observer);
+  const auto questions = lookangle::lookangle_questions(ask_observer);
   LineModel lines(console.input, dos);
   std::string errors;
   std::array<double, 3> angles{};
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            ? console.variables.find(std::string_view(questions[q].variable))
                            : console.variables.end();
     if (found != console.variables.end()) {
-      text = found->second.substr(0, geosync::kLineMax);
+      text = found->second.substr(0, lookangle::kLineMax);
     } else {
       errors += std::string(questions[q].prompt) + ": ";
       text = lines.next();
@@ -142,29 +142,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         status = 1;
         break;
       }
-      const auto parsed = geosync::parse_angle(*text);
+      const auto parsed = lookangle::parse_angle(*text);
       check_parse(*text, parsed);
       if (parsed.accepted) {
         angles[q] = parsed.degrees;
         break;
       }
       errors += *text + std::string(parsed.end, ' ') + "^-----Error in input\n\n";
-      errors += geosync::kAngleHelp;
+      errors += lookangle::kAngleHelp;
       errors += std::string(questions[q].prompt) + ": ";
       text = lines.next();
     }
   }
 
   const std::array<const char*, 2> argv{"lookangle", ask_observer ? "-i" : "-I"};
-  check(geosync::run_lookangle(console, 2, argv.data()) == status, "exit status");
-  check(console.errors == geosync::to_platform_text(errors, console.text),
+  check(lookangle::run_lookangle(console, 2, argv.data()) == status, "exit status");
+  check(console.errors == lookangle::to_platform_text(errors, console.text),
         "standard error as the model has it");
   if (status == 0) {
     check(console.output_writes == 1, "report written once");
     check(console.errors_at_output == console.errors, "report written after all of standard error");
     check(console.output ==
-              geosync::to_platform_text(
-                  geosync::look_angle_report({angles[0], angles[1], angles[2]}), console.text),
+              lookangle::to_platform_text(
+                  lookangle::look_angle_report({angles[0], angles[1], angles[2]}), console.text),
           "report");
   } else {
     check(console.output_writes == 0, "no report without three angles");

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.variables = {{"ICBM_LONG", "75W"}, {"ICBM_LAT", "40N"}};
   }
   const std::vector<std::string_view> args(owned.begin(), owned.end());
-  const int status = geosync::dish::run_dishpoint(console, args);
+  const int status = lookangle::dish::run_dishpoint(console, args);
   check(status >= 0 && status <= 2, "exit status 0, 1 or 2");
   if (status == 2) {
     check(console.output_writes == 0, "nothing on standard output after a usage error");

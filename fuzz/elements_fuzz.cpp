@@ -18,17 +18,17 @@
 
 namespace {
 
-using geosync::sky::ElementFile;
-using geosync::sky::ElementSet;
-using geosync::sky::format_time;
-using geosync::sky::Instant;
-using geosync::sky::parse_time;
+using lookangle::sky::ElementFile;
+using lookangle::sky::ElementSet;
+using lookangle::sky::format_time;
+using lookangle::sky::Instant;
+using lookangle::sky::parse_time;
 
 using fuzz::check;
 
 bool printable(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = geosync::utf8_length(text, at);
+    const std::size_t length = lookangle::utf8_length(text, at);
     const auto byte = static_cast<unsigned char>(text[at]);
     if (length == 0 || byte < 0x20 || byte == 0x7F) {
       return false;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char c : text) {
     lines += c == '\n' ? 1 : 0;
   }
-  const ElementFile file = geosync::sky::read_elements(text, "fuzz");
+  const ElementFile file = lookangle::sky::read_elements(text, "fuzz");
   if (!file.refused.empty()) {
     check(file.sets.empty() && file.problems.empty(), "a refused file has nothing else");
   } else {
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ElementSet& set : file.sets) {
     check_set(set, lines);
   }
-  const ElementFile unchecked = geosync::sky::read_elements(
-      text, "fuzz", geosync::sky::ElementReading{.tle_checksums = false});
+  const ElementFile unchecked = lookangle::sky::read_elements(
+      text, "fuzz", lookangle::sky::ElementReading{.tle_checksums = false});
   check(unchecked.sets.size() >= file.sets.size(), "no checksums lose no set");
 
   const auto time = parse_time(text.substr(0, text.find('\n')));

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&value, bytes.take(sizeof value).data(), sizeof value);
   const int width = bytes.byte() % 24;
   const int decimals = bytes.byte() % 10;
-  const auto got = geosync::format_fixed(value, width, decimals);
+  const auto got = lookangle::format_fixed(value, width, decimals);
   const auto want = exact_decimal::reference_fixed(value, width, decimals);
   if (got != want) {
     static_cast<void>(std::fprintf(stderr, "%a as %%%d.%df: \"%s\", exact rule gives \"%s\"\n",

@@ -4,7 +4,7 @@
 
 #include "common/angle_parse.h"
 
-namespace geosync {
+namespace lookangle {
 
 std::optional<double> ask_angle(const EntryStreams& io, std::string_view prompt,
                                 const char* variable) {
@@ -44,4 +44,4 @@ std::optional<double> ask_angle(const EntryStreams& io, std::string_view prompt,
   }
 }
 
-}  // namespace geosync
+}  // namespace lookangle

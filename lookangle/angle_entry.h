@@ -12,7 +12,7 @@
 #include "common/console.h"
 #include "common/io.h"
 
-namespace geosync {
+namespace lookangle {
 
 // At most this many characters of a line or an environment value are parsed.
 inline constexpr std::size_t kLineMax = 29;
@@ -52,4 +52,4 @@ struct EntryStreams {
 std::optional<double> ask_angle(const EntryStreams& io, std::string_view prompt,
                                 const char* variable);
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace geosync {
+namespace lookangle {
 
 namespace {
 
@@ -65,4 +65,4 @@ LookAngles look_angles(const LookInput& look) {
 
 double limit_latitude() { return std::acos(kEarthRadius / kOrbitRadius) * 180 / kPi; }
 
-}  // namespace geosync
+}  // namespace lookangle

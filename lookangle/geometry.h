@@ -1,6 +1,6 @@
 #pragma once
 
-namespace geosync {
+namespace lookangle {
 
 // The three angles of one look, in degrees: longitudes west positive,
 // latitude north positive. No range is assumed.
@@ -38,4 +38,4 @@ LookAngles look_angles(const LookInput& look);
 // acos(6378.099 / 42240.31), 81.31537523626001.
 double limit_latitude();
 
-}  // namespace geosync
+}  // namespace lookangle

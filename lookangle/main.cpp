@@ -2,6 +2,6 @@
 #include "platform/system_console.h"
 
 int main(int argc, char** argv) {
-  geosync::SystemConsole console;
-  return geosync::run_lookangle(console, argc, argv);
+  lookangle::SystemConsole console;
+  return lookangle::run_lookangle(console, argc, argv);
 }

@@ -7,7 +7,7 @@
 #include "lookangle/geometry.h"
 #include "lookangle/report.h"
 
-namespace geosync {
+namespace lookangle {
 
 namespace {
 
@@ -68,4 +68,4 @@ int run_lookangle(Console& console, int argc, const char* const* argv) {
   return 0;
 }
 
-}  // namespace geosync
+}  // namespace lookangle

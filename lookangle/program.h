@@ -5,7 +5,7 @@
 #include "common/console.h"
 #include "lookangle/geometry.h"
 
-namespace geosync {
+namespace lookangle {
 
 // One angle lookangle asks for: the prompt, the environment variable that
 // answers it instead (or nullptr), and the angle of the look it gives.
@@ -29,4 +29,4 @@ std::array<Question, 3> lookangle_questions(bool ask_observer);
 // line of its own.
 int run_lookangle(Console& console, int argc, const char* const* argv);
 
-}  // namespace geosync
+}  // namespace lookangle

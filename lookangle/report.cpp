@@ -4,7 +4,7 @@
 
 #include "common/fixed.h"
 
-namespace geosync {
+namespace lookangle {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::string format_report(const LookAngles& angles) {
 
 std::string look_angle_report(const LookInput& look) { return format_report(look_angles(look)); }
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -4,7 +4,7 @@
 
 #include "lookangle/geometry.h"
 
-namespace geosync {
+namespace lookangle {
 
 // Appends the label of longitude `x` (degrees, west positive): the magnitude
 // as "%5.1f", the degree sign and the letter W, E or, for exactly 0, a blank.
@@ -23,4 +23,4 @@ std::string format_report(const LookAngles& angles);
 // The report of one look: format_report(look_angles(look)).
 std::string look_angle_report(const LookInput& look);
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -2,7 +2,7 @@
 // at run time and not folded away by the compiler.
 #include "orbitradius/orbit.h"
 
-namespace geosync {
+namespace lookangle {
 
 const double DAY_SECONDS = 86400.0;
 const double GM_TIMES_DAY = 3.443897088e19;
@@ -10,4 +10,4 @@ const double FOUR_PI_SQUARED = 39.478417604357496;
 const double CUBE_ROOT_EXPONENT = 0.333333;
 const double METRES_PER_KM = 1000.0;
 
-}  // namespace geosync
+}  // namespace lookangle

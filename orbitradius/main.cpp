@@ -4,8 +4,8 @@
 
 // Arguments, environment and standard input are never looked at.
 int main() {
-  geosync::SystemConsole console;
-  geosync::ProgramOutput output(console, "orbitradius");
-  output.out(geosync::orbit_radius_line());
+  lookangle::SystemConsole console;
+  lookangle::ProgramOutput output(console, "orbitradius");
+  output.out(lookangle::orbit_radius_line());
   return output.finish(0);
 }

@@ -4,7 +4,7 @@
 
 #include "common/fixed.h"
 
-namespace geosync {
+namespace lookangle {
 
 double orbit_radius_km() {
   double work = DAY_SECONDS;                   // T, s
@@ -16,4 +16,4 @@ double orbit_radius_km() {
 
 std::string orbit_radius_line() { return format_fixed(orbit_radius_km(), 0, 6) + " Km\n"; }
 
-}  // namespace geosync
+}  // namespace lookangle

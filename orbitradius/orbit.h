@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace geosync {
+namespace lookangle {
 
 // Kepler's third law for a circular orbit, radius³ = μ·T² / (4π²), with the
 // Earth's gravitational parameter μ = 3.985992e14 m³/s² and T one day. Each
@@ -20,4 +20,4 @@ double orbit_radius_km();
 // The line orbitradius prints: the radius as "%f", then " Km\n".
 std::string orbit_radius_line();
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -11,7 +11,7 @@
 
 #include "common/text.h"
 
-namespace geosync::platform {
+namespace lookangle::platform {
 
 // Line ends and end-of-input byte of this platform's text streams: LF on
 // Unix; CR LF and Ctrl-Z on Windows.
@@ -106,4 +106,4 @@ bool interrupted() noexcept;
 // or EINTR as soon as interrupted() is true (checked at least every 50 ms).
 int wait_until(double unix_seconds) noexcept;
 
-}  // namespace geosync::platform
+}  // namespace lookangle::platform

@@ -18,7 +18,7 @@
 
 #include "platform/platform.h"
 
-namespace geosync::platform {
+namespace lookangle::platform {
 
 TextConventions text_conventions() noexcept { return kUnixText; }
 
@@ -404,4 +404,4 @@ int wait_until(double unix_seconds) noexcept {
   }
 }
 
-}  // namespace geosync::platform
+}  // namespace lookangle::platform

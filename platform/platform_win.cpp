@@ -18,7 +18,7 @@
 
 #include "platform/platform.h"
 
-namespace geosync::platform {
+namespace lookangle::platform {
 
 namespace {
 
@@ -468,4 +468,4 @@ int wait_until(double unix_seconds) noexcept {
   }
 }
 
-}  // namespace geosync::platform
+}  // namespace lookangle::platform

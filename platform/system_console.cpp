@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 
-namespace geosync {
+namespace lookangle {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool SystemConsole::interrupted() { return platform::interrupted(); }
 
 int SystemConsole::wait_until(double unix_seconds) { return platform::wait_until(unix_seconds); }
 
-}  // namespace geosync
+}  // namespace lookangle

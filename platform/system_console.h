@@ -2,7 +2,7 @@
 
 #include "common/console.h"
 
-namespace geosync {
+namespace lookangle {
 
 // The process's own standard streams and environment, through the platform layer.
 class SystemConsole final : public Console {
@@ -25,4 +25,4 @@ class SystemConsole final : public Console {
   int wait_until(double unix_seconds) override;
 };
 
-}  // namespace geosync
+}  // namespace lookangle

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 namespace {
 
@@ -258,4 +258,4 @@ Site geodetic_of(const Vector& earth_fixed) {
   return {std::atan2(along_z, along_p) / kRadian + 0.0, longitude + 0.0, height * 1000};
 }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -4,7 +4,7 @@
 
 // The WGS-84 model of dishpoint. Inside the geometry longitudes are east
 // positive and latitudes north positive, in degrees; lengths in km.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 inline constexpr double kSemiMajorAxis = 6378.137;              // a, km
 inline constexpr double kFlattening = 1 / 298.257223563;        // f
@@ -119,4 +119,4 @@ double normalise_longitude(double degrees);
 // latitude is ±90° and the longitude 0.
 Site geodetic_of(const Vector& earth_fixed);
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -14,7 +14,7 @@
 #include "common/decimal.h"
 #include "common/utf8.h"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 namespace {
 
@@ -227,7 +227,7 @@ std::optional<double> implied_point(std::string_view field) {
     return std::nullopt;
   }
   digits += rest;
-  return geosync::read_decimal(digits);
+  return lookangle::read_decimal(digits);
 }
 
 // The TLE's exponent form: an optional sign, digits read after an implied
@@ -252,7 +252,7 @@ std::optional<double> exponent_form(std::string_view field) {
   written += text.substr(digits_start, at - digits_start);
   written += 'e';
   written += text.substr(at);
-  const auto value = geosync::read_decimal(written);
+  const auto value = lookangle::read_decimal(written);
   if (!value) {
     return std::nullopt;
   }
@@ -330,7 +330,7 @@ std::string read_epoch(std::string_view field, Instant& epoch) {
 // A number in a TLE field, blanks around it allowed; `what` names the field
 // in the message.
 std::string read_field_number(std::string_view field, std::string_view what, double& out) {
-  const auto value = geosync::read_decimal(trim(field));
+  const auto value = lookangle::read_decimal(trim(field));
   if (!value) {
     return std::string(what) + " " + shown(trim(field)) + " is not a number";
   }
@@ -656,7 +656,7 @@ std::string read_omm(const OmmValues& values, ElementSet& set) {
         std::pair{kMeanMotionDdot, &set.mean_motion_ddot}}) {
     *out = 0;
     if (!text(key).empty()) {
-      const auto value = geosync::read_decimal(text(key));
+      const auto value = lookangle::read_decimal(text(key));
       if (!value) {
         return name(key) + " " + shown(text(key)) + " is not a number";
       }
@@ -1084,4 +1084,4 @@ ElementFile read_elements(std::string_view text, std::string_view source_name,
   return file;
 }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

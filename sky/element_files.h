@@ -8,7 +8,7 @@
 #include "sky/elements.h"
 
 // Element files as element services serve them, read from their text.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 // An entry of the file that was skipped: the file's line (from 1) where the
 // entry starts, and what is wrong with it ("line 2's checksum is 3, not the
@@ -50,4 +50,4 @@ struct ElementReading {
 ElementFile read_elements(std::string_view text, std::string_view source_name,
                           const ElementReading& reading = {});
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

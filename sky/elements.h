@@ -6,7 +6,7 @@
 
 #include "sky/time.h"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 // One set of mean orbital elements as an element service publishes it (a
 // TLE, or an OMM in CSV or JSON), in the units of the TLE: SGP4/SDP4's input.
@@ -32,4 +32,4 @@ struct ElementSet {
   std::size_t line = 0;
 };
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -9,7 +9,7 @@
 
 #include "common/decimal.h"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 namespace {
 
@@ -623,4 +623,4 @@ std::vector<Arc> visible_arcs(const Observer& observer, double mask_deg,
   return stretches;
 }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -11,7 +11,7 @@
 // A horizon profile: the elevation of the ground, trees and buildings seen
 // from the dish, as a function of true azimuth, and the stretches of the
 // geostationary arc that stand above it.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 struct HorizonPoint {
   double azimuth;    // degrees clockwise from true north, [0, 360)
@@ -71,4 +71,4 @@ double horizon_elevation(const std::vector<HorizonPoint>& sorted, double azimuth
 std::vector<Arc> visible_arcs(const Observer& observer, double mask_deg,
                               const std::vector<HorizonPoint>& sorted);
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

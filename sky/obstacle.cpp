@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 namespace {
 
@@ -63,4 +63,4 @@ Clearance clearance(const Obstacle& obstacle, double elevation) {
   return {margin, margin >= 0, tallest, clear_distance(elevation, obstacle.height_m)};
 }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

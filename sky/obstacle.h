@@ -11,7 +11,7 @@
 // the dish toward the satellite's azimuth, 0 or more. Heights are radial,
 // above the sphere through the dish (the dish's own level, which the Earth's
 // curvature makes fall away with distance): positive above it, negative below.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 // The Earth's mean radius, 6371 km: the IUGG's R₁ is 6371.0088 km, and the
 // sphere stands in for the ellipsoid's local curvature only to 0.5% anyway.
@@ -60,4 +60,4 @@ std::optional<double> clear_distance(double elevation, double height_m);
 // The obstacle against the line of sight at `elevation` (degrees).
 Clearance clearance(const Obstacle& obstacle, double elevation);
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

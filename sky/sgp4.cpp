@@ -9,7 +9,7 @@
 // verification states hold to about 1e-7 km only when the roundings are the
 // same. Integer powers are written as products, so that they round the same
 // with every C library.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 namespace {
 
@@ -810,4 +810,4 @@ Sgp4Result propagate(const Propagator& p, Instant t) {
   return propagate(p, (t.unix_seconds - p.epoch.unix_seconds) / 60);
 }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -12,7 +12,7 @@
 // Hujsak and Kelso, AIAA 2006-6753), WGS-72 constants, the improved mode of
 // operation. Orbits of 225 minutes or longer take the deep-space terms: the
 // Sun's and the Moon's, and the resonances of 12-hour and 24-hour orbits.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 // The published error conditions, with their published numbers.
 enum class Sgp4Error {
@@ -128,4 +128,4 @@ Sgp4Result propagate(const Propagator& propagator, double minutes_since_epoch);
 // The state at the instant `t`.
 Sgp4Result propagate(const Propagator& propagator, Instant t);
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

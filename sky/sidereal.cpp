@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 double gmst_1982(Instant t) {
   constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -29,4 +29,4 @@ Vector teme_to_earth_fixed(const Vector& teme, Instant t) {
   return {c * teme.x + s * teme.y, -s * teme.x + c * teme.y, teme.z};
 }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -3,7 +3,7 @@
 #include "sky/earth.h"
 #include "sky/time.h"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 // Greenwich mean sidereal time, IAU 1982 (Aoki et al.), in radians in
 // [0, 2π), with UT1 taken as UTC. The sidereal time of SGP4's frame.
@@ -14,4 +14,4 @@ double gmst_1982(Instant t);
 // (the pole wanders under 15 m from its mean position).
 Vector teme_to_earth_fixed(const Vector& teme, Instant t);
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

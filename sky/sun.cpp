@@ -5,7 +5,7 @@
 
 #include "sky/sidereal.h"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 namespace {
 
@@ -100,4 +100,4 @@ Vector sun_position(Instant t) {
 
 Look sun_look(const Observer& site, Instant t) { return site.look_at(sun_position(t)); }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -10,7 +10,7 @@
 // Calculators" (4th ed., 1988), then aberration and the leading term of
 // nutation for the apparent place. Within 0.005° of ERFA's Sun over 2000 to
 // 2100, seen from anywhere on the Earth.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 inline constexpr double kAstronomicalUnit = 149597870.7;  // km (IAU 2012)
 
@@ -45,4 +45,4 @@ Vector sun_position(Instant t);
 // Sun.
 Look sun_look(const Observer& site, Instant t);
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

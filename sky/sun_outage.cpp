@@ -10,7 +10,7 @@
 
 #include "sky/sun.h"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 namespace {
 
@@ -425,4 +425,4 @@ std::vector<BearingInstant> sun_bearing_instants(const Observer& site, double ta
   return instants;
 }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -9,7 +9,7 @@
 // When the Sun stands behind a satellite as seen from a dish (a Sun-transit
 // outage), and when the Sun stands at a given azimuth (the shadow method of
 // aiming). Angles in degrees.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 // The Sun's apparent radius: half the beamwidth plus this is the operators'
 // outage angle (the "3 dB method").
@@ -50,4 +50,4 @@ struct BearingInstant {
 std::vector<BearingInstant> sun_bearing_instants(const Observer& site, double target_azimuth_deg,
                                                  Instant day_start);
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

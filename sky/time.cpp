@@ -8,7 +8,7 @@
 
 #include "common/utf8.h"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 namespace {
 
@@ -387,4 +387,4 @@ double decimal_year(Instant t) {
          (t.unix_seconds - static_cast<double>(start)) / static_cast<double>(length);
 }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

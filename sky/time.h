@@ -6,7 +6,7 @@
 
 // Instants of the models. UT1 is taken as UTC (within 0.9 s) and leap
 // seconds are not counted: every day has 86400 s, as in POSIX time.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 struct Instant {
   double unix_seconds;  // seconds since 1970-01-01T00:00:00Z
@@ -80,4 +80,4 @@ std::string format_time(Instant t);
 // takes its date: 2025-07-02T12:00Z is 2025.5.
 double decimal_year(Instant t);
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -7,7 +7,7 @@
 
 #include "common/utf8.h"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 namespace {
 
@@ -188,4 +188,4 @@ TrackSummary summarise(const std::vector<TrackPoint>& points) {
   return summary;
 }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

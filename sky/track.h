@@ -12,7 +12,7 @@
 
 // A satellite's look followed through time from one site, and what the
 // looks of a track have in common.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 // A duration as dishpoint takes it: a decimal number and a unit, s, m, h or
 // d (`90m`, `24h`, `2d`, `3600s`, `1.5h`), digits on both sides of a point,
@@ -82,4 +82,4 @@ double angle_between(double elevation_a, double azimuth_a, double elevation_b, d
 
 TrackSummary summarise(const std::vector<TrackPoint>& points);
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -5,7 +5,7 @@
 
 #include "sky/earth.h"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 namespace {
 
@@ -159,4 +159,4 @@ MagneticField wmm2025(double latitude_deg, double longitude_deg, double height_k
   return field;
 }
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

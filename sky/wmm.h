@@ -6,7 +6,7 @@
 // The World Magnetic Model 2025 of NOAA NCEI and the British Geological
 // Survey: the Earth's main field as spherical harmonics to degree and order
 // 12, with a secular variation linear in time from the epoch.
-namespace geosync::sky {
+namespace lookangle::sky {
 
 // The years the model is made for, as decimal years (2025.5 is mid-2025).
 inline constexpr double kWmmStart = 2025.0;  // also the epoch of the coefficients
@@ -50,4 +50,4 @@ inline constexpr std::size_t kWmmCoefficientCount = 90;  // (n, m) from (1, 0) t
 // generated from the file at build time.
 extern const std::array<WmmCoefficient, kWmmCoefficientCount> kWmm2025Coefficients;
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky

@@ -65,11 +65,11 @@ cmake_path(GET COF FILENAME source)
 file(WRITE "${OUTPUT}.new" "// Written by sky/wmm_table.cmake from ${source}: do not edit.
 #include \"sky/wmm.h\"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 
 const std::array<WmmCoefficient, kWmmCoefficientCount> kWmm2025Coefficients = {{
 ${rows}}};
 
-}  // namespace geosync::sky
+}  // namespace lookangle::sky
 ")
 file(RENAME "${OUTPUT}.new" "${OUTPUT}")

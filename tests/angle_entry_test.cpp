@@ -17,7 +17,7 @@ namespace {
 
 int run(FakeConsole& console, bool ask_observer) {
   const std::array<const char*, 2> argv{"lookangle", "-i"};
-  return geosync::run_lookangle(console, ask_observer ? 2 : 1, argv.data());
+  return lookangle::run_lookangle(console, ask_observer ? 2 : 1, argv.data());
 }
 
 const std::string kSat = "Enter satellite's Longitude: ";
@@ -52,7 +52,7 @@ TEST(StandardErrorFlush, RejectionsFromAFileAreWrittenInBlocksOfAMebibyte) {
   const std::size_t total =
       kSat.size() + 100000 * (4 + 24 + 252 + kSat.size()) + kLon.size() + kLat.size();
   ASSERT_EQ(console.errors.size(), total);
-  const std::size_t block = geosync::kErrorFlushAt;
+  const std::size_t block = lookangle::kErrorFlushAt;
   EXPECT_LE(console.error_writes, static_cast<int>(total / block) + console.reads + 1);
   EXPECT_GE(console.error_writes, static_cast<int>(total / (block + 309)));
 }
@@ -78,7 +78,7 @@ TEST(OutputFailure, WriteErrorStandsOnALineOfItsOwn) {
 
 struct Conventions {
   const char* name;
-  geosync::TextConventions text;
+  lookangle::TextConventions text;
   std::string input;
   std::string errors;
   int status;
@@ -95,20 +95,20 @@ const std::string kDosCaret = "  ^-----Error in input\r\n\r\n";
 // The DOS rules, on any machine: CR LF for every newline written, only the
 // CR directly before a newline dropped on input, and Ctrl-Z as the end.
 TEST(DosTextConventions, LineEndsAndEndOfInput) {
-  const std::string help = geosync::to_platform_text(geosync::kAngleHelp, geosync::kDosText);
+  const std::string help = lookangle::to_platform_text(lookangle::kAngleHelp, lookangle::kDosText);
   const Conventions cases[] = {
-      {"CR LF written", geosync::kDosText, "101W\r\n75W\n40N\r\n", kSat + kLon + kLat, 0,
+      {"CR LF written", lookangle::kDosText, "101W\r\n75W\n40N\r\n", kSat + kLon + kLat, 0,
        kDosReport},
-      {"CR CR LF keeps one CR", geosync::kDosText, "12\r\r\n101W\n75W\n40N\n",
+      {"CR CR LF keeps one CR", lookangle::kDosText, "12\r\r\n101W\n75W\n40N\n",
        kSat + "12\r\r\n" + kDosCaret + help + kSat + kLon + kLat, 0, kDosReport},
-      {"Ctrl-Z ends the input", geosync::kDosText,
+      {"Ctrl-Z ends the input", lookangle::kDosText,
        "101W\x1A"
        "75W\n40N\n",
        kSat + kLon + kDosEnded, 1, ""},
-      {"Ctrl-Z at a line's start", geosync::kDosText, "101W\n\x1A\n", kSat + kLon + kDosEnded, 1,
+      {"Ctrl-Z at a line's start", lookangle::kDosText, "101W\n\x1A\n", kSat + kLon + kDosEnded, 1,
        ""},
-      {"Ctrl-Z is a character on Unix", geosync::kUnixText, "\x1A\n101W\n75W\n40N\n",
-       kSat + "\x1A\n^-----Error in input\n\n" + std::string(geosync::kAngleHelp) + kSat + kLon +
+      {"Ctrl-Z is a character on Unix", lookangle::kUnixText, "\x1A\n101W\n75W\n40N\n",
+       kSat + "\x1A\n^-----Error in input\n\n" + std::string(lookangle::kAngleHelp) + kSat + kLon +
            kLat,
        0,
        "Elevation =  36.55\xF8\nBearing (from south) =  37.19\xF8\n"
@@ -130,30 +130,30 @@ TEST(DosTextConventions, LineEndsAndEndOfInput) {
 // path, which drops the CR, also before the 29 characters are counted.
 TEST(DosTextConventions, CrLfLinesReadInOneBlock) {
   FakeConsole console;
-  console.text = geosync::kDosText;
+  console.text = lookangle::kDosText;
   std::string errors = kSat;
   for (int i = 0; i < 50; ++i) {
     console.input += "12X\r\n";
-    errors += "12X\n  ^-----Error in input\n\n" + std::string(geosync::kAngleHelp) + kSat;
+    errors += "12X\n  ^-----Error in input\n\n" + std::string(lookangle::kAngleHelp) + kSat;
   }
   // 28 characters and the CR; the comment after the last answer keeps the
   // buffer fuller than a line to the end, and is never read as an answer.
   console.input += "101." + std::string(24, '0') + "\r\n75W\r\n40N\r\n# " + std::string(40, '-');
   EXPECT_EQ(run(console, true), 0);
   EXPECT_EQ(console.reads, 1);
-  EXPECT_EQ(console.errors, geosync::to_platform_text(errors + kLon + kLat, geosync::kDosText));
+  EXPECT_EQ(console.errors, lookangle::to_platform_text(errors + kLon + kLat, lookangle::kDosText));
   EXPECT_EQ(console.output, kDosReport);
 }
 
 TEST(DosTextConventions, EnvironmentRejectionEchoesInDosLineEnds) {
   FakeConsole console;
-  console.text = geosync::kDosText;
+  console.text = lookangle::kDosText;
   console.variables = {{"ICBM_LONG", "12X\nmore"}, {"ICBM_LAT", "40N"}};
   console.input = "101W\n75W\n";
   EXPECT_EQ(run(console, false), 0);
-  EXPECT_EQ(console.errors, kSat + "12X\r\nmore" + kDosCaret +
-                                geosync::to_platform_text(geosync::kAngleHelp, geosync::kDosText) +
-                                kLon);
+  EXPECT_EQ(console.errors,
+            kSat + "12X\r\nmore" + kDosCaret +
+                lookangle::to_platform_text(lookangle::kAngleHelp, lookangle::kDosText) + kLon);
   EXPECT_EQ(console.output, kDosReport);
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-using geosync::parse_angle;
+using lookangle::parse_angle;
 
 namespace {
 

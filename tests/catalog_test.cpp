@@ -12,14 +12,14 @@
 
 namespace {
 
-using geosync::dish::Catalog;
-using geosync::dish::classify_query;
-using geosync::dish::find_satellite;
-using geosync::dish::geosynchronous;
-using geosync::dish::LookupResult;
-using geosync::dish::QueryKind;
-using geosync::sky::ElementSet;
-using geosync::sky::Instant;
+using lookangle::dish::Catalog;
+using lookangle::dish::classify_query;
+using lookangle::dish::find_satellite;
+using lookangle::dish::geosynchronous;
+using lookangle::dish::LookupResult;
+using lookangle::dish::QueryKind;
+using lookangle::sky::ElementSet;
+using lookangle::sky::Instant;
 
 constexpr double kDay = 86400;
 constexpr Instant kNow{1798113600};  // 2026-12-24T12:00:00Z

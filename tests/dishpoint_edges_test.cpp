@@ -32,22 +32,22 @@ TEST(QuotedText, WholeCharactersStandAndEverythingElseIsEscaped) {
       {"\xF0\x9F\x93\xA1", "\"\xF0\x9F\x93\xA1\""},
   };
   for (const auto& [text, shown] : cases) {
-    EXPECT_EQ(geosync::quoted(text), shown) << shown;
+    EXPECT_EQ(lookangle::quoted(text), shown) << shown;
   }
-  EXPECT_EQ(geosync::utf8_column("19.2\u20AC", 4), 5U);
-  EXPECT_EQ(geosync::utf8_column("\u00B0\u00B0x", 4), 3U);
-  EXPECT_EQ(geosync::utf8_column("\xFF\xFFx", 2), 3U);
+  EXPECT_EQ(lookangle::utf8_column("19.2\u20AC", 4), 5U);
+  EXPECT_EQ(lookangle::utf8_column("\u00B0\u00B0x", 4), 3U);
+  EXPECT_EQ(lookangle::utf8_column("\xFF\xFFx", 2), 3U);
 }
 
 struct AngleCase {
   const char* text;
-  geosync::dish::AngleKind kind;
+  lookangle::dish::AngleKind kind;
   double degrees;
   const char* error;
 };
 
 TEST(PastedAngles, DegreeMarksByteOrderMarksAndLeadingZeros) {
-  using geosync::dish::AngleKind;
+  using lookangle::dish::AngleKind;
   const AngleCase cases[] = {
       {"19.2\u00B0E", AngleKind::longitude, 19.2, ""},
       {"19.20\u00B0E", AngleKind::longitude, 19.2, ""},
@@ -69,7 +69,7 @@ TEST(PastedAngles, DegreeMarksByteOrderMarksAndLeadingZeros) {
       {"19.2\xC2", AngleKind::longitude, 0, R"(unexpected "\xC2" at column 5)"},
   };
   for (const auto& c : cases) {
-    const auto value = geosync::dish::check_angle(c.text, c.kind);
+    const auto value = lookangle::dish::check_angle(c.text, c.kind);
     EXPECT_EQ(value.error, c.error) << c.text;
     if (value.error.empty()) {
       EXPECT_NEAR(value.degrees, c.degrees, 1e-12) << c.text;
@@ -139,7 +139,7 @@ const Run kRuns[] = {
          "10,40,0,0,42.60907958916218,164.64864703545163,163.03739599775454,-11.77128880666523,37577.387831850974,125.34467372041419,true,0,-78.62704922829971,78.62704922829971,false,2026-12-24T12:00:00Z,1.6112510376970814,WMM2025,ok,,,,,,,,,,,\n",
      "",
      0},
-    {"--help first", {"--help", "--version"}, geosync::dish::help_text(), "", 0},
+    {"--help first", {"--help", "--version"}, lookangle::dish::help_text(), "", 0},
     {"--version first",
      {"--version", "--help", "--bogus"},
      "dishpoint (lookangle) 1.0.0\nCopyright (c) 2026 The lookangle authors. MIT licence.\n",
@@ -186,7 +186,7 @@ TEST(DishpointBatchStreams, EachLineIsAnsweredBeforeTheNextIsRead) {
   console.input = "101W 75W 40N\n19.2E 0 51N\n13E 12.5E 41.9N\n";
   console.chunk = 13;  // the first line alone, then pieces
   const std::vector<std::string_view> args{"-b", "-f", "json"};
-  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 0);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 0);
   // One write before each read that follows a record: the program never
   // waits for input with an answer held back.
   EXPECT_GE(console.output_writes, 3);
@@ -197,7 +197,7 @@ TEST(DishpointBatchStreams, AnErrorLineFollowsTheRecordsBeforeIt) {
   FakeConsole console;
   console.input = "101W 75W 40N\n12X 1E 1N\n";
   const std::vector<std::string_view> args{"-b", "-f", "json"};
-  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 1);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 1);
   EXPECT_EQ(console.output_writes, 1);
   EXPECT_EQ(console.errors_at_output, "");  // the record went out before the message
   EXPECT_EQ(console.errors,
@@ -210,7 +210,7 @@ TEST(DishpointBatchStreams, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
       "\xEF\xBB\xBF"
       "satellite,longitude,latitude\n19.2E,0:7:12W,51:30N\n";
   const std::vector<std::string_view> args{"-b"};
-  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 1);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 1);
   EXPECT_EQ(std::count(console.output.begin(), console.output.end(), '\n'), 2);  // header, one row
   // The header line is a bad line, named as a spreadsheet's user sees it.
   EXPECT_EQ(
@@ -227,10 +227,10 @@ TEST(DishpointBatchStreams, AFailedWriteStopsTheBatch) {
   console.chunk = 1 << 16;
   console.output_failure = ENOSPC;
   const std::vector<std::string_view> args{"-b"};
-  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 1);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 1);
   EXPECT_LE(console.reads, 4);  // of the 20 blocks the input takes
   EXPECT_EQ(console.output_writes, 1);
-  EXPECT_EQ(console.errors, geosync::system_error_message("dishpoint", "write", ENOSPC));
+  EXPECT_EQ(console.errors, lookangle::system_error_message("dishpoint", "write", ENOSPC));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ Outcome run(const std::vector<std::string_view>& args, const std::string& file_t
   if (variable != nullptr) {
     console.variables["DISHPOINT_ELEMENTS"] = variable;
   }
-  const int status = geosync::dish::run_dishpoint(console, args);
+  const int status = lookangle::dish::run_dishpoint(console, args);
   return {status, console.output, console.errors};
 }
 

@@ -19,9 +19,9 @@
 
 namespace {
 
-using geosync::sky::look_at;
-using geosync::sky::Site;
-using geosync::sky::visible_arc;
+using lookangle::sky::look_at;
+using lookangle::sky::Site;
+using lookangle::sky::visible_arc;
 
 constexpr double kAngle = 1e-9;   // degrees
 constexpr double kLength = 1e-9;  // km
@@ -29,10 +29,10 @@ constexpr double kLength = 1e-9;  // km
 TEST(DishGeometry, UnderTheSatelliteOnTheEquator) {
   const auto look = look_at(19.2, Site{0, 19.2, 0});
   EXPECT_NEAR(look.elevation, 90, kAngle);
-  EXPECT_NEAR(look.range_km, geosync::sky::geostationary_radius() - geosync::sky::kSemiMajorAxis,
-              kLength);
+  EXPECT_NEAR(look.range_km,
+              lookangle::sky::geostationary_radius() - lookangle::sky::kSemiMajorAxis, kLength);
   EXPECT_NEAR(look.delay_ms, look.range_km / 299792.458 * 1000, 1e-12);
-  EXPECT_NEAR(geosync::sky::geostationary_radius(), 42164.17, 0.005);
+  EXPECT_NEAR(lookangle::sky::geostationary_radius(), 42164.17, 0.005);
 }
 
 TEST(DishGeometry, OnTheSatellitesMeridianSouthOrNorthWithNoSkew) {
@@ -103,20 +103,20 @@ TEST(DishGeometry, HalfWidthOnTheEquatorIs81Point3Degrees) {
   const auto arc = visible_arc(Site{0, 0, 0}, 0);
   ASSERT_TRUE(arc);
   EXPECT_NEAR(arc->east,
-              std::acos(6378.137 / geosync::sky::geostationary_radius()) * 180 / std::numbers::pi,
+              std::acos(6378.137 / lookangle::sky::geostationary_radius()) * 180 / std::numbers::pi,
               kAngle);
   EXPECT_NEAR(arc->east, 81.3, 0.05);
 }
 
 struct AngleCase {
   const char* text;
-  geosync::dish::AngleKind kind;
+  lookangle::dish::AngleKind kind;
   double degrees;
   const char* error;
 };
 
 TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
-  using geosync::dish::AngleKind;
+  using lookangle::dish::AngleKind;
   const AngleCase cases[] = {
       {"19.2E", AngleKind::longitude, 19.2, ""},
       {"75W", AngleKind::longitude, -75, ""},
@@ -144,7 +144,7 @@ TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
       {"-11", AngleKind::mask, -11, ""},  // the range is the option's
   };
   for (const auto& c : cases) {
-    const auto value = geosync::dish::check_angle(c.text, c.kind);
+    const auto value = lookangle::dish::check_angle(c.text, c.kind);
     EXPECT_EQ(value.error, c.error) << c.text;
     if (value.error.empty()) {
       EXPECT_NEAR(value.degrees, c.degrees, 1e-12) << c.text;
@@ -252,12 +252,12 @@ TEST(DishpointRuns, ThePositionFromTheEnvironment) {
   FakeConsole console;
   console.variables = {{"ICBM_LONG", "75W"}, {"ICBM_LAT", "40N"}};
   const std::vector<std::string_view> args{"101W"};
-  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 0);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 0);
   EXPECT_EQ(console.output, kTypical);
 
   FakeConsole bad;
   bad.variables = {{"ICBM_LONG", "75W"}, {"ICBM_LAT", "north"}};
-  EXPECT_EQ(geosync::dish::run_dishpoint(bad, args), 2);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(bad, args), 2);
   EXPECT_EQ(bad.errors, "dishpoint: ICBM_LAT \"north\": no number\n" + kTry);
 }
 
@@ -265,7 +265,7 @@ TEST(DishpointRuns, TheSkyChartGoesToItsFileAndTheReportToStandardOutput) {
   FakeConsole console;
   const std::vector<std::string_view> args{"-s",    "sky.svg", "-m",    "10",
                                            "19.2E", "0:7:12W", "51:30N"};
-  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 0);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 0);
   const std::string& svg = console.files["sky.svg"];
   EXPECT_TRUE(svg.starts_with("<?xml")) << svg;
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
@@ -274,12 +274,12 @@ TEST(DishpointRuns, TheSkyChartGoesToItsFileAndTheReportToStandardOutput) {
   EXPECT_TRUE(console.output.starts_with("Satellite:        19.20°E\n"));
 
   FakeConsole again;
-  EXPECT_EQ(geosync::dish::run_dishpoint(again, args), 0);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(again, args), 0);
   EXPECT_EQ(again.files["sky.svg"], svg);  // the same bytes for the same look
 
   FakeConsole failing;
   failing.file_failure = EACCES;
-  EXPECT_EQ(geosync::dish::run_dishpoint(failing, args), 1);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(failing, args), 1);
   EXPECT_EQ(failing.errors,
             std::string("dishpoint: cannot write \"sky.svg\": ") + std::strerror(EACCES) + "\n");
 }
@@ -296,7 +296,7 @@ TEST(DishpointBatch, BadLinesAreNamedAndTheRestStillRun) {
       std::string(5000, 'x') + "\n" + "  # indented comment\n" + "0,,0\n";
   console.chunk = 1000;  // lines cut by the block boundaries
   const std::vector<std::string_view> args{"--batch", "--format", "text"};
-  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 1);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 1);
   EXPECT_EQ(console.output, kTypical +
                                 "\n"
                                 "Satellite:        19.20°E\n"
@@ -320,7 +320,7 @@ TEST(DishpointBatch, CsvHasItsHeaderAndOneRowALook) {
   FakeConsole console;
   console.input = "101W 75W 40N\n75W 75W 85N";
   const std::vector<std::string_view> args{"-b"};
-  EXPECT_EQ(geosync::dish::run_dishpoint(console, args), 0);
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 0);
   const std::string header =
       "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
       "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"

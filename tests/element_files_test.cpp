@@ -14,12 +14,12 @@
 
 namespace {
 
-using geosync::sky::ElementFile;
-using geosync::sky::ElementFormat;
-using geosync::sky::ElementReading;
-using geosync::sky::ElementSet;
-using geosync::sky::format_time;
-using geosync::sky::read_elements;
+using lookangle::sky::ElementFile;
+using lookangle::sky::ElementFormat;
+using lookangle::sky::ElementReading;
+using lookangle::sky::ElementSet;
+using lookangle::sky::format_time;
+using lookangle::sky::read_elements;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

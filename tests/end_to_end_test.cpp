@@ -2,8 +2,8 @@
 // input in; standard output, standard error and exit status compared exactly.
 //
 // The programs are the ones this build made, or those named by
-// GEOSYNC_LOOKANGLE, GEOSYNC_ORBITRADIUS and GEOSYNC_DISHPOINT, started through
-// GEOSYNC_EMULATOR when it is set; with GEOSYNC_TEXT=dos they are held to the
+// LOOKANGLE_LOOKANGLE, LOOKANGLE_ORBITRADIUS and LOOKANGLE_DISHPOINT, started through
+// LOOKANGLE_EMULATOR when it is set; with LOOKANGLE_TEXT=dos they are held to the
 // DOS conventions (CR LF line ends, Ctrl-Z as the end of input). dishpoint's
 // cases are files under GOLDEN_DIR (tests/golden).
 #include <fcntl.h>
@@ -38,13 +38,13 @@ namespace {
 
 using run_program::Output;
 
-const std::string kLookanglePath = run_program::program_path("GEOSYNC_LOOKANGLE", LOOKANGLE_PATH);
+const std::string kLookanglePath = run_program::program_path("LOOKANGLE_LOOKANGLE", LOOKANGLE_PATH);
 const std::string kOrbitradiusPath =
-    run_program::program_path("GEOSYNC_ORBITRADIUS", ORBITRADIUS_PATH);
-const std::string kDishpointPath = run_program::program_path("GEOSYNC_DISHPOINT", DISHPOINT_PATH);
+    run_program::program_path("LOOKANGLE_ORBITRADIUS", ORBITRADIUS_PATH);
+const std::string kDishpointPath = run_program::program_path("LOOKANGLE_DISHPOINT", DISHPOINT_PATH);
 
 bool dos_text() {
-  const char* text = std::getenv("GEOSYNC_TEXT");
+  const char* text = std::getenv("LOOKANGLE_TEXT");
   return text != nullptr && std::string_view(text) == "dos";
 }
 

@@ -13,7 +13,7 @@
 
 #include "exact_decimal.h"
 
-using geosync::format_fixed;
+using lookangle::format_fixed;
 
 namespace {
 

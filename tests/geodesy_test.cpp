@@ -18,9 +18,9 @@
 
 namespace {
 
-using geosync::sky::Observer;
-using geosync::sky::Site;
-using geosync::sky::Vector;
+using lookangle::sky::Observer;
+using lookangle::sky::Site;
+using lookangle::sky::Vector;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegree = kPi / 180;
@@ -160,7 +160,7 @@ TEST(Geodesy, ThePositionAndLocalFrameAreGeographicLibs) {
 }
 
 TEST(Geodesy, TheLookIsGeographicLibs) {
-  EXPECT_NEAR(radius(), geosync::sky::geostationary_radius(), 1e-9);
+  EXPECT_NEAR(radius(), lookangle::sky::geostationary_radius(), 1e-9);
   Draw draw;
   double worst_elevation = 0;
   double worst_azimuth = 0;

@@ -16,14 +16,14 @@
 
 namespace {
 
-using geosync::sky::Arc;
-using geosync::sky::horizon_elevation;
-using geosync::sky::HorizonPoint;
-using geosync::sky::normalise_longitude;
-using geosync::sky::Observer;
-using geosync::sky::read_horizon;
-using geosync::sky::Site;
-using geosync::sky::visible_arcs;
+using lookangle::sky::Arc;
+using lookangle::sky::horizon_elevation;
+using lookangle::sky::HorizonPoint;
+using lookangle::sky::normalise_longitude;
+using lookangle::sky::Observer;
+using lookangle::sky::read_horizon;
+using lookangle::sky::Site;
+using lookangle::sky::visible_arcs;
 using Problems = std::vector<std::pair<std::size_t, std::string>>;
 
 TEST(ReadHorizon, ReadsPointsInAnyOrderAndSortsThem) {

@@ -11,11 +11,11 @@
 
 namespace {
 
-using geosync::LineReader;
+using lookangle::LineReader;
 
 // Every line as "N:text", "N!" when too long, for each read size.
 std::vector<std::string> whole_lines(const std::string& input, std::size_t chunk,
-                                     geosync::TextConventions text, std::size_t limit) {
+                                     lookangle::TextConventions text, std::size_t limit) {
   FakeConsole console;
   console.input = input;
   console.chunk = chunk;
@@ -35,7 +35,7 @@ std::vector<std::string> whole_lines(const std::string& input, std::size_t chunk
 struct LineCase {
   const char* name;
   std::string input;
-  geosync::TextConventions text;
+  lookangle::TextConventions text;
   std::vector<std::string> lines;
 };
 
@@ -44,22 +44,22 @@ TEST(LineReaderWholeLines, LimitsLineEndsAndEndOfInputAtEveryReadSize) {
   const LineCase cases[] = {
       {"exactly the limit, CR LF",
        limit + "\r\n" + limit + "b\nxy",
-       geosync::kUnixText,
+       lookangle::kUnixText,
        {"1:" + limit, "2!", "3:xy"}},
-      {"a lone CR stays", "a\rb\n\r\n", geosync::kUnixText, {"1:a\rb", "2:"}},
+      {"a lone CR stays", "a\rb\n\r\n", lookangle::kUnixText, {"1:a\rb", "2:"}},
       {"Ctrl-Z ends DOS input",
        "101W\r\n\x1a"
        "75W\r\n",
-       geosync::kDosText,
+       lookangle::kDosText,
        {"1:101W"}},
       {"Ctrl-Z mid-line",
        "12\x1a"
        "34\n",
-       geosync::kDosText,
+       lookangle::kDosText,
        {"1:12"}},
-      {"Ctrl-Z is a byte on Unix", "1\x1a\n", geosync::kUnixText, {"1:1\x1a"}},
-      {"empty input", "", geosync::kUnixText, {}},
-      {"blank lines", "\n\n", geosync::kUnixText, {"1:", "2:"}},
+      {"Ctrl-Z is a byte on Unix", "1\x1a\n", lookangle::kUnixText, {"1:1\x1a"}},
+      {"empty input", "", lookangle::kUnixText, {}},
+      {"blank lines", "\n\n", lookangle::kUnixText, {"1:", "2:"}},
   };
   for (const auto& c : cases) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
@@ -74,7 +74,7 @@ TEST(ProgramOutputOrder, OutputPrecedesEachMessageAndEveryRead) {
   console.input = "a\nb\n";
   console.chunk = 2;
   console.record_reads = true;
-  geosync::ProgramOutput output(console, "prog");
+  lookangle::ProgramOutput output(console, "prog");
   LineReader lines(console, [&output] { output.flush(); });
   output.out("record 1\n");
   ASSERT_FALSE(lines.read_line(10).ended);
@@ -88,13 +88,13 @@ TEST(ProgramOutputOrder, OutputPrecedesEachMessageAndEveryRead) {
 TEST(ProgramOutputFailure, TheFirstWriteErrorStopsTheOutputAndIsReported) {
   FakeConsole console;
   console.output_failure = 28;  // ENOSPC
-  geosync::ProgramOutput output(console, "prog");
-  output.out(std::string(geosync::ProgramOutput::kBlock, 'x'));
+  lookangle::ProgramOutput output(console, "prog");
+  output.out(std::string(lookangle::ProgramOutput::kBlock, 'x'));
   EXPECT_TRUE(output.failed());
   output.out("more");
   EXPECT_EQ(output.finish(0), 1);
   EXPECT_EQ(console.output_writes, 1);
-  EXPECT_EQ(console.errors, geosync::system_error_message("prog", "write", 28));
+  EXPECT_EQ(console.errors, lookangle::system_error_message("prog", "write", 28));
 }
 
 }  // namespace

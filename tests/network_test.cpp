@@ -26,7 +26,7 @@
 
 namespace {
 
-namespace platform = geosync::platform;
+namespace platform = lookangle::platform;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 

@@ -11,10 +11,10 @@
 
 namespace {
 
-using geosync::sky::clear_distance;
-using geosync::sky::clearance;
-using geosync::sky::Obstacle;
-using geosync::sky::sight_height;
+using lookangle::sky::clear_distance;
+using lookangle::sky::clearance;
+using lookangle::sky::Obstacle;
+using lookangle::sky::sight_height;
 
 struct HeightCase {
   double elevation;

@@ -19,8 +19,8 @@ std::string read(const char* path) {
 
 std::vector<std::string> table() {
   std::vector<std::string> options;
-  for (const auto& rule : geosync::dish::option_table()) {
-    options.push_back(geosync::dish::option_synopsis(rule));
+  for (const auto& rule : lookangle::dish::option_table()) {
+    options.push_back(lookangle::dish::option_synopsis(rule));
   }
   return options;
 }

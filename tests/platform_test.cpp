@@ -51,9 +51,9 @@ struct Folder {
 TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOneWhole) {
   const Folder folder;
   const fs::path chart = folder.path / "sky.svg";
-  ASSERT_EQ(geosync::platform::replace_file(chart.string().c_str(), "first"), 0);
+  ASSERT_EQ(lookangle::platform::replace_file(chart.string().c_str(), "first"), 0);
   EXPECT_EQ(contents(chart), "first");
-  ASSERT_EQ(geosync::platform::replace_file(chart.string().c_str(), "second, longer"), 0);
+  ASSERT_EQ(lookangle::platform::replace_file(chart.string().c_str(), "second, longer"), 0);
   EXPECT_EQ(contents(chart), "second, longer");
   EXPECT_EQ(folder.entries(), 1U);  // no temporary file left behind
 }
@@ -61,14 +61,14 @@ TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOneWhole) {
 TEST(ReplaceFile, AMissingFolderIsAnError) {
   const Folder folder;
   const fs::path chart = folder.path / "no" / "sky.svg";
-  EXPECT_NE(geosync::platform::replace_file(chart.string().c_str(), "x"), 0);
+  EXPECT_NE(lookangle::platform::replace_file(chart.string().c_str(), "x"), 0);
 }
 
 #ifndef _WIN32
 TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAsItWas) {
   const Folder folder;
   const fs::path chart = folder.path / "old.svg";
-  ASSERT_EQ(geosync::platform::replace_file(chart.string().c_str(), "the old chart"), 0);
+  ASSERT_EQ(lookangle::platform::replace_file(chart.string().c_str(), "the old chart"), 0);
   // A file-size limit fails the write as a full file system would.
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -77,7 +77,7 @@ TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAsItWas) {
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const int error =
-      geosync::platform::replace_file(chart.string().c_str(), std::string(100000, 'x'));
+      lookangle::platform::replace_file(chart.string().c_str(), std::string(100000, 'x'));
   static_cast<void>(setrlimit(RLIMIT_FSIZE, &saved));
   static_cast<void>(std::signal(SIGXFSZ, previous));
   EXPECT_NE(error, 0);
@@ -88,16 +88,16 @@ TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAsItWas) {
 TEST(ReplaceFile, AnOldFileKeepsItsModeAndANewOneFollowsTheUmask) {
   const Folder folder;
   const fs::path old_chart = folder.path / "old.svg";
-  ASSERT_EQ(geosync::platform::replace_file(old_chart.string().c_str(), "x"), 0);
+  ASSERT_EQ(lookangle::platform::replace_file(old_chart.string().c_str(), "x"), 0);
   ASSERT_EQ(chmod(old_chart.c_str(), 0640), 0);
-  ASSERT_EQ(geosync::platform::replace_file(old_chart.string().c_str(), "y"), 0);
+  ASSERT_EQ(lookangle::platform::replace_file(old_chart.string().c_str(), "y"), 0);
   struct stat seen {};
   ASSERT_EQ(stat(old_chart.c_str(), &seen), 0);
   EXPECT_EQ(seen.st_mode & 07777, 0640U);
 
   const mode_t mask = umask(027);
   const fs::path new_chart = folder.path / "new.svg";
-  const int error = geosync::platform::replace_file(new_chart.string().c_str(), "z");
+  const int error = lookangle::platform::replace_file(new_chart.string().c_str(), "z");
   static_cast<void>(umask(mask));
   ASSERT_EQ(error, 0);
   ASSERT_EQ(stat(new_chart.c_str(), &seen), 0);

@@ -8,13 +8,13 @@
 #include "cp437.h"
 #include "lookangle/geometry.h"
 
-using geosync::LookAngles;
-using geosync::LookInput;
-using geosync::Pointing;
-using geosync::print_longitude;
+using lookangle::LookAngles;
+using lookangle::LookInput;
+using lookangle::Pointing;
+using lookangle::print_longitude;
 
 std::string look_angle_report(double satellite, double longitude, double latitude) {
-  return geosync::look_angle_report(LookInput{satellite, longitude, latitude});
+  return lookangle::look_angle_report(LookInput{satellite, longitude, latitude});
 }
 
 namespace {
@@ -90,7 +90,7 @@ TEST(LookAngleReport, ThresholdsOfTheComponents) {
 }
 
 TEST(LookAngleGeometry, ValuesBeforeFormatting) {
-  const LookAngles typical = geosync::look_angles({101, 75, 40});
+  const LookAngles typical = lookangle::look_angles({101, 75, 40});
   EXPECT_EQ(typical.pointing, Pointing::angles);
   EXPECT_NEAR(typical.elevation, 36.55, 0.005);
   EXPECT_NEAR(typical.bearing, 37.19, 0.005);
@@ -99,10 +99,10 @@ TEST(LookAngleGeometry, ValuesBeforeFormatting) {
   EXPECT_NEAR(typical.arc_west, 153.6, 0.05);  // not folded
   EXPECT_NEAR(typical.arc_east, -3.6, 0.05);
 
-  const LookAngles beyond = geosync::look_angles({75, 75, 85});
+  const LookAngles beyond = lookangle::look_angles({75, 75, 85});
   EXPECT_FALSE(beyond.arc_visible);
   // acos(6378.099 / 42240.31) with the ten-digit π.
-  EXPECT_EQ(geosync::limit_latitude(), 81.31537523626001);
+  EXPECT_EQ(lookangle::limit_latitude(), 81.31537523626001);
 }
 
 // Long seconds fields reach about 2.8e21 degrees, where sine and cosine

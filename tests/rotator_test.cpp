@@ -15,9 +15,9 @@
 
 namespace {
 
-using geosync::dish::RotatorPosition;
-using geosync::sky::TrackPoint;
-using geosync::sky::Vertical;
+using lookangle::dish::RotatorPosition;
+using lookangle::sky::TrackPoint;
+using lookangle::sky::Vertical;
 
 TEST(RotatorProtocol, ThePositionCommand) {
   struct Case {
@@ -28,7 +28,7 @@ TEST(RotatorProtocol, ThePositionCommand) {
   for (const Case& c : {Case{123.456, 34.5649, "P 123.46 34.56\n"},
                         Case{0, -0.001, "P 0.00 0.00\n"}, Case{359.996, 5, "P 360.00 5.00\n"},
                         Case{10, -5.5, "P 10.00 -5.50\n"}, Case{2.675, 0.125, "P 2.68 0.13\n"}}) {
-    EXPECT_EQ(geosync::dish::position_command(c.azimuth, c.elevation), c.command);
+    EXPECT_EQ(lookangle::dish::position_command(c.azimuth, c.elevation), c.command);
   }
 }
 
@@ -44,7 +44,7 @@ TEST(RotatorProtocol, OnlyRprtZeroIsSuccess) {
         Case{"", R"(the rotator answered "" to "P 1.00 2.00", not RPRT 0)"},
         Case{"RPRT 00", R"(the rotator refused "P 1.00 2.00": RPRT 00)"},
         Case{"12.00", R"(the rotator answered "12.00" to "P 1.00 2.00", not RPRT 0)"}}) {
-    EXPECT_EQ(geosync::dish::check_reply("P 1.00 2.00\n", c.reply), c.error) << c.reply;
+    EXPECT_EQ(lookangle::dish::check_reply("P 1.00 2.00\n", c.reply), c.error) << c.reply;
   }
 }
 
@@ -58,7 +58,7 @@ TEST(RotatorProtocol, ThePositionReadBack) {
        {Case{"12.34", "6.78", RotatorPosition{12.34, 6.78}},
         Case{"0.000000\r", " -1.5 ", RotatorPosition{0, -1.5}}, Case{"RPRT -1", "", std::nullopt},
         Case{"12.34", "", std::nullopt}, Case{"12.34 6.78", "6.78", std::nullopt}}) {
-    const auto position = geosync::dish::parse_position(c.azimuth, c.elevation);
+    const auto position = lookangle::dish::parse_position(c.azimuth, c.elevation);
     ASSERT_EQ(position.has_value(), c.position.has_value()) << c.azimuth;
     if (position) {
       EXPECT_EQ(position->azimuth, c.position->azimuth);
@@ -81,19 +81,19 @@ struct Rig {
     EXPECT_EQ(console.connect_tcp("127.0.0.1", "4533", 1000, link), 0);
   }
   FakeConsole console;
-  std::unique_ptr<geosync::Link> link;
+  std::unique_ptr<lookangle::Link> link;
 };
 
 TEST(DriveRotator, SendsEachPointAtItsInstant) {
   Rig rig({{"RPRT 0"}, {"RPRT 0"}, {"RPRT 0"}});
   const auto track = three_points(rig.console.clock + 5);
-  auto io = geosync::dish::rotator_io(rig.console, *rig.link);
+  auto io = lookangle::dish::rotator_io(rig.console, *rig.link);
   std::vector<double> taken;
   io.acknowledged = [&](const TrackPoint& point) {
     taken.push_back(point.time.unix_seconds);
     EXPECT_EQ(rig.console.clock, point.time.unix_seconds);
   };
-  const auto run = geosync::dish::drive_rotator(track, io);
+  const auto run = lookangle::dish::drive_rotator(track, io);
   EXPECT_EQ(run.error, "");
   EXPECT_FALSE(run.interrupted);
   EXPECT_EQ(run.acknowledged, 3U);
@@ -133,8 +133,8 @@ TEST(DriveRotator, TheFirstFailureEndsTheRun) {
   for (const Case& c : cases) {
     Rig rig(c.replies);
     rig.console.rotator.send_failure = c.send_failure;
-    const auto run = geosync::dish::drive_rotator(
-        three_points(rig.console.clock), geosync::dish::rotator_io(rig.console, *rig.link));
+    const auto run = lookangle::dish::drive_rotator(
+        three_points(rig.console.clock), lookangle::dish::rotator_io(rig.console, *rig.link));
     EXPECT_EQ(run.error, c.error);
     EXPECT_FALSE(run.interrupted);
     EXPECT_EQ(run.acknowledged, c.acknowledged) << c.error;
@@ -146,16 +146,16 @@ TEST(DriveRotator, AnInterruptEndsTheRunCleanly) {
   Rig waiting({{"RPRT 0"}, {"RPRT 0"}, {"RPRT 0"}});
   const auto track = three_points(waiting.console.clock);
   waiting.console.interrupt_at = track[1].time.unix_seconds - 10;
-  auto run = geosync::dish::drive_rotator(
-      track, geosync::dish::rotator_io(waiting.console, *waiting.link));
+  auto run = lookangle::dish::drive_rotator(
+      track, lookangle::dish::rotator_io(waiting.console, *waiting.link));
   EXPECT_TRUE(run.interrupted);
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.acknowledged, 1U);
   EXPECT_EQ(waiting.console.rotator.sent, "P 170.50 30.25\n");
 
   Rig answering({{"RPRT 0"}, {"", EINTR}});
-  run = geosync::dish::drive_rotator(track,
-                                     geosync::dish::rotator_io(answering.console, *answering.link));
+  run = lookangle::dish::drive_rotator(
+      track, lookangle::dish::rotator_io(answering.console, *answering.link));
   EXPECT_TRUE(run.interrupted);
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.acknowledged, 1U);
@@ -163,32 +163,35 @@ TEST(DriveRotator, AnInterruptEndsTheRunCleanly) {
 
 TEST(ReadPosition, TwoLinesOrAReport) {
   Rig good({{"12.340000"}, {"6.780000"}});
-  auto reading = geosync::dish::read_position(geosync::dish::rotator_io(good.console, *good.link));
+  auto reading =
+      lookangle::dish::read_position(lookangle::dish::rotator_io(good.console, *good.link));
   EXPECT_EQ(reading.error, "");
   EXPECT_EQ(reading.position.azimuth, 12.34);
   EXPECT_EQ(reading.position.elevation, 6.78);
   EXPECT_EQ(good.console.rotator.sent, "p\n");
 
   Rig refused({{"RPRT -4"}});
-  reading = geosync::dish::read_position(geosync::dish::rotator_io(refused.console, *refused.link));
+  reading =
+      lookangle::dish::read_position(lookangle::dish::rotator_io(refused.console, *refused.link));
   EXPECT_EQ(reading.error, R"(the rotator refused "p": RPRT -4)");
   EXPECT_EQ(refused.console.rotator.receive_timeouts.size(), 1U);  // no wait for a second line
 
   Rig odd({{"north"}, {"up"}});
-  reading = geosync::dish::read_position(geosync::dish::rotator_io(odd.console, *odd.link));
+  reading = lookangle::dish::read_position(lookangle::dish::rotator_io(odd.console, *odd.link));
   EXPECT_EQ(reading.error,
             R"(the rotator answered "north" and "up" to "p", not an azimuth and an elevation)");
 
   Rig silent({{"12.34"}});
-  reading = geosync::dish::read_position(geosync::dish::rotator_io(silent.console, *silent.link));
+  reading =
+      lookangle::dish::read_position(lookangle::dish::rotator_io(silent.console, *silent.link));
   EXPECT_EQ(reading.error, R"(the rotator did not answer "p" within 5 s)");
 }
 
 TEST(RotatorLink, ErrorsInWords) {
-  EXPECT_EQ(geosync::dish::link_error_text(ECONNREFUSED), "connection refused");
-  EXPECT_EQ(geosync::dish::link_error_text(ETIMEDOUT), "no answer in time");
-  EXPECT_EQ(geosync::dish::link_error_text(EHOSTUNREACH), "no such host, or no route to it");
-  EXPECT_EQ(geosync::dish::link_error_text(EACCES), geosync::error_text(EACCES));
+  EXPECT_EQ(lookangle::dish::link_error_text(ECONNREFUSED), "connection refused");
+  EXPECT_EQ(lookangle::dish::link_error_text(ETIMEDOUT), "no answer in time");
+  EXPECT_EQ(lookangle::dish::link_error_text(EHOSTUNREACH), "no such host, or no route to it");
+  EXPECT_EQ(lookangle::dish::link_error_text(EACCES), lookangle::error_text(EACCES));
 }
 
 }  // namespace

@@ -29,8 +29,8 @@
 
 namespace {
 
-using geosync::sky::TrackPoint;
-using geosync::sky::Vertical;
+using lookangle::sky::TrackPoint;
+using lookangle::sky::Vertical;
 using std::chrono::milliseconds;
 
 // A port on 127.0.0.1 that nothing listened on a moment ago.
@@ -133,20 +133,20 @@ class DummyRotator : public ::testing::Test {
     rotctld_.reset();
   }
 
-  geosync::SystemConsole console_;
+  lookangle::SystemConsole console_;
   std::unique_ptr<Rotctld> rotctld_;
   std::string port_;
-  std::unique_ptr<geosync::Link> link_;
+  std::unique_ptr<lookangle::Link> link_;
 };
 
 TEST_F(DummyRotator, TurnsToEachPointAndSaysWhereItPoints) {
-  auto io = geosync::dish::rotator_io(console_, *link_);
+  auto io = lookangle::dish::rotator_io(console_, *link_);
   std::vector<double> taken;
   io.acknowledged = [&](const TrackPoint&) { taken.push_back(console_.now()); };
   const double start = console_.now() + 0.2;
   const std::vector<TrackPoint> track{{{start}, 5, 10, 0, 38000, Vertical::no},
                                       {{start + 1}, 6.78, 12.34, 0, 38000, Vertical::no}};
-  const auto run = geosync::dish::drive_rotator(track, io);
+  const auto run = lookangle::dish::drive_rotator(track, io);
   ASSERT_EQ(run.error, "");
   EXPECT_FALSE(run.interrupted);
   ASSERT_EQ(run.acknowledged, 2U);
@@ -155,10 +155,10 @@ TEST_F(DummyRotator, TurnsToEachPointAndSaysWhereItPoints) {
   EXPECT_LT(taken[1], start + 2);
 
   // The dummy turns at a simulated few degrees a second: ask until it is there.
-  geosync::dish::PositionReading reading;
+  lookangle::dish::PositionReading reading;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   do {
-    reading = geosync::dish::read_position(io);
+    reading = lookangle::dish::read_position(io);
     ASSERT_EQ(reading.error, "");
     if (std::fabs(reading.position.azimuth - 12.34) < 0.005 &&
         std::fabs(reading.position.elevation - 6.78) < 0.005) {
@@ -174,7 +174,8 @@ TEST_F(DummyRotator, RefusesAPointBelowTheHorizon) {
   const double now = console_.now();
   const std::vector<TrackPoint> track{{{now}, 5, 10, 0, 38000, Vertical::no},
                                       {{now}, -5, 10, 0, 38000, Vertical::no}};
-  const auto run = geosync::dish::drive_rotator(track, geosync::dish::rotator_io(console_, *link_));
+  const auto run =
+      lookangle::dish::drive_rotator(track, lookangle::dish::rotator_io(console_, *link_));
   EXPECT_EQ(run.error, "the rotator refused \"P 10.00 -5.00\": RPRT -1");
   EXPECT_EQ(run.acknowledged, 1U);
 }
@@ -194,11 +195,11 @@ TEST_F(DummyRotator, DishpointDrivesItAlongATrack) {
   const std::string last = result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1);
   const double azimuth = std::stod(last.substr(last.find("azimuth ") + 8));
   const double elevation = std::stod(last.substr(last.find("elevation ") + 10));
-  auto io = geosync::dish::rotator_io(console_, *link_);
-  geosync::dish::PositionReading reading;
+  auto io = lookangle::dish::rotator_io(console_, *link_);
+  lookangle::dish::PositionReading reading;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   do {
-    reading = geosync::dish::read_position(io);
+    reading = lookangle::dish::read_position(io);
     ASSERT_EQ(reading.error, "");
     if (std::fabs(reading.position.azimuth - azimuth) < 0.006 &&
         std::fabs(reading.position.elevation - elevation) < 0.006) {

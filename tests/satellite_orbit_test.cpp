@@ -22,19 +22,19 @@
 
 namespace {
 
-using geosync::dish::class_name;
-using geosync::dish::classify_orbit;
-using geosync::dish::drift_of;
-using geosync::dish::is_geosynchronous;
-using geosync::dish::satellite_at;
-using geosync::dish::SatelliteAt;
-using geosync::dish::SatelliteClass;
-using geosync::sky::ElementSet;
-using geosync::sky::geodetic_of;
-using geosync::sky::Instant;
-using geosync::sky::Observer;
-using geosync::sky::Site;
-using geosync::sky::Vector;
+using lookangle::dish::class_name;
+using lookangle::dish::classify_orbit;
+using lookangle::dish::drift_of;
+using lookangle::dish::is_geosynchronous;
+using lookangle::dish::satellite_at;
+using lookangle::dish::SatelliteAt;
+using lookangle::dish::SatelliteClass;
+using lookangle::sky::ElementSet;
+using lookangle::sky::geodetic_of;
+using lookangle::sky::Instant;
+using lookangle::sky::Observer;
+using lookangle::sky::Site;
+using lookangle::sky::Vector;
 
 constexpr double kRadian = std::numbers::pi / 180;
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
@@ -90,14 +90,14 @@ constexpr const char* kSamples =
 constexpr double kSampleEpoch = 1797746400;  // 2026-12-20T06:00:00Z
 
 ElementSet sample(std::size_t i) {
-  const auto file = geosync::sky::read_elements(kSamples, "samples");
+  const auto file = lookangle::sky::read_elements(kSamples, "samples");
   EXPECT_TRUE(file.problems.empty());
   EXPECT_EQ(file.sets.size(), 3U);
   return file.sets.at(i);
 }
 
 SatelliteAt at(const ElementSet& set, double days_from_epoch) {
-  const auto init = geosync::sky::sgp4_init(set);
+  const auto init = lookangle::sky::sgp4_init(set);
   EXPECT_TRUE(init.ok());
   const Instant time{kSampleEpoch + days_from_epoch * 86400};
   auto result = satellite_at(set, init.propagator, time);
@@ -120,7 +120,7 @@ TEST(SatelliteAt, StationarySetStaysOverItsSlot) {
     const Site point = geodetic_of(s.position);
     EXPECT_EQ(point.latitude, s.figures.latitude);
     EXPECT_EQ(point.longitude, s.figures.longitude);
-    EXPECT_EQ(geosync::sky::norm(s.position), s.figures.radius_km);
+    EXPECT_EQ(lookangle::sky::norm(s.position), s.figures.radius_km);
   }
   const SatelliteAt s = at(set, 0);
   EXPECT_EQ(s.figures.name, "SAMPLE STATIONARY 19.2E");
@@ -133,12 +133,12 @@ TEST(SatelliteAt, StationarySetStaysOverItsSlot) {
 
 TEST(SatelliteAt, PositionIsTheRotatedPropagation) {
   const ElementSet set = sample(1);
-  const auto init = geosync::sky::sgp4_init(set);
+  const auto init = lookangle::sky::sgp4_init(set);
   ASSERT_TRUE(init.ok());
   const Instant time{kSampleEpoch - 2.5 * 86400};
-  const auto state = geosync::sky::propagate(init.propagator, -2.5 * 1440);
+  const auto state = lookangle::sky::propagate(init.propagator, -2.5 * 1440);
   ASSERT_TRUE(state.ok());
-  const Vector expected = geosync::sky::teme_to_earth_fixed(state.state.position_km, time);
+  const Vector expected = lookangle::sky::teme_to_earth_fixed(state.state.position_km, time);
   const SatelliteAt s = std::get<SatelliteAt>(satellite_at(set, init.propagator, time));
   EXPECT_NEAR(s.position.x, expected.x, 1e-9);
   EXPECT_NEAR(s.position.y, expected.y, 1e-9);
@@ -166,8 +166,8 @@ TEST(SatelliteAt, DriftingSetMovesEastByItsDrift) {
   const SatelliteAt later = at(set, 10);
   EXPECT_EQ(today.figures.klass, SatelliteClass::drifting);
   // The mean motion's drift is the mean one: the real orbit's stays within 0.05° a day of it.
-  EXPECT_NEAR(geosync::sky::normalise_longitude(later.figures.longitude - today.figures.longitude -
-                                                10 * today.figures.drift),
+  EXPECT_NEAR(lookangle::sky::normalise_longitude(
+                  later.figures.longitude - today.figures.longitude - 10 * today.figures.drift),
               0, 0.5);
 }
 
@@ -181,11 +181,11 @@ TEST(SatelliteAt, DecayGivesThePropagatorsError) {
   set.eccentricity = 0.001;
   set.inclination = 51.6;
   set.bstar = 0.5;
-  const auto init = geosync::sky::sgp4_init(set);
+  const auto init = lookangle::sky::sgp4_init(set);
   ASSERT_TRUE(init.ok());
   const auto result = satellite_at(set, init.propagator, Instant{kSampleEpoch + 30 * 86400});
-  ASSERT_TRUE(std::holds_alternative<geosync::sky::Sgp4Error>(result));
-  EXPECT_NE(std::get<geosync::sky::Sgp4Error>(result), geosync::sky::Sgp4Error::none);
+  ASSERT_TRUE(std::holds_alternative<lookangle::sky::Sgp4Error>(result));
+  EXPECT_NE(std::get<lookangle::sky::Sgp4Error>(result), lookangle::sky::Sgp4Error::none);
 }
 
 // A double in [0, 1) from 53 bits of the generator, alike on every C++ library.
@@ -207,12 +207,12 @@ TEST(GeodeticOf, InvertsObserversPositionFromTheSurfaceToBeyondGeostationary) {
     // The position formula rounds its coordinates to a few units in their
     // last place, which is all either direction can be held to: 1.4e-9 m a
     // unit at the surface, 9e-9 m at the geostationary radius.
-    const double r_m = geosync::sky::norm(position) * 1000;
+    const double r_m = lookangle::sky::norm(position) * 1000;
     const double position_ulp = r_m * kEpsilon;
     EXPECT_NEAR(back.latitude, latitude, 1e-12) << i;
     // Near the axis a metre is many degrees of longitude.
     const double longitude_slack = 1e-12 / std::max(std::cos(latitude * kRadian), 1e-3);
-    EXPECT_NEAR(geosync::sky::normalise_longitude(back.longitude - longitude), 0, longitude_slack)
+    EXPECT_NEAR(lookangle::sky::normalise_longitude(back.longitude - longitude), 0, longitude_slack)
         << i;
     EXPECT_NEAR(back.height_m, height_m, 1e-9 + 4 * position_ulp) << i;
     worst_angle = std::max(worst_angle, std::fabs(back.latitude - latitude));
@@ -221,7 +221,7 @@ TEST(GeodeticOf, InvertsObserversPositionFromTheSurfaceToBeyondGeostationary) {
 
     // And back again: the geodetic point's position is the position.
     const Vector again = Observer(back).position();
-    const double again_ulp = geosync::sky::norm(position) * kEpsilon;
+    const double again_ulp = lookangle::sky::norm(position) * kEpsilon;
     EXPECT_NEAR(again.x, position.x, 4 * again_ulp) << i;
     EXPECT_NEAR(again.y, position.y, 4 * again_ulp) << i;
     EXPECT_NEAR(again.z, position.z, 4 * again_ulp) << i;
@@ -232,8 +232,8 @@ TEST(GeodeticOf, InvertsObserversPositionFromTheSurfaceToBeyondGeostationary) {
 }
 
 TEST(GeodeticOf, EquatorAndPoles) {
-  const double a = geosync::sky::kSemiMajorAxis;
-  const double b = a * (1 - geosync::sky::kFlattening);
+  const double a = lookangle::sky::kSemiMajorAxis;
+  const double b = a * (1 - lookangle::sky::kFlattening);
   struct Case {
     Vector position;
     Site expected;
@@ -257,7 +257,7 @@ TEST(GeodeticOf, EquatorAndPoles) {
     EXPECT_NEAR(got.latitude, c.expected.latitude, 1e-12) << c.position.x << " " << c.position.z;
     EXPECT_NEAR(got.longitude, c.expected.longitude, 1e-12) << c.position.y;
     EXPECT_NEAR(got.height_m, c.expected.height_m,
-                1e-9 + 4 * 1000 * geosync::sky::norm(c.position) * kEpsilon)
+                1e-9 + 4 * 1000 * lookangle::sky::norm(c.position) * kEpsilon)
         << c.position.z;
     EXPECT_FALSE(std::signbit(got.longitude) && got.longitude == 0);
     EXPECT_FALSE(std::signbit(got.latitude) && got.latitude == 0);

@@ -17,21 +17,21 @@
 #include "sky/element_files.h"
 #include "sky/sidereal.h"
 
-namespace geosync::sky {
+namespace lookangle::sky {
 // For GoogleTest's messages.
 void PrintTo(Sgp4Error error, std::ostream* out) {
   *out << static_cast<int>(error) << " (" << describe(error) << ")";
 }
-}  // namespace geosync::sky
+}  // namespace lookangle::sky
 
 namespace {
 
-using geosync::sky::ElementSet;
-using geosync::sky::Instant;
-using geosync::sky::propagate;
-using geosync::sky::sgp4_init;
-using geosync::sky::Sgp4Error;
-using geosync::sky::Vector;
+using lookangle::sky::ElementSet;
+using lookangle::sky::Instant;
+using lookangle::sky::propagate;
+using lookangle::sky::sgp4_init;
+using lookangle::sky::Sgp4Error;
+using lookangle::sky::Vector;
 
 std::string read_file(const std::string& name) {
   std::ifstream in(std::string(SGP4_DATA_DIR) + "/" + name, std::ios::binary);
@@ -65,8 +65,8 @@ struct VerificationCase {
 
 // The verification's error cases were edited by hand and keep no checksums.
 std::vector<VerificationCase> read_cases(const std::string& text) {
-  const geosync::sky::ElementFile file =
-      geosync::sky::read_elements(text, "SGP4-VER.TLE", {.tle_checksums = false});
+  const lookangle::sky::ElementFile file =
+      lookangle::sky::read_elements(text, "SGP4-VER.TLE", {.tle_checksums = false});
   EXPECT_TRUE(file.problems.empty());
   const std::vector<std::string> lines = lines_of(text);
   std::vector<VerificationCase> cases;
@@ -164,7 +164,7 @@ TEST(Sgp4, MatchesThePublishedVerificationStates) {
     }
     SCOPED_TRACE("satellite " + std::to_string(elements.norad));
 
-    const geosync::sky::Sgp4Init init = sgp4_init(elements);
+    const lookangle::sky::Sgp4Init init = sgp4_init(elements);
     if (failure != nullptr && failure->at_epoch) {
       // The published run prints the previous case's last state for it.
       EXPECT_EQ(init.error, failure->error);
@@ -173,7 +173,7 @@ TEST(Sgp4, MatchesThePublishedVerificationStates) {
     }
     ASSERT_TRUE(init.ok()) << describe(init.error);
     for (const Row& row : expected[k].rows) {
-      const geosync::sky::Sgp4Result result = propagate(init.propagator, row.minutes);
+      const lookangle::sky::Sgp4Result result = propagate(init.propagator, row.minutes);
       ASSERT_TRUE(result.ok()) << row.minutes << " min: " << describe(result.error);
       const double dr = distance(result.state.position_km, row.r);
       const double dv = distance(result.state.velocity_km_s, row.v);
@@ -195,7 +195,7 @@ TEST(Sgp4, MatchesThePublishedVerificationStates) {
     } else {
       const double next = last + cases[k].step;
       EXPECT_LT(next, cases[k].stop + 1e-6);
-      const geosync::sky::Sgp4Result result = propagate(init.propagator, next);
+      const lookangle::sky::Sgp4Result result = propagate(init.propagator, next);
       EXPECT_EQ(result.error, failure->error) << next << " min";
       ++failures_seen;
     }
@@ -208,7 +208,7 @@ TEST(Sgp4, MatchesThePublishedVerificationStates) {
   RecordProperty("worst_velocity_km_s", std::to_string(worst_v));
 }
 
-bool same(const geosync::sky::StateVector& a, const geosync::sky::StateVector& b) {
+bool same(const lookangle::sky::StateVector& a, const lookangle::sky::StateVector& b) {
   const auto equal = [](const Vector& u, const Vector& v) {
     return u.x == v.x && u.y == v.y && u.z == v.z;
   };
@@ -224,12 +224,12 @@ TEST(Sgp4, DependsOnTheTimeAlone) {
       return v.elements.norad == norad;
     });
     ASSERT_NE(c, cases.end());
-    const geosync::sky::Sgp4Init init = sgp4_init(c->elements);
+    const lookangle::sky::Sgp4Init init = sgp4_init(c->elements);
     ASSERT_TRUE(init.ok());
-    const geosync::sky::Sgp4Result first = propagate(init.propagator, 2000.0);
+    const lookangle::sky::Sgp4Result first = propagate(init.propagator, 2000.0);
     ASSERT_TRUE(first.ok());
     for (const double t : {5000.0, -3000.0, 2000.0, 10.0, 2000.0}) {
-      const geosync::sky::Sgp4Result r = propagate(init.propagator, t);
+      const lookangle::sky::Sgp4Result r = propagate(init.propagator, t);
       ASSERT_TRUE(r.ok());
       EXPECT_EQ(same(r.state, first.state), t == 2000.0) << norad << " at " << t << " min";
     }
@@ -254,21 +254,21 @@ TEST(Sgp4, RefusesElementsOutOfRange) {
 // evaluated exactly gives 152.5787878516575°).
 TEST(Sidereal, GivesThePublishedGreenwichMeanSiderealTime) {
   const Instant t{714312000.0 + 14 * 60};  // 1992-08-20T12:14:00Z
-  EXPECT_NEAR(geosync::sky::gmst_1982(t) * 180 / std::numbers::pi, 152.578787810, 5e-8);
-  EXPECT_NEAR(geosync::sky::gmst_1982(t) * 180 / std::numbers::pi, 152.5787878516575, 1e-10);
-  const Instant j2000{geosync::sky::kUnixSecondsOfJ2000};  // 280.46061837504°
-  EXPECT_NEAR(geosync::sky::gmst_1982(j2000) * 180 / std::numbers::pi, 280.46061837504, 1e-10);
+  EXPECT_NEAR(lookangle::sky::gmst_1982(t) * 180 / std::numbers::pi, 152.578787810, 5e-8);
+  EXPECT_NEAR(lookangle::sky::gmst_1982(t) * 180 / std::numbers::pi, 152.5787878516575, 1e-10);
+  const Instant j2000{lookangle::sky::kUnixSecondsOfJ2000};  // 280.46061837504°
+  EXPECT_NEAR(lookangle::sky::gmst_1982(j2000) * 180 / std::numbers::pi, 280.46061837504, 1e-10);
 }
 
 TEST(Sidereal, TurnsTemeAboutThePoleByTheSiderealTime) {
   const Instant t{714312000.0 + 14 * 60};
-  const double theta = geosync::sky::gmst_1982(t);
+  const double theta = lookangle::sky::gmst_1982(t);
   const Vector a{7000, -1200, 3000};
-  const Vector b = geosync::sky::teme_to_earth_fixed(a, t);
-  EXPECT_NEAR(geosync::sky::norm(b), geosync::sky::norm(a), 1e-9);
+  const Vector b = lookangle::sky::teme_to_earth_fixed(a, t);
+  EXPECT_NEAR(lookangle::sky::norm(b), lookangle::sky::norm(a), 1e-9);
   EXPECT_EQ(b.z, a.z);
   // The x axis of TEME lies at longitude −θ.
-  const Vector x = geosync::sky::teme_to_earth_fixed({1, 0, 0}, t);
+  const Vector x = lookangle::sky::teme_to_earth_fixed({1, 0, 0}, t);
   EXPECT_NEAR(std::atan2(x.y, x.x),
               -(theta > std::numbers::pi ? theta - 2 * std::numbers::pi : theta), 1e-15);
 }

@@ -15,9 +15,9 @@
 
 namespace {
 
-using geosync::sky::Instant;
-using geosync::sky::Look;
-using geosync::sky::Observer;
+using lookangle::sky::Instant;
+using lookangle::sky::Look;
+using lookangle::sky::Observer;
 
 constexpr double kRadian = std::numbers::pi / 180;
 
@@ -35,9 +35,9 @@ Direction direction(double elevation, double azimuth) {
 // UTC instant `t`, UT1 taken as UTC as the model does, no polar motion, zero
 // pressure (no refraction).
 Direction erfa_sun(double latitude, double longitude, double height_m, double t) {
-  const double day = std::floor(t / geosync::sky::kSecondsPerDay);
-  const double utc1 = geosync::sky::kJulianDateOfUnixEpoch + day;
-  const double utc2 = (t - day * geosync::sky::kSecondsPerDay) / geosync::sky::kSecondsPerDay;
+  const double day = std::floor(t / lookangle::sky::kSecondsPerDay);
+  const double utc1 = lookangle::sky::kJulianDateOfUnixEpoch + day;
+  const double utc2 = (t - day * lookangle::sky::kSecondsPerDay) / lookangle::sky::kSecondsPerDay;
   eraASTROM astrom{};
   double equation_of_origins = 0;
   const int status = eraApco13(utc1, utc2, 0, longitude * kRadian, latitude * kRadian, height_m, 0,
@@ -78,7 +78,7 @@ TEST(SunAgainstErfa, TopocentricDirectionWithinAHundredthOfADegree) {
                                            : -90 + 180 * spread(i, std::numbers::sqrt2);
     const double longitude = -180 + 360 * spread(i, std::numbers::sqrt3);
     const double height = 5000 * spread(i, std::numbers::inv_pi);
-    const Look look = geosync::sky::sun_look(Observer({latitude, longitude, height}), Instant{t});
+    const Look look = lookangle::sky::sun_look(Observer({latitude, longitude, height}), Instant{t});
     const Direction ours = direction(look.elevation * kRadian, look.azimuth * kRadian);
     const Direction theirs = erfa_sun(latitude, longitude, height, t);
     // The angle between the two directions, from their difference's length.

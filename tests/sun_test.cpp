@@ -18,12 +18,12 @@
 
 namespace {
 
-using geosync::sky::Instant;
-using geosync::sky::Look;
-using geosync::sky::Observer;
-using geosync::sky::Outage;
-using geosync::sky::Site;
-using geosync::sky::Vector;
+using lookangle::sky::Instant;
+using lookangle::sky::Look;
+using lookangle::sky::Observer;
+using lookangle::sky::Outage;
+using lookangle::sky::Site;
+using lookangle::sky::Vector;
 
 constexpr double kRadian = std::numbers::pi / 180;
 constexpr double kDay = 86400;
@@ -43,7 +43,7 @@ TEST(SunPlace, MeeusExample) {
   // −7°47'06"; the accurate place he gives from VSOP87 (Example 25.b) is
   // α = 13h13m30.749s, δ = −7°47'01.74", R = 0.99760775 AU. The theory with
   // its periodic terms comes within 0.001° of the accurate place.
-  const auto sun = geosync::sky::sun_place(2448908.5 - 2451545.0);
+  const auto sun = lookangle::sky::sun_place(2448908.5 - 2451545.0);
   const double alpha = (13 + 13 / 60.0 + 30.749 / 3600) * 15;
   const double delta = -(7 + 47 / 60.0 + 1.74 / 3600);
   EXPECT_NEAR((sun.right_ascension - alpha) * std::cos(delta * kRadian), 0, 0.001);
@@ -58,13 +58,14 @@ TEST(SunPlace, MeeusExample) {
 TEST(SunPlace, EarthFixedPositionIsThePlaceTurnedBySiderealTime) {
   // 2026-03-20T12:00Z: the distance is R, and the declination survives the turn.
   const Instant t{1774008000};
-  const Vector sun = geosync::sky::sun_position(t);
-  const auto place = geosync::sky::sun_place(geosync::sky::days_since_j2000(t) +
-                                             geosync::sky::kTerrestrialMinusUtc / kDay);
-  EXPECT_NEAR(geosync::sky::norm(sun) / geosync::sky::kAstronomicalUnit, place.distance_au, 1e-12);
-  EXPECT_NEAR(std::asin(sun.z / geosync::sky::norm(sun)) / kRadian, place.declination, 1e-12);
+  const Vector sun = lookangle::sky::sun_position(t);
+  const auto place = lookangle::sky::sun_place(lookangle::sky::days_since_j2000(t) +
+                                               lookangle::sky::kTerrestrialMinusUtc / kDay);
+  EXPECT_NEAR(lookangle::sky::norm(sun) / lookangle::sky::kAstronomicalUnit, place.distance_au,
+              1e-12);
+  EXPECT_NEAR(std::asin(sun.z / lookangle::sky::norm(sun)) / kRadian, place.declination, 1e-12);
   // Its longitude is the right ascension less the apparent sidereal time.
-  const double sidereal = geosync::sky::gmst_1982(t) / kRadian + place.equation_of_equinoxes;
+  const double sidereal = lookangle::sky::gmst_1982(t) / kRadian + place.equation_of_equinoxes;
   EXPECT_NEAR(
       std::remainder(std::atan2(sun.y, sun.x) / kRadian - place.right_ascension + sidereal, 360.0),
       0, 1e-9);
@@ -76,7 +77,7 @@ TEST(SunPlace, EarthFixedPositionIsThePlaceTurnedBySiderealTime) {
 std::function<Vector(Instant)> satellite(double longitude, double inclination = 0,
                                          double node_time = 1772000000) {
   return [=](Instant t) {
-    const double r = geosync::sky::geostationary_radius();
+    const double r = lookangle::sky::geostationary_radius();
     const double u = 2 * std::numbers::pi * (t.unix_seconds - node_time) / 86164.0905;
     const double i = inclination * kRadian;
     // The orbit turns with the Earth: in the Earth's frame it is the figure
@@ -105,14 +106,14 @@ void PrintTo(const OutageCase& c, std::ostream* out) { *out << c.name; }
 // Whether the Sun is within `angle` of the satellite, both above the horizon.
 bool inside(const Observer& site, const std::function<Vector(Instant)>& satellite_at, double t,
             double angle) {
-  const Look sun = geosync::sky::sun_look(site, Instant{t});
+  const Look sun = lookangle::sky::sun_look(site, Instant{t});
   const Look sat = site.look_at(satellite_at(Instant{t}));
   return sun.elevation > 0 && sat.elevation > 0 && separation(sun, sat) <= angle;
 }
 
 double separation_at(const Observer& site, const std::function<Vector(Instant)>& satellite_at,
                      double t) {
-  return separation(geosync::sky::sun_look(site, Instant{t}),
+  return separation(lookangle::sky::sun_look(site, Instant{t}),
                     site.look_at(satellite_at(Instant{t})));
 }
 
@@ -127,7 +128,7 @@ TEST_P(Outages, AgreeWithAScanOfTheSky) {
   const auto satellite_at = satellite(c.satellite_longitude, c.inclination);
   const double to = c.from + c.days * kDay;
   const std::vector<Outage> outages =
-      geosync::sky::find_outages(site, satellite_at, Instant{c.from}, c.days, c.angle);
+      lookangle::sky::find_outages(site, satellite_at, Instant{c.from}, c.days, c.angle);
   ASSERT_EQ(outages.size(), static_cast<std::size_t>(c.count));
 
   struct Stretch {
@@ -207,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Outages, OnePerDayAroundTheEquinoxEachAcrossMidnight) {
   const Observer site({-10, 178, 0});
-  const auto outages = geosync::sky::find_outages(site, satellite(-177), Instant{k20260315}, 15, 3);
+  const auto outages =
+      lookangle::sky::find_outages(site, satellite(-177), Instant{k20260315}, 15, 3);
   ASSERT_FALSE(outages.empty());
   int across = 0;
   for (std::size_t i = 0; i < outages.size(); ++i) {
@@ -226,19 +228,22 @@ TEST(Outages, OnePerDayAroundTheEquinoxEachAcrossMidnight) {
 
 TEST(Outages, WideBeamEndsAtSunset) {
   const Observer site(kLondon);
-  const auto outages = geosync::sky::find_outages(site, satellite(-60), Instant{k20260315}, 2, 60);
+  const auto outages =
+      lookangle::sky::find_outages(site, satellite(-60), Instant{k20260315}, 2, 60);
   ASSERT_EQ(outages.size(), 2U);
   for (const Outage& o : outages) {
     EXPECT_GT(o.end.unix_seconds - o.start.unix_seconds, 3 * 3600);
-    EXPECT_NEAR(geosync::sky::sun_look(site, o.end).elevation, 0, 1e-3);
+    EXPECT_NEAR(lookangle::sky::sun_look(site, o.end).elevation, 0, 1e-3);
     EXPECT_LT(separation_at(site, satellite(-60), o.end.unix_seconds), 60);
   }
 }
 
 TEST(Outages, NoneWithoutAWindowOrAnAngle) {
   const Observer site(kLondon);
-  EXPECT_TRUE(geosync::sky::find_outages(site, satellite(19.2), Instant{k20260220}, 0, 1).empty());
-  EXPECT_TRUE(geosync::sky::find_outages(site, satellite(19.2), Instant{k20260220}, 30, 0).empty());
+  EXPECT_TRUE(
+      lookangle::sky::find_outages(site, satellite(19.2), Instant{k20260220}, 0, 1).empty());
+  EXPECT_TRUE(
+      lookangle::sky::find_outages(site, satellite(19.2), Instant{k20260220}, 30, 0).empty());
 }
 
 struct BearingCase {
@@ -257,7 +262,7 @@ class Bearings : public testing::TestWithParam<BearingCase> {};
 TEST_P(Bearings, SunStandsAtTheAzimuth) {
   const BearingCase& c = GetParam();
   const Observer site(c.site);
-  const auto instants = geosync::sky::sun_bearing_instants(site, c.azimuth, Instant{c.day});
+  const auto instants = lookangle::sky::sun_bearing_instants(site, c.azimuth, Instant{c.day});
   ASSERT_EQ(instants.size(), static_cast<std::size_t>(c.count));
   int below = 0;
   for (std::size_t i = 0; i < instants.size(); ++i) {
@@ -267,7 +272,7 @@ TEST_P(Bearings, SunStandsAtTheAzimuth) {
     if (i > 0) {
       EXPECT_GT(t, instants[i - 1].when.unix_seconds);
     }
-    const Look sun = geosync::sky::sun_look(site, instants[i].when);
+    const Look sun = lookangle::sky::sun_look(site, instants[i].when);
     EXPECT_NEAR(std::remainder(sun.azimuth - c.azimuth, 360.0), 0, 1e-4);
     EXPECT_DOUBLE_EQ(instants[i].sun_elevation, sun.elevation);
     below += sun.elevation < 0 ? 1 : 0;

@@ -17,16 +17,16 @@ TEST(PlatformLineEnds, EveryNewlineAndNothingElse) {
       {"\r\n", "\r\r\n"},  // a CR already there stays: only newlines are written anew
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(geosync::to_platform_text(c.text, geosync::kDosText), c.dos) << c.text;
-    EXPECT_EQ(geosync::to_platform_text(c.text, geosync::kUnixText), c.text) << c.text;
+    EXPECT_EQ(lookangle::to_platform_text(c.text, lookangle::kDosText), c.dos) << c.text;
+    EXPECT_EQ(lookangle::to_platform_text(c.text, lookangle::kUnixText), c.text) << c.text;
   }
   std::string out = "x\n";
-  geosync::append_text(out, "y\nz", geosync::kDosText);
+  lookangle::append_text(out, "y\nz", lookangle::kDosText);
   EXPECT_EQ(out, "x\ny\r\nz");
 }
 
 TEST(SystemErrorMessage, NamesTheProgramTheCallAndTheSystemsText) {
-  EXPECT_EQ(geosync::system_error_message("lookangle", "read", EIO),
+  EXPECT_EQ(lookangle::system_error_message("lookangle", "read", EIO),
             std::string("lookangle: read error: ") + std::strerror(EIO) + "\n");
 }
 

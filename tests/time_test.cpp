@@ -11,13 +11,13 @@
 
 namespace {
 
-using geosync::sky::civil_from_days;
-using geosync::sky::CivilDate;
-using geosync::sky::days_from_civil;
-using geosync::sky::decimal_year;
-using geosync::sky::format_time;
-using geosync::sky::Instant;
-using geosync::sky::parse_time;
+using lookangle::sky::civil_from_days;
+using lookangle::sky::CivilDate;
+using lookangle::sky::days_from_civil;
+using lookangle::sky::decimal_year;
+using lookangle::sky::format_time;
+using lookangle::sky::Instant;
+using lookangle::sky::parse_time;
 
 constexpr double kNoon20261224 = 1798113600;  // 2026-12-24T12:00:00Z
 
@@ -50,7 +50,7 @@ TEST(Calendar, EveryDayOfTwoThousandYearsGoesBothWays) {
     ASSERT_EQ(got.day, expected.day) << days;
     ASSERT_EQ(days_from_civil(expected), days);
     ++days;
-    if (++expected.day > geosync::sky::days_in_month(expected.year, expected.month)) {
+    if (++expected.day > lookangle::sky::days_in_month(expected.year, expected.month)) {
       expected.day = 1;
       if (++expected.month > 12) {
         expected.month = 1;
@@ -58,10 +58,10 @@ TEST(Calendar, EveryDayOfTwoThousandYearsGoesBothWays) {
       }
     }
   }
-  EXPECT_TRUE(geosync::sky::is_leap_year(2000));
-  EXPECT_FALSE(geosync::sky::is_leap_year(2100));
-  EXPECT_TRUE(geosync::sky::is_leap_year(2024));
-  EXPECT_FALSE(geosync::sky::is_leap_year(2026));
+  EXPECT_TRUE(lookangle::sky::is_leap_year(2000));
+  EXPECT_FALSE(lookangle::sky::is_leap_year(2100));
+  EXPECT_TRUE(lookangle::sky::is_leap_year(2024));
+  EXPECT_FALSE(lookangle::sky::is_leap_year(2026));
 }
 
 TEST(ParseTime, AcceptedForms) {
@@ -204,7 +204,7 @@ TEST(Instants, OneInstantFromTwoWritingsHasTheSameBits) {
   const auto iso = parse_time("2020-10-13T04:52:48.472320");
   ASSERT_EQ(iso.error, "");
   const std::int64_t day = days_from_civil({2020, 1, 1}) + 286;
-  const Instant tle = geosync::sky::instant_from_parts(day * 86400 + 17568, 472320000);
+  const Instant tle = lookangle::sky::instant_from_parts(day * 86400 + 17568, 472320000);
   EXPECT_EQ(iso.instant.unix_seconds, tle.unix_seconds);
 }
 

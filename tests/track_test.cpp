@@ -12,11 +12,11 @@
 
 namespace {
 
-using geosync::sky::Instant;
-using geosync::sky::Observer;
-using geosync::sky::Site;
-using geosync::sky::TrackPoint;
-using geosync::sky::Vector;
+using lookangle::sky::Instant;
+using lookangle::sky::Observer;
+using lookangle::sky::Site;
+using lookangle::sky::TrackPoint;
+using lookangle::sky::Vector;
 
 constexpr double kRadian = std::numbers::pi / 180;
 constexpr Instant kFrom{1798113600};  // 2026-12-24T12:00:00Z
@@ -29,7 +29,7 @@ TEST(ParseDuration, TakesANumberAndAUnit) {
   for (const Case& c : {Case{"90m", 5400}, Case{"24h", 86400}, Case{"2d", 172800},
                         Case{"3600s", 3600}, Case{"1.5h", 5400}, Case{"0.1h", 360},
                         Case{"0.25s", 0.25}, Case{"10m", 600}, Case{"007s", 7}}) {
-    const auto value = geosync::sky::parse_duration(c.text);
+    const auto value = lookangle::sky::parse_duration(c.text);
     EXPECT_EQ(value.error, "") << c.text;
     EXPECT_EQ(value.seconds, c.seconds) << c.text;
   }
@@ -53,7 +53,7 @@ TEST(ParseDuration, SaysWhatIsWrong) {
         Case{"90min", R"("90min" has the unit "min", not s, m, h or d)"},
         Case{"0.0m", R"("0.0m" is not more than 0)"},
         Case{"1234567890.123456s", R"("1234567890.123456s" has more than 15 digits)"}}) {
-    EXPECT_EQ(geosync::sky::parse_duration(c.text).error, c.error) << c.text;
+    EXPECT_EQ(lookangle::sky::parse_duration(c.text).error, c.error) << c.text;
   }
 }
 
@@ -63,21 +63,22 @@ TEST(Track, StepsFromTheStartAndEndsOnTheEnd) {
     double step;
     std::vector<double> offsets;  // seconds after the start
   };
-  const auto still = [](Instant) { return geosync::sky::geostationary_position(19.2); };
+  const auto still = [](Instant) { return lookangle::sky::geostationary_position(19.2); };
   const Observer observer(Site{48.1, 11.6, 520});
   for (const Case& c :
        {Case{1500, 600, {0, 600, 1200, 1500}}, Case{1800, 600, {0, 600, 1200, 1800}},
         Case{0, 600, {0}}, Case{0.3, 0.1, {0, 0.1, 0.2, 0.3}}, Case{100, 600, {0, 100}}}) {
-    const auto points = geosync::sky::track(observer, still, kFrom, c.duration, c.step);
-    EXPECT_EQ(geosync::sky::track_length(c.duration, c.step), c.offsets.size());
+    const auto points = lookangle::sky::track(observer, still, kFrom, c.duration, c.step);
+    EXPECT_EQ(lookangle::sky::track_length(c.duration, c.step), c.offsets.size());
     ASSERT_EQ(points.size(), c.offsets.size()) << c.duration << " at " << c.step;
     for (std::size_t i = 0; i < points.size(); ++i) {
       EXPECT_EQ(points[i].time.unix_seconds, kFrom.unix_seconds + c.offsets[i]) << i;
     }
   }
-  EXPECT_EQ(geosync::sky::track_length(86400, 60), 1441U);
-  EXPECT_EQ(geosync::sky::track_length(1e30, 1), 1'000'000'000'000'000'001U);  // held at 1e18 steps
-  const auto day = geosync::sky::track(observer, still, kFrom, 86400, 60);
+  EXPECT_EQ(lookangle::sky::track_length(86400, 60), 1441U);
+  EXPECT_EQ(lookangle::sky::track_length(1e30, 1),
+            1'000'000'000'000'000'001U);  // held at 1e18 steps
+  const auto day = lookangle::sky::track(observer, still, kFrom, 86400, 60);
   EXPECT_EQ(day.back().time.unix_seconds, kFrom.unix_seconds + 86400);
   EXPECT_EQ(day[1000].time.unix_seconds, kFrom.unix_seconds + 60000);  // no running sum
 }
@@ -86,17 +87,17 @@ TEST(Track, AStationarySatelliteIsOneLookRepeated) {
   const Site site{48.1, 11.6, 520};
   const Observer observer(site);
   const auto look = observer.look_at(19.2);
-  const auto still = [](Instant) { return geosync::sky::geostationary_position(19.2); };
-  const auto points = geosync::sky::track(observer, still, kFrom, 86400, 600);
+  const auto still = [](Instant) { return lookangle::sky::geostationary_position(19.2); };
+  const auto points = lookangle::sky::track(observer, still, kFrom, 86400, 600);
   ASSERT_EQ(points.size(), 145U);
   for (const TrackPoint& point : points) {
     EXPECT_EQ(point.elevation, look.elevation);
     EXPECT_EQ(point.azimuth, look.azimuth);
     EXPECT_EQ(point.skew, look.skew);
     EXPECT_EQ(point.range_km, look.range_km);
-    EXPECT_EQ(point.vertical, geosync::sky::Vertical::no);
+    EXPECT_EQ(point.vertical, lookangle::sky::Vertical::no);
   }
-  const auto summary = geosync::sky::summarise(points);
+  const auto summary = lookangle::sky::summarise(points);
   EXPECT_EQ(summary.least_elevation, look.elevation);
   EXPECT_EQ(summary.greatest_elevation, look.elevation);
   EXPECT_EQ(summary.least_azimuth, look.azimuth);
@@ -110,8 +111,8 @@ TEST(Track, AStationarySatelliteIsOneLookRepeated) {
 // ascending node is above `node` degrees east at kFrom: seen from the Earth,
 // the figure eight about the equator at that longitude.
 Vector inclined_orbit(double inclination, double node, Instant t) {
-  const double r = geosync::sky::geostationary_radius();
-  const double turned = 2 * std::numbers::pi / geosync::sky::kSiderealDay *
+  const double r = lookangle::sky::geostationary_radius();
+  const double turned = 2 * std::numbers::pi / lookangle::sky::kSiderealDay *
                         (t.unix_seconds - kFrom.unix_seconds);  // the satellite and the Earth alike
   const double i = inclination * kRadian;
   const double n = node * kRadian;
@@ -124,10 +125,10 @@ Vector inclined_orbit(double inclination, double node, Instant t) {
           -std::sin(turned) * space.x + std::cos(turned) * space.y, space.z};
 }
 
-Vector unit(const Vector& v) { return (1 / geosync::sky::norm(v)) * v; }
+Vector unit(const Vector& v) { return (1 / lookangle::sky::norm(v)) * v; }
 
 // The angle from `a` to `b` turning clockwise, degrees in [0, 360).
-double clockwise(double a, double b) { return geosync::sky::full_turn(b - a); }
+double clockwise(double a, double b) { return lookangle::sky::full_turn(b - a); }
 
 TEST(Track, TheFigureEightAgainstABruteForceSummary) {
   struct Case {
@@ -142,9 +143,9 @@ TEST(Track, TheFigureEightAgainstABruteForceSummary) {
                         Case{{0.5, -60, 0}, -60, true}}) {
     const Observer observer(c.site);
     const auto orbit = [&](Instant t) { return inclined_orbit(5, c.node, t); };
-    const auto points = geosync::sky::track(observer, orbit, kFrom, 86400, 60);
+    const auto points = lookangle::sky::track(observer, orbit, kFrom, 86400, 60);
     ASSERT_EQ(points.size(), 1441U);
-    const auto summary = geosync::sky::summarise(points);
+    const auto summary = lookangle::sky::summarise(points);
 
     // The mean direction and the offsets from the Earth-fixed lines of sight themselves.
     Vector sum{0, 0, 0};
@@ -159,7 +160,7 @@ TEST(Track, TheFigureEightAgainstABruteForceSummary) {
       greatest = std::max(greatest, std::acos(std::clamp(dot(sight, mean), -1.0, 1.0)) / kRadian);
     }
     const double mean_elevation = std::asin(dot(mean, observer.up())) / kRadian;
-    const double mean_azimuth = geosync::sky::full_turn(
+    const double mean_azimuth = lookangle::sky::full_turn(
         std::atan2(dot(mean, observer.east()), dot(mean, observer.north())) / kRadian);
     EXPECT_NEAR(summary.greatest_offset, greatest, 1e-9) << c.site.latitude;
     EXPECT_NEAR(summary.mean_elevation, mean_elevation, 1e-9) << c.site.latitude;

@@ -19,8 +19,8 @@
 
 namespace {
 
-using geosync::sky::MagneticField;
-using geosync::sky::wmm2025;
+using lookangle::sky::MagneticField;
+using lookangle::sky::wmm2025;
 
 // The whitespace-separated fields of each line of `path` that is neither
 // blank nor a # comment.
@@ -116,8 +116,8 @@ TEST(Wmm2025, AtThePolesFiniteTheSameVectorAndTheLimitAlongTheMeridian) {
 }
 
 TEST(Wmm2025, ValidFrom2025To2030) {
-  using geosync::sky::wmm2025_valid;
-  static_assert(wmm2025_valid(geosync::sky::kWmmStart) && wmm2025_valid(geosync::sky::kWmmEnd));
+  using lookangle::sky::wmm2025_valid;
+  static_assert(wmm2025_valid(lookangle::sky::kWmmStart) && wmm2025_valid(lookangle::sky::kWmmEnd));
   struct Case {
     double year;
     bool valid;
@@ -136,14 +136,14 @@ TEST(Wmm2025, ValidFrom2025To2030) {
 
 TEST(Wmm2025, CompiledTableEqualsTheCoefficientFile) {
   const auto rows = rows_of(WMM_COF_PATH);
-  ASSERT_EQ(rows.size(), 1 + geosync::sky::kWmmCoefficientCount + 2);
+  ASSERT_EQ(rows.size(), 1 + lookangle::sky::kWmmCoefficientCount + 2);
   ASSERT_GE(rows.front().size(), 2U);
-  EXPECT_EQ(number(rows.front()[0]), geosync::sky::kWmmStart);
+  EXPECT_EQ(number(rows.front()[0]), lookangle::sky::kWmmStart);
   EXPECT_EQ(rows.front()[1], "WMM-2025");
   const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
-  for (std::size_t k = 0; k < geosync::sky::kWmmCoefficientCount; ++k) {
+  for (std::size_t k = 0; k < lookangle::sky::kWmmCoefficientCount; ++k) {
     const auto& row = rows[1 + k];
-    const auto& table = geosync::sky::kWmm2025Coefficients[k];
+    const auto& table = lookangle::sky::kWmm2025Coefficients[k];
     ASSERT_EQ(row.size(), 6U) << "row " << k;
     SCOPED_TRACE("(" + row[0] + ", " + row[1] + ")");
     EXPECT_EQ(std::stoi(row[0]), table.n);
@@ -153,7 +153,7 @@ TEST(Wmm2025, CompiledTableEqualsTheCoefficientFile) {
     EXPECT_EQ(bits(number(row[4])), bits(table.g_rate));
     EXPECT_EQ(bits(number(row[5])), bits(table.h_rate));
   }
-  for (std::size_t k = 1 + geosync::sky::kWmmCoefficientCount; k < rows.size(); ++k) {
+  for (std::size_t k = 1 + lookangle::sky::kWmmCoefficientCount; k < rows.size(); ++k) {
     EXPECT_EQ(rows[k].front().find_first_not_of('9'), std::string::npos);
   }
 }

@@ -27,7 +27,7 @@ inline const std::string kTry = "Try 'dishpoint --help'.\n";
 inline void expect_runs(std::span<const Run> runs) {
   for (const auto& r : runs) {
     FakeConsole console;
-    const int status = geosync::dish::run_dishpoint(console, r.args);
+    const int status = lookangle::dish::run_dishpoint(console, r.args);
     EXPECT_EQ(status, r.status) << r.name;
     EXPECT_EQ(console.errors, r.err) << r.name;
     EXPECT_EQ(console.output, r.out) << r.name;

@@ -34,7 +34,7 @@ struct FakeRotator {
   std::vector<int> receive_timeouts;
 };
 
-class FakeLink final : public geosync::Link {
+class FakeLink final : public lookangle::Link {
  public:
   explicit FakeLink(FakeRotator& rotator) : rotator_(rotator) { rotator_.open = true; }
   FakeLink(const FakeLink&) = delete;
@@ -72,7 +72,7 @@ class FakeLink final : public geosync::Link {
 // A stand-in for the system: standard input from a string, handed over in
 // chunks of at most `chunk` bytes per read; standard error and standard output
 // collected; the environment from a map; the text conventions as chosen.
-class FakeConsole final : public geosync::Console {
+class FakeConsole final : public lookangle::Console {
  public:
   std::string input;
   std::size_t chunk = static_cast<std::size_t>(-1);
@@ -81,7 +81,7 @@ class FakeConsole final : public geosync::Console {
   int output_failure = 0;  // errno that write_output reports
   int close_failure = 0;   // errno that close_output reports
   int file_failure = 0;    // errno that write_file reports
-  geosync::TextConventions text = geosync::kUnixText;
+  lookangle::TextConventions text = lookangle::kUnixText;
   bool record_reads = false;  // keep a copy of standard error at every read
   double clock = 1798113600;  // the system clock: 2026-12-24T12:00:00Z
 
@@ -103,7 +103,7 @@ class FakeConsole final : public geosync::Console {
   bool interrupt_seen = false;
   std::vector<double> waits;  // the instants wait_until was asked for
 
-  [[nodiscard]] geosync::TextConventions conventions() const override { return text; }
+  [[nodiscard]] lookangle::TextConventions conventions() const override { return text; }
 
   std::ptrdiff_t read_input(char* buffer, std::size_t capacity) override {
     ++reads;
@@ -158,7 +158,7 @@ class FakeConsole final : public geosync::Console {
   double now() override { return clock; }
 
   int connect_tcp(const std::string& host, const std::string& port, int /*timeout_ms*/,
-                  std::unique_ptr<geosync::Link>& link) override {
+                  std::unique_ptr<lookangle::Link>& link) override {
     rotator.host = host;
     rotator.port = port;
     if (rotator.connect_failure != 0) {

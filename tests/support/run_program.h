@@ -21,7 +21,7 @@
 // failure of the machinery itself (a temporary file, fork, wait) throws, so
 // the test fails rather than quietly running something else.
 //
-// GEOSYNC_EMULATOR, when set, is a command (words split at blanks) that the
+// LOOKANGLE_EMULATOR, when set, is a command (words split at blanks) that the
 // program is started through, such as qemu or wine; the emulator's own
 // variables (HOME, PATH, WINE*) are then passed on beside the given ones.
 namespace run_program {
@@ -57,7 +57,7 @@ inline std::string program_path(const char* variable, const char* built) {
 
 inline std::vector<std::string> emulator_words() {
   std::vector<std::string> words;
-  const char* value = std::getenv("GEOSYNC_EMULATOR");
+  const char* value = std::getenv("LOOKANGLE_EMULATOR");
   std::istringstream split(value != nullptr ? value : "");
   for (std::string word; split >> word;) {
     words.push_back(word);
