@@ -638,6 +638,19 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
   return out;
 }
 
+namespace {
+
+// The site's columns of every CSV form: "satellite,latitude,longitude,height_m,".
+void append_site_columns(std::string& out, const Record& record) {
+  for (const double value :
+       {record.satellite, record.site.latitude, record.site.longitude, record.site.height_m}) {
+    append_number(out, value);
+    out += ',';
+  }
+}
+
+}  // namespace
+
 std::string track_csv_header() {
   return "satellite,latitude,longitude,height_m,time,elevation,azimuth,skew,range_km,offset\n";
 }
@@ -650,11 +663,7 @@ std::string format_track_csv(const Record& record) {
   const sky::TrackSummary& summary = record.track->summary;
   const sky::Observer observer(record.site);
   for (const auto& point : record.track->points) {
-    for (const double value :
-         {record.satellite, record.site.latitude, record.site.longitude, record.site.height_m}) {
-      append_number(out, value);
-      out += ',';
-    }
+    append_site_columns(out, record);
     const bool vertical = point.vertical != sky::Vertical::no;
     out += second_text(point.time) + ',';
     append_number(out, point.elevation);
@@ -714,11 +723,7 @@ std::string outage_csv_header() {
 
 std::string format_outage_csv(const Record& record) {
   std::string site;
-  for (const double value :
-       {record.satellite, record.site.latitude, record.site.longitude, record.site.height_m}) {
-    append_number(site, value);
-    site += ',';
-  }
+  append_site_columns(site, record);
   append_number(site, record.beam ? record.beam->beamwidth : 0);
   site += ',';
   append_number(site, record.outages ? record.outages->outage_angle : 0);
@@ -747,11 +752,9 @@ std::string format_bearing_csv(const Record& record) {
     return out;
   }
   for (const auto& bearing : *record.sun_bearing) {
-    for (const double value : {record.satellite, record.site.latitude, record.site.longitude,
-                               record.site.height_m, record.look.azimuth}) {
-      append_number(out, value);
-      out += ',';
-    }
+    append_site_columns(out, record);
+    append_number(out, record.look.azimuth);
+    out += ',';
     out += second_text(bearing.when) + ',';
     append_number(out, bearing.sun_elevation);
     out += '\n';

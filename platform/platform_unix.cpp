@@ -44,8 +44,11 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t capacity) noexcept 
 
 const char* environment(const char* name) noexcept { return std::getenv(name); }
 
-int write_all(Stream stream, std::string_view text) noexcept {
-  const int fd = stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO;
+namespace {
+
+// Writes all of `text` to `fd`, resuming after short and interrupted writes,
+// and waiting on a descriptor a parent left non-blocking.
+int write_descriptor(int fd, std::string_view text) noexcept {
   while (!text.empty()) {
     const auto written = ::write(fd, text.data(), text.size());
     if (written < 0) {
@@ -67,24 +70,13 @@ int write_all(Stream stream, std::string_view text) noexcept {
   return 0;
 }
 
-namespace {
+}  // namespace
 
-int write_descriptor(int fd, std::string_view text) noexcept {
-  while (!text.empty()) {
-    const auto written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    if (written == 0) {
-      return EIO;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
+int write_all(Stream stream, std::string_view text) noexcept {
+  return write_descriptor(stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO, text);
 }
+
+namespace {
 
 // The permissions a new file gets: 0666 less the umask.
 mode_t new_file_mode() noexcept {
