@@ -39,10 +39,13 @@ std::string_view vertical_text(sky::Vertical vertical) {
 }
 
 // The azimuth and skew, which a look straight up or down has not.
-std::optional<double> azimuth_of(const sky::Look& look) {
+// (of a sky::Look or a sky::TrackPoint)
+template <typename Look>
+std::optional<double> azimuth_of(const Look& look) {
   return look.vertical == sky::Vertical::no ? std::optional<double>(look.azimuth) : std::nullopt;
 }
-std::optional<double> skew_of(const sky::Look& look) {
+template <typename Look>
+std::optional<double> skew_of(const Look& look) {
   return look.vertical == sky::Vertical::no ? std::optional<double>(look.skew) : std::nullopt;
 }
 
@@ -453,14 +456,13 @@ void json_track(std::string& out, const Record& record) {
     out += ",\"track\":[";
     for (std::size_t i = 0; i < track.points.size(); ++i) {
       const auto& point = track.points[i];
-      const bool vertical = point.vertical != sky::Vertical::no;
       out += i == 0 ? R"({"time":")" : R"(,{"time":")";
       out += second_text(point.time) + R"(","elevation":)";
       append_number(out, point.elevation);
       out += ",\"azimuth\":";
-      append_optional(out, vertical ? std::nullopt : std::optional<double>(point.azimuth), "null");
+      append_optional(out, azimuth_of(point), "null");
       out += ",\"skew\":";
-      append_optional(out, vertical ? std::nullopt : std::optional<double>(point.skew), "null");
+      append_optional(out, skew_of(point), "null");
       out += ",\"range_km\":";
       append_number(out, point.range_km);
       out += "}";
@@ -664,13 +666,12 @@ std::string format_track_csv(const Record& record) {
   const sky::Observer observer(record.site);
   for (const auto& point : record.track->points) {
     append_site_columns(out, record);
-    const bool vertical = point.vertical != sky::Vertical::no;
     out += second_text(point.time) + ',';
     append_number(out, point.elevation);
     out += ',';
-    append_optional(out, vertical ? std::nullopt : std::optional<double>(point.azimuth), "");
+    append_optional(out, azimuth_of(point), "");
     out += ',';
-    append_optional(out, vertical ? std::nullopt : std::optional<double>(point.skew), "");
+    append_optional(out, skew_of(point), "");
     out += ',';
     append_number(out, point.range_km);
     out += ',';

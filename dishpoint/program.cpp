@@ -171,23 +171,24 @@ class Elements {
 
 SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::Instant time,
                               const std::optional<double>& max_age) {
-  const QueryKind kind = classify_query(text);
-  if (kind == QueryKind::longitude || elements.empty()) {
-    const AngleValue value = check_angle(text, AngleKind::longitude);
-    if (!value.error.empty()) {
-      // A text that starts as a number is a longitude mistyped; else a name.
-      const bool numeric = !text.empty() && std::string_view("0123456789-.:").find(text[0]) !=
-                                                std::string_view::npos;
-      if (kind != QueryKind::longitude && !numeric) {
-        return {std::nullopt,
-                "satellite " + quoted(text) +
-                    ": not a longitude, and no elements are loaded to look it up in (give "
-                    "--elements or set DISHPOINT_ELEMENTS)",
-                2};
-      }
-      return {std::nullopt, "satellite longitude " + quoted(text) + ": " + value.error, 2};
-    }
+  // What the angle checker takes is a longitude (no catalogue number or
+  // COSPAR id is one), so a batch line's field is read once.
+  const AngleValue value = check_angle(text, AngleKind::longitude);
+  if (value.error.empty()) {
     return {stationary_satellite(value.degrees), {}, 0};
+  }
+  if (elements.empty()) {
+    // A text that starts as a number is a longitude mistyped; else a name.
+    const bool numeric =
+        !text.empty() && std::string_view("0123456789-.:").find(text[0]) != std::string_view::npos;
+    if (!numeric) {
+      return {std::nullopt,
+              "satellite " + quoted(text) +
+                  ": not a longitude, and no elements are loaded to look it up in (give "
+                  "--elements or set DISHPOINT_ELEMENTS)",
+              2};
+    }
+    return {std::nullopt, "satellite longitude " + quoted(text) + ": " + value.error, 2};
   }
   const LookupResult found = dish::find_satellite(elements.catalog(), text, time);
   if (found.set == nullptr) {
@@ -282,6 +283,7 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
   settings.declination = options.declination;
   settings.time = options.time.value_or(sky::Instant{now});
   settings.time_text = sky::format_time(settings.time);
+  settings.decimal_year = sky::decimal_year(settings.time);
   if (std::string error = beam_from(options, settings.beam); !error.empty()) {
     return error;
   }
@@ -529,7 +531,7 @@ int run_look(Console& console, Output& output, const Plan& plan, const Options& 
 // Says once why there is no magnetic azimuth, when there is none to give.
 void explain_missing_declination(Output& output, const Options& options,
                                  const LookSettings& settings) {
-  const double year = sky::decimal_year(settings.time);
+  const double year = settings.decimal_year;
   if (!options.declination && !sky::wmm2025_valid(year)) {
     output.message(
         "no magnetic azimuth: the World Magnetic Model 2025 covers 2025.0 to 2030.0, not " +

@@ -6,8 +6,7 @@
 
 namespace lookangle::dish {
 
-std::optional<ModelField> model_field(const sky::Site& site, sky::Instant time) {
-  const double year = sky::decimal_year(time);
+std::optional<ModelField> model_field(const sky::Site& site, double year) {
   if (!sky::wmm2025_valid(year)) {
     return std::nullopt;
   }
@@ -56,7 +55,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   record.time_text = settings.time_text;
   const sky::Observer observer(site);
   record.look = observer.look_at(satellite.position(settings.time));
-  record.field = model_field(site, settings.time);
+  record.field = model_field(site, settings.decimal_year);
   if (settings.declination) {
     record.north = MagneticNorth{*settings.declination, true};
   } else if (record.field) {

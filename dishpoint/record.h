@@ -52,7 +52,8 @@ struct LookSettings {
   double mask = 0;                    // degrees
   std::optional<double> declination;  // given, degrees east positive
   sky::Instant time{0};
-  std::string time_text;  // format_time(time), made once for every record
+  std::string time_text;    // format_time(time), made once for every record
+  double decimal_year = 0;  // sky::decimal_year(time), likewise
   std::optional<Beam> beam;
   bool sun_outage = false;   // search the year from `time` (needs `beam`)
   bool sun_bearing = false;  // the instants of `time`'s UTC date
@@ -132,8 +133,9 @@ struct Record {
   std::optional<TrackLooks> track;     // with LookSettings::track_s
 };
 
-// The World Magnetic Model at the site and instant; none outside the model's years.
-std::optional<ModelField> model_field(const sky::Site& site, sky::Instant time);
+// The World Magnetic Model at the site in the year (decimal, as
+// sky::decimal_year gives it); none outside the model's years.
+std::optional<ModelField> model_field(const sky::Site& site, double decimal_year);
 
 Record compute(const Satellite& satellite, const sky::Site& site, const LookSettings& settings);
 
