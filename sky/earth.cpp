@@ -30,6 +30,10 @@ double full_turn(double degrees) {
 
 double norm(const Vector& a) { return std::sqrt(dot(a, a)); }
 
+double angle_between(const Vector& a, const Vector& b) {
+  return std::atan2(norm(cross(a, b)), dot(a, b)) / kRadian;
+}
+
 Vector geostationary_position(double longitude) {
   const double r = geostationary_radius();
   const double lambda = longitude * kRadian;

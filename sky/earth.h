@@ -63,6 +63,10 @@ inline Vector cross(const Vector& a, const Vector& b) {
 }
 double norm(const Vector& a);
 
+// The angle between two directions, in degrees: atan2 of the cross and dot
+// products keeps its precision near 0 and 180, where acos loses half the digits.
+double angle_between(const Vector& a, const Vector& b);
+
 // The point on the geostationary orbit above `longitude` (degrees east).
 Vector geostationary_position(double longitude);
 

@@ -33,10 +33,6 @@ double half_turn(double degrees) {
   return a == -180 ? 180 : a;
 }
 
-// The angle between two directions, degrees, accurate near 0 and 180 too.
-double angle_between(const Vector& a, const Vector& b) {
-  return std::atan2(norm(cross(a, b)), dot(a, b)) / kRadian;
-}
 
 // One step of Brent's method from the best estimate b toward the zero
 // bracketed by b and c (a the previous estimate): the secant or inverse

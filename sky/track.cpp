@@ -58,11 +58,6 @@ Vector line_of_sight(double elevation, double azimuth) {
   return {std::cos(e) * std::sin(a), std::cos(e) * std::cos(a), std::sin(e)};
 }
 
-// The angle between two directions, in degrees: atan2 keeps its precision
-// near 0, where acos of the dot product loses half the digits.
-double angle_between(const Vector& a, const Vector& b) {
-  return std::atan2(norm(cross(a, b)), dot(a, b)) / kRadian;
-}
 
 }  // namespace
 
