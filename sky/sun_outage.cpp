@@ -33,7 +33,6 @@ double half_turn(double degrees) {
   return a == -180 ? 180 : a;
 }
 
-
 // One step of Brent's method from the best estimate b toward the zero
 // bracketed by b and c (a the previous estimate): the secant or inverse
 // quadratic step when it falls well inside the bracket and shrinks fast

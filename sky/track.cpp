@@ -58,7 +58,6 @@ Vector line_of_sight(double elevation, double azimuth) {
   return {std::cos(e) * std::sin(a), std::cos(e) * std::cos(a), std::sin(e)};
 }
 
-
 }  // namespace
 
 double angle_between(double elevation_a, double azimuth_a, double elevation_b, double azimuth_b) {
