@@ -17,7 +17,7 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 22> kOptions{{
+constexpr std::array<OptionRule, 23> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
      100000, "0"},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0"},
@@ -57,6 +57,8 @@ constexpr std::array<OptionRule, 22> kOptions{{
      "read SATELLITE LONGITUDE LATITUDE from each line of input", 0, 0, ""},
     {OptionName::svg, "svg", 's', "FILE", "also write a sky chart to FILE ('-': standard output)",
      0, 0, ""},
+    {OptionName::positive, "positive", '\0', "SIDE",
+     "count longitudes without E or W as east (maps, GPS) or west (lookangle)", 0, 0, ""},
     {OptionName::help, "help", 'h', "", "display this help and exit", 0, 0, ""},
     {OptionName::version, "version", 'V', "", "output version information and exit", 0, 0, ""},
 }};
@@ -236,14 +238,19 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       return {};
     case OptionName::mask:
       return apply_mask(options, rule, value, label);
-    case OptionName::declination: {
-      const AngleValue angle = check_angle(value, AngleKind::declination);
-      if (!angle.error.empty()) {
-        return label + angle.error;
-      }
-      options.declination = angle.degrees;
+    case OptionName::declination:
+      // Read once the whole line is: --positive may come after it.
+      options.declination_given = std::string(value);
       return {};
-    }
+    case OptionName::positive:
+      if (value == "east") {
+        options.positive = BareSign::east;
+      } else if (value == "west") {
+        options.positive = BareSign::west;
+      } else {
+        return label + "not east or west";
+      }
+      return {};
     case OptionName::time:
       return apply_time(options, value, label);
     case OptionName::format:
@@ -386,7 +393,16 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     }
     // The first of --help and --version answers the whole command line.
     if (line.error.empty() && (line.options.help || line.options.version)) {
-      break;
+      return line;
+    }
+  }
+  if (line.error.empty() && line.options.declination_given) {
+    const std::string& given = *line.options.declination_given;
+    const AngleValue angle = check_angle(given, AngleKind::declination, line.options.positive);
+    if (!angle.error.empty()) {
+      line.error = "--declination " + quoted(given) + ": " + angle.error;
+    } else {
+      line.options.declination = angle.degrees;
     }
   }
   return line;
@@ -419,15 +435,17 @@ std::string option_help(const OptionRule& rule) {
 
 std::string help_text() {
   std::string text =
-      "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE]\n"
+      "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE | LAT,LON]\n"
       "  or:  dishpoint --batch [OPTION]...\n"
       "Print where to aim a dish at a geostationary satellite: elevation, azimuth,\n"
       "LNB skew, range and delay, and the visible stretch of the arc, on the WGS-84\n"
       "Earth model.\n"
       "\n"
-      "Angles are written as in lookangle: 19.2E, 0:7:12W, 51:30N, -75 (a bare\n"
-      "number is west or north); 19.2\u00B0E and 51\u00B030'N are taken too. Without\n"
-      "LONGITUDE and LATITUDE the observer's position comes from ICBM_LONG and ICBM_LAT.\n"
+      "Angles are written 19.2E, 0:7:12W, 51:30N, 33.9S; 19.2\u00B0E and 51\u00B030'N are\n"
+      "taken too. A longitude other than 0 needs its E or W, unless --positive says\n"
+      "how a bare one counts. LAT,LON in signed decimals, east positive, as a map\n"
+      "copies it (53.48,-2.24), gives the site too. Without LONGITUDE and LATITUDE\n"
+      "the observer's position comes from ICBM_LONG and ICBM_LAT.\n"
       "\n";
   // Each help line starts in this column and wraps at the word before the width.
   constexpr std::size_t kHelpColumn = 28;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dishpoint/angles.h"
 #include "sky/obstacle.h"
 #include "sky/time.h"
 
@@ -17,8 +18,10 @@ enum class Format { text, json, csv };
 // The command line, its values checked.
 struct Options {
   double height_m = 0;
-  double mask = 0;                     // degrees
-  std::optional<double> declination;   // degrees, east positive
+  double mask = 0;                               // degrees
+  std::optional<double> declination;             // degrees, east positive
+  BareSign positive = BareSign::refused;         // how longitudes without E or W count (--positive)
+  std::optional<std::string> declination_given;  // --declination as given, read with --positive
   std::optional<sky::Instant> time;    // the instant of the look; none: the system clock's
   std::vector<std::string> elements;   // element files, in order
   std::optional<double> max_age = 30;  // days between TIME and the elements' epoch; none: no limit
@@ -62,6 +65,7 @@ enum class OptionName {
   format,
   batch,
   svg,
+  positive,
   help,
   version,
 };

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/decimal.h"
 #include "common/io.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
@@ -91,8 +92,8 @@ struct SiteValue {
 
 SiteValue read_site(std::string_view longitude, std::string_view latitude,
                     std::string_view longitude_name, std::string_view latitude_name,
-                    double height_m) {
-  const AngleValue lon = check_angle(longitude, AngleKind::longitude);
+                    const Options& options) {
+  const AngleValue lon = check_angle(longitude, AngleKind::longitude, options.positive);
   if (!lon.error.empty()) {
     return {{}, std::string(longitude_name) + " " + quoted(longitude) + ": " + lon.error};
   }
@@ -100,7 +101,35 @@ SiteValue read_site(std::string_view longitude, std::string_view latitude,
   if (!lat.error.empty()) {
     return {{}, std::string(latitude_name) + " " + quoted(latitude) + ": " + lat.error};
   }
-  return {{lat.degrees, lon.degrees, height_m}, {}};
+  return {{lat.degrees, lon.degrees, options.height_m}, {}};
+}
+
+// Whether an operand is a site as a map copies it, LAT,LON: no angle has a comma.
+bool is_map_site(std::string_view operand) { return operand.find(',') != std::string_view::npos; }
+
+// The site of one operand LAT,LON in signed decimal degrees, north and east
+// positive, as a map copies it: "53.48,-2.24", "53.48, -2.24".
+SiteValue map_site(std::string_view operand, double height_m) {
+  const auto number = [](std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    return first == std::string_view::npos ? std::nullopt
+                                           : read_decimal(text.substr(first, last - first + 1));
+  };
+  const auto comma = operand.find(',');
+  const std::optional<double> lat = number(operand.substr(0, comma));
+  const std::optional<double> lon = number(operand.substr(comma + 1));
+  const std::string label = "observer position " + quoted(operand) + ": ";
+  if (!lat || !lon) {
+    return {{}, label + "not LAT,LON in signed decimal degrees, east positive (53.48,-2.24)"};
+  }
+  if (std::fabs(*lat) > 90) {
+    return {{}, label + "a latitude beyond 90\u00B0"};
+  }
+  if (std::fabs(*lon) > 180) {
+    return {{}, label + "a longitude beyond 180\u00B0"};
+  }
+  return {{*lat + 0.0, sky::normalise_longitude(*lon) + 0.0, height_m}, {}};
 }
 
 // The satellite a SATELLITE text names; `status` says how a failure ends
@@ -170,12 +199,15 @@ class Elements {
 };
 
 SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::Instant time,
-                              const std::optional<double>& max_age) {
+                              const Options& options) {
   // What the angle checker takes is a longitude (no catalogue number or
   // COSPAR id is one), so a batch line's field is read once.
-  const AngleValue value = check_angle(text, AngleKind::longitude);
+  const AngleValue value = check_angle(text, AngleKind::longitude, options.positive);
   if (value.error.empty()) {
     return {stationary_satellite(value.degrees), {}, 0};
+  }
+  if (value.bare) {
+    return {std::nullopt, "satellite longitude " + quoted(text) + ": " + value.error, 2};
   }
   if (elements.empty()) {
     // A text that starts as a number is a longitude mistyped; else a name.
@@ -194,7 +226,7 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
   if (found.set == nullptr) {
     return {std::nullopt, found.error, 2};
   }
-  return elements.at(*found.set, time, max_age);
+  return elements.at(*found.set, time, options.max_age);
 }
 
 // Reads a horizon profile into `points`; a file that cannot be read, or with
@@ -357,10 +389,10 @@ int run_batch(Console& console, Output& output, const Plan& plan, const Options&
       continue;
     }
     const SatelliteValue satellite =
-        find_satellite(fields.fields[0], elements, plan.settings.time, options.max_age);
+        find_satellite(fields.fields[0], elements, plan.settings.time, options);
     const SiteValue site = satellite.error.empty()
                                ? read_site(fields.fields[1], fields.fields[2], "observer longitude",
-                                           "observer latitude", options.height_m)
+                                           "observer latitude", options)
                                : SiteValue{{}, satellite.error};
     if (!site.error.empty()) {
       output.message(where + site.error);
@@ -387,15 +419,20 @@ SiteValue operand_site(Console& console, const Options& options) {
   if (operands.empty()) {
     return {{}, "missing operand: SATELLITE"};
   }
+  if (operands.size() == 2 && is_map_site(operands[1])) {
+    return map_site(operands[1], options.height_m);
+  }
   if (operands.size() == 2) {
     return {{}, "missing operand: LATITUDE after LONGITUDE " + quoted(operands[1])};
+  }
+  if (operands.size() > 2 && is_map_site(operands[1])) {
+    return {{}, "extra operand " + quoted(operands[2]) + " (LAT,LON is the whole site)"};
   }
   if (operands.size() > 3) {
     return {{}, "extra operand " + quoted(operands[3])};
   }
   if (operands.size() == 3) {
-    return read_site(operands[1], operands[2], "observer longitude", "observer latitude",
-                     options.height_m);
+    return read_site(operands[1], operands[2], "observer longitude", "observer latitude", options);
   }
   const char* longitude = console.environment("ICBM_LONG");
   const char* latitude = console.environment("ICBM_LAT");
@@ -405,12 +442,15 @@ SiteValue operand_site(Console& console, const Options& options) {
                         "ICBM_LAT (") +
                 (longitude == nullptr ? "ICBM_LONG" : "ICBM_LAT") + " is not set)"};
   }
-  return read_site(longitude, latitude, "ICBM_LONG", "ICBM_LAT", options.height_m);
+  return read_site(longitude, latitude, "ICBM_LONG", "ICBM_LAT", options);
 }
 
 // The observer of --list: LONGITUDE LATITUDE, or the environment.
 SiteValue list_site(Console& console, const Options& options) {
   const auto& operands = options.operands;
+  if (operands.size() == 1 && is_map_site(operands[0])) {
+    return map_site(operands[0], options.height_m);
+  }
   if (operands.size() == 1) {
     return {{},
             "missing operand: LATITUDE after LONGITUDE " + quoted(operands[0]) +
@@ -420,8 +460,7 @@ SiteValue list_site(Console& console, const Options& options) {
     return {{}, "extra operand " + quoted(operands[2]) + " (--list takes no SATELLITE)"};
   }
   if (operands.size() == 2) {
-    return read_site(operands[0], operands[1], "observer longitude", "observer latitude",
-                     options.height_m);
+    return read_site(operands[0], operands[1], "observer longitude", "observer latitude", options);
   }
   Options environment_only = options;
   environment_only.operands = {"0"};
@@ -563,7 +602,7 @@ int run_look_command(Console& console, Output& output, Plan& plan, const Options
   const SatelliteValue satellite =
       options.operands.empty()
           ? SatelliteValue{}
-          : find_satellite(options.operands[0], elements, plan.settings.time, options.max_age);
+          : find_satellite(options.operands[0], elements, plan.settings.time, options);
   if (satellite.status == 2) {
     return usage_error(output, satellite.error);
   }

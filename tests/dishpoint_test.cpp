@@ -120,7 +120,7 @@ TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
   const AngleCase cases[] = {
       {"19.2E", AngleKind::longitude, 19.2, ""},
       {"75W", AngleKind::longitude, -75, ""},
-      {"-75", AngleKind::longitude, 75, ""},
+      {"-75W", AngleKind::longitude, 75, ""},
       {"0:7:12W", AngleKind::longitude, -0.12, ""},
       {"270W", AngleKind::longitude, 90, ""},
       {"180W", AngleKind::longitude, 180, ""},
@@ -139,7 +139,7 @@ TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
       {"12:30:75", AngleKind::latitude, 0, "seconds of 60 or more"},
       {"12N", AngleKind::longitude, 0, "takes E or W, not \"N\""},
       {"12E", AngleKind::latitude, 0, "takes N or S, not \"E\""},
-      {"12", AngleKind::declination, 0, "needs the letter E or W"},
+      {"12", AngleKind::declination, 0, "write 12E or 12W, or say --positive=east"},
       {"5N", AngleKind::mask, 0, "takes no letter, but has \"N\""},
       {"-11", AngleKind::mask, -11, ""},  // the range is the option's
   };
@@ -214,7 +214,7 @@ const Run kRuns[] = {
     {"declination without a letter",
      {"-d", "12", "101W", "75W", "40N"},
      "",
-     "dishpoint: --declination \"12\": needs the letter E or W\n" + kTry,
+     "dishpoint: --declination \"12\": write 12E or 12W, or say --positive=east\n" + kTry,
      2},
     {"unknown format",
      {"-f", "xml", "101W", "75W", "40N"},

@@ -716,8 +716,8 @@ TEST(CrossBuildDifferential, RandomDishpointLooksMatchTheNativeBuild) {
   const auto uniform = [&](double low, double high) {
     return low + (high - low) * (static_cast<double>(random()) / 4294967296.0);
   };
-  // `degrees` in one of the grammar's forms: a letter or a bare number
-  // (west and north positive), decimal or degrees, minutes and seconds.
+  // `degrees` in one of the grammar's forms: a letter or, for a latitude, a
+  // bare number (north positive), decimal or degrees, minutes and seconds.
   const auto angle = [&](double degrees, char positive, char negative, bool bare_allowed) {
     std::string text;
     const double magnitude = std::fabs(degrees);
@@ -730,9 +730,8 @@ TEST(CrossBuildDifferential, RandomDishpointLooksMatchTheNativeBuild) {
       text = std::to_string(whole) + ":" + std::to_string(minutes) + ":" +
              fixed(std::fmax(0.0, std::fmin(seconds, 59.99)), 2);
     }
-    if (bare_allowed && random() % 4 == 0) {  // bare: west and north positive
-      const bool west_or_north = (positive == 'N') == (degrees >= 0);
-      return (west_or_north ? "" : "-") + text;
+    if (bare_allowed && random() % 4 == 0) {  // bare: north positive
+      return (degrees >= 0 ? "" : "-") + text;
     }
     return text + (degrees >= 0 ? positive : negative);
   };
@@ -761,7 +760,7 @@ TEST(CrossBuildDifferential, RandomDishpointLooksMatchTheNativeBuild) {
         latitude = 0.5;
       }
       const char* separator = random() % 2 == 0 ? " " : ",";
-      input += angle(satellite, 'E', 'W', true) + separator + angle(longitude, 'E', 'W', true) +
+      input += angle(satellite, 'E', 'W', false) + separator + angle(longitude, 'E', 'W', false) +
                separator + angle(latitude, 'N', 'S', true) + "\n";
     }
     if (group % 5 == 0) {
