@@ -255,11 +255,8 @@ std::string load_horizon(Console& console, Output& output, const std::string& fi
   return {};
 }
 
-// Reads the element files the options or the environment name. Each bad
-// entry is reported and skipped; a file that cannot be read at all is a
-// usage error, returned.
-std::string load_elements(Console& console, Output& output, const Options& options,
-                          Elements& elements) {
+// The element files of the run: the options', or else the environment's.
+std::vector<std::string> element_files(Console& console, const Options& options) {
   std::vector<std::string> files = options.elements;
   if (files.empty()) {
     const char* fallback = console.environment("DISHPOINT_ELEMENTS");
@@ -267,6 +264,36 @@ std::string load_elements(Console& console, Output& output, const Options& optio
       files.emplace_back(fallback);
     }
   }
+  return files;
+}
+
+// The usage error of a file to write that is one of the files read, under
+// whatever name: the chart would replace the elements or the horizon.
+std::string overwrite_error(Console& console, const Options& options,
+                            const std::vector<std::string>& elements) {
+  if (!options.svg || *options.svg == "-") {
+    return {};
+  }
+  std::vector<std::pair<std::string_view, const std::string*>> inputs;
+  for (const std::string& file : elements) {
+    inputs.emplace_back("the element file", &file);
+  }
+  if (options.horizon) {
+    inputs.emplace_back("the horizon profile", &*options.horizon);
+  }
+  for (const auto& [what, file] : inputs) {
+    if (console.same_file(*options.svg, *file)) {
+      return "--svg " + quoted(*options.svg) + " is " + std::string(what) + " " + quoted(*file) +
+             ": the chart would replace it; give --svg another file";
+    }
+  }
+  return {};
+}
+
+// Reads the element files. Each bad entry is reported and skipped; a file
+// that cannot be read at all is a usage error, returned.
+std::string load_elements(Console& console, Output& output, const std::vector<std::string>& files,
+                          Elements& elements) {
   for (const std::string& file : files) {
     std::string text;
     if (const int error = console.read_file(file, text)) {
@@ -647,8 +674,12 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
     return usage_error(output, error);
   }
+  const std::vector<std::string> files = element_files(console, options);
+  if (std::string error = overwrite_error(console, options, files); !error.empty()) {
+    return usage_error(output, error);
+  }
   Elements elements;
-  if (std::string error = load_elements(console, output, options, elements); !error.empty()) {
+  if (std::string error = load_elements(console, output, files, elements); !error.empty()) {
     return usage_error(output, error);
   }
   std::vector<sky::HorizonPoint> horizon;
