@@ -74,9 +74,8 @@ std::string narrow(std::wstring_view utf16) {
   const int length = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
                                            nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  static_cast<void>(::WideCharToMultiByte(CP_UTF8, 0, utf16.data(),
-                                          static_cast<int>(utf16.size()), out.data(), length,
-                                          nullptr, nullptr));
+  static_cast<void>(::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
+                                          out.data(), length, nullptr, nullptr));
   return out;
 }
 
@@ -243,9 +242,9 @@ bool file_identity(const char* path, BY_HANDLE_FILE_INFORMATION& identity) noexc
   try {
     // No access asked and every sharing allowed: a file open elsewhere, even
     // for writing, can still be looked at; backup semantics open folders too.
-    const HANDLE file = ::CreateFileW(wide(path).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       return false;
     }

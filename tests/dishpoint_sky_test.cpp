@@ -109,7 +109,8 @@ TEST(DishpointOutputs, AChartOverAnInputFileIsRefusedAndNothingIsWritten) {
   };
   for (const Case& c : cases) {
     FakeConsole console;
-    console.files = {{"geo.tle", kStationary}, {"other.tle", kStationary}, {"h.txt", "0 5\n180 5\n"}};
+    console.files = {
+        {"geo.tle", kStationary}, {"other.tle", kStationary}, {"h.txt", "0 5\n180 5\n"}};
     console.links = {{"link.tle", "geo.tle"}, {"./geo.tle", "geo.tle"}};
     const auto before = console.files;
     if (c.variable != nullptr) {
@@ -123,7 +124,8 @@ TEST(DishpointOutputs, AChartOverAnInputFileIsRefusedAndNothingIsWritten) {
   // Another file, or standard output, is drawn on as before.
   FakeConsole console;
   console.files = {{"geo.tle", kStationary}};
-  const std::vector<std::string_view> args{"-e", "geo.tle", "-s", "sky.svg", "stationary", "0", "51N"};
+  const std::vector<std::string_view> args{"-e",         "geo.tle", "-s", "sky.svg",
+                                           "stationary", "0",       "51N"};
   EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 0) << console.errors;
   EXPECT_TRUE(console.files["sky.svg"].starts_with("<?xml"));
   EXPECT_EQ(console.files["geo.tle"], kStationary);

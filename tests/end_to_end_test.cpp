@@ -863,7 +863,8 @@ TEST(DishpointFiles, NamesAndAnglesBeyondAsciiAreTakenAsTyped) {
   const std::string sample = read_file(fs::path(DATA_DIR) / "elements" / "geo-sample.tle");
   // The stationary sample's two lines under a name of its own.
   std::ofstream(folder / "geo.tle", std::ios::binary)
-      << "T\u00DCRKSAT 4A\n" << sample.substr(sample.find("\n1 99901") + 1, 140);
+      << "T\u00DCRKSAT 4A\n"
+      << sample.substr(sample.find("\n1 99901") + 1, 140);
   const std::string elements = (folder / "geo.tle").string();
   const std::string chart = (folder / "sky.svg").string();
   const std::string time = "--time=2026-12-24T12:00Z";
@@ -889,7 +890,8 @@ TEST(DishpointFiles, NamesAndAnglesBeyondAsciiAreTakenAsTyped) {
   // A pasted degree sign is the letter's angle.
   const auto marked = run_program::run(
       kDishpointPath, {{time, "19.2\u00B0E", "0\u00B07'12\"W", "51\u00B030'N"}, locale, ""});
-  const auto plain = run_program::run(kDishpointPath, {{time, "19.2E", "0:7:12W", "51:30N"}, {}, ""});
+  const auto plain =
+      run_program::run(kDishpointPath, {{time, "19.2E", "0:7:12W", "51:30N"}, {}, ""});
   EXPECT_EQ(marked.status, 0) << marked.err;
   EXPECT_EQ(marked.out, plain.out);
 }
