@@ -274,18 +274,17 @@ std::string overwrite_error(Console& console, const Options& options,
   if (!options.svg || *options.svg == "-") {
     return {};
   }
-  std::vector<std::pair<std::string_view, const std::string*>> inputs;
+  const auto refusal = [&](std::string_view what, const std::string& file) {
+    return "--svg " + quoted(*options.svg) + " is " + std::string(what) + " " + quoted(file) +
+           ": the chart would replace it; give --svg another file";
+  };
   for (const std::string& file : elements) {
-    inputs.emplace_back("the element file", &file);
-  }
-  if (options.horizon) {
-    inputs.emplace_back("the horizon profile", &*options.horizon);
-  }
-  for (const auto& [what, file] : inputs) {
-    if (console.same_file(*options.svg, *file)) {
-      return "--svg " + quoted(*options.svg) + " is " + std::string(what) + " " + quoted(*file) +
-             ": the chart would replace it; give --svg another file";
+    if (console.same_file(*options.svg, file)) {
+      return refusal("the element file", file);
     }
+  }
+  if (options.horizon && console.same_file(*options.svg, *options.horizon)) {
+    return refusal("the horizon profile", *options.horizon);
   }
   return {};
 }

@@ -93,19 +93,19 @@ TEST(DishpointOutputs, AChartOverAnInputFileIsRefusedAndNothingIsWritten) {
   const Case cases[] = {
       {{"-e", "geo.tle", "-s", "geo.tle", "stationary", "0", "51N"},
        nullptr,
-       "--svg \"geo.tle\" is the element file \"geo.tle\"" + fix},
+       R"(--svg "geo.tle" is the element file "geo.tle")" + fix},
       {{"-e", "other.tle", "-e", "geo.tle", "--svg=link.tle", "stationary", "0", "51N"},
        nullptr,
-       "--svg \"link.tle\" is the element file \"geo.tle\"" + fix},
+       R"(--svg "link.tle" is the element file "geo.tle")" + fix},
       {{"--svg=./geo.tle", "stationary", "0", "51N"},
        "geo.tle",
-       "--svg \"./geo.tle\" is the element file \"geo.tle\"" + fix},
+       R"(--svg "./geo.tle" is the element file "geo.tle")" + fix},
       {{"--horizon=h.txt", "--svg=h.txt", "19.2E", "0", "51N"},
        nullptr,
-       "--svg \"h.txt\" is the horizon profile \"h.txt\"" + fix},
+       R"(--svg "h.txt" is the horizon profile "h.txt")" + fix},
       {{"--list", "-e", "geo.tle", "-s", "geo.tle", "0", "51N"},
        nullptr,
-       "--svg \"geo.tle\" is the element file \"geo.tle\"" + fix},
+       R"(--svg "geo.tle" is the element file "geo.tle")" + fix},
   };
   for (const Case& c : cases) {
     FakeConsole console;
