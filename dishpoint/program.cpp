@@ -207,7 +207,14 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
     return {stationary_satellite(value.degrees), {}, 0};
   }
   if (value.bare) {
-    return {std::nullopt, "satellite longitude " + quoted(text) + ": " + value.error, 2};
+    // Digits alone may have meant a small catalogue number, which takes a "#".
+    const bool digits = text.find_first_not_of("0123456789") == std::string_view::npos;
+    return {std::nullopt,
+            "satellite longitude " + quoted(text) + ": " + value.error +
+                (digits && !elements.empty() ? " (the satellite numbered " + std::string(text) +
+                                                   " is #" + std::string(text) + ")"
+                                             : ""),
+            2};
   }
   if (elements.empty()) {
     // A text that starts as a number is a longitude mistyped; else a name.
@@ -474,6 +481,11 @@ SiteValue operand_site(Console& console, const Options& options) {
 // The observer of --list: LONGITUDE LATITUDE, or the environment.
 SiteValue list_site(Console& console, const Options& options) {
   const auto& operands = options.operands;
+  if (operands.size() > 1 && is_map_site(operands[0])) {
+    return {{},
+            "extra operand " + quoted(operands[1]) +
+                " (LAT,LON is the whole site; --list takes no SATELLITE)"};
+  }
   if (operands.size() == 1 && is_map_site(operands[0])) {
     return map_site(operands[0], options.height_m);
   }

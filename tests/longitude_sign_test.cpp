@@ -119,6 +119,9 @@ TEST(BareLongitudes, EveryPlaceALongitudeIsGivenRefusesABareOne) {
        "observer longitude \"28.2\"" + fix},
       {"--declination", run({"-d", "28.2", "28.2E", "2.24W", "53.48N"}),
        "--declination \"28.2\"" + fix},
+      {"digits with elements", run({"-e", "geo.tle", "75", "2.24W", "53.48N"}),
+       "satellite longitude \"75\": write 75E or 75W, or say --positive=east (the satellite "
+       "numbered 75 is #75)\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.outcome.status, 2) << c.name;
@@ -199,6 +202,8 @@ TEST(MapSites, AWrongOneSaysWhatIsWrong) {
       {{"28.2E", "91,2"}, "observer position \"91,2\": a latitude beyond 90\u00B0"},
       {{"28.2E", "-9,-181"}, "observer position \"-9,-181\": a longitude beyond 180\u00B0"},
       {{"28.2E", "53.48,-2.24", "0"}, "extra operand \"0\" (LAT,LON is the whole site)"},
+      {{"--list", "-e", "geo.tle", "53.48,-2.24", "0"},
+       "extra operand \"0\" (LAT,LON is the whole site; --list takes no SATELLITE)"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run(c.args);
