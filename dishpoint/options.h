@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dishpoint/mount.h"
 #include "sky/obstacle.h"
 #include "sky/time.h"
 
@@ -26,6 +27,10 @@ struct Options {
   std::optional<double> dish_m;
   std::optional<double> frequency_ghz;
   std::optional<double> beamwidth;  // degrees, given
+  std::optional<double> offset;     // --offset, degrees
+  std::optional<double> focal_m;    // --focal
+  std::optional<Mount> motor;       // --motor
+  std::vector<std::string> also;    // --also, as given, in order
   bool sun_outage = false;
   bool sun_bearing = false;
   std::optional<double> track_s;       // --track, seconds
@@ -52,6 +57,10 @@ enum class OptionName {
   dish,
   frequency,
   beamwidth,
+  offset,
+  focal,
+  motor,
+  also,
   sun_outage,
   sun_bearing,
   obstacle,
@@ -70,8 +79,11 @@ enum class OptionName {
 struct OptionRule {
   OptionName name;
   std::string_view long_name;
-  char short_name;            // '\0' for none
-  std::string_view value;     // what its value is called in the help, "METRES"; empty for a flag
+  char short_name;  // '\0' for none
+  // What its value is called in the help, "METRES"; empty for a flag; in
+  // brackets, "[MOUNT]", for a value that may be left out (given only as
+  // "--name=value").
+  std::string_view value;
   std::string_view help;      // one line
   double low, high;           // the value's range, for numbers and angles; equal when unchecked
   std::string_view fallback;  // the default, as shown; empty when there is none
