@@ -617,7 +617,7 @@ void append_bool(std::string& out, const std::optional<bool>& value, std::string
 
 void json_mounting(std::string& out, const Record& record) {
   if (record.offset) {
-    out += ",\"offset\":";
+    out += ",\"reflector_offset\":";
     append_number(out, *record.offset);
     out += ",\"face_tilt\":";
     append_optional(out, record.face_tilt, "null");
@@ -818,7 +818,7 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
 std::string mounting_csv_header(const Mounting& mounting) {
   std::string header;
   if (mounting.offset) {
-    header += ",offset,face_tilt";
+    header += ",reflector_offset,face_tilt";
   }
   if (mounting.motor) {
     header +=

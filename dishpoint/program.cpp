@@ -330,6 +330,10 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
     return "--sun-outage, --sun-bearing and --track make different CSV rows: ask for one at a "
            "time, or use --format=json";
   }
+  if (options.motor && !options.operands.empty() &&
+      (options.operands.front() == "true-polar" || options.operands.front() == "modified-polar")) {
+    return "--motor takes its mount after '=': --motor=" + options.operands.front();
+  }
   if (options.focal_m && options.also.empty()) {
     return "--focal places the LNBs of --also: give --also too";
   }
