@@ -287,6 +287,25 @@ std::string beam_from(const Options& options, std::optional<Beam>& beam) {
   return {};
 }
 
+// The offset reflector, the polar mount and the second feed's settings, or
+// the usage error that they are (the satellites of --also come later).
+std::string mounting_from(const Options& options, LookSettings& settings) {
+  if (options.motor && !options.operands.empty() &&
+      (options.operands.front() == "true-polar" || options.operands.front() == "modified-polar")) {
+    return "--motor takes its mount after '=': --motor=" + options.operands.front();
+  }
+  if (options.focal_m && options.also.empty()) {
+    return "--focal places the LNBs of --also: give --also too";
+  }
+  if (!options.also.empty() && options.list) {
+    return "--also sets a second feed beside one satellite: not with --list";
+  }
+  settings.offset = options.offset;
+  settings.motor = options.motor;
+  settings.focal_m = options.focal_m;
+  return {};
+}
+
 // The settings the options make, or the usage error that they are.
 std::string plan_from(const Options& options, double now, Plan& plan) {
   LookSettings& settings = plan.settings;
@@ -330,19 +349,9 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
     return "--sun-outage, --sun-bearing and --track make different CSV rows: ask for one at a "
            "time, or use --format=json";
   }
-  if (options.motor && !options.operands.empty() &&
-      (options.operands.front() == "true-polar" || options.operands.front() == "modified-polar")) {
-    return "--motor takes its mount after '=': --motor=" + options.operands.front();
+  if (std::string error = mounting_from(options, settings); !error.empty()) {
+    return error;
   }
-  if (options.focal_m && options.also.empty()) {
-    return "--focal places the LNBs of --also: give --also too";
-  }
-  if (!options.also.empty() && options.list) {
-    return "--also sets a second feed beside one satellite: not with --list";
-  }
-  settings.offset = options.offset;
-  settings.motor = options.motor;
-  settings.focal_m = options.focal_m;
   plan.layout = {format,
                  options.sun_outage,
                  options.sun_bearing,
