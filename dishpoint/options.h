@@ -75,15 +75,13 @@ enum class OptionName {
   version,
 };
 
-// One option of the command line.
+// One option of the command line. A value in brackets, "[MOUNT]", may be
+// left out: it is given only as "--name=value".
 struct OptionRule {
   OptionName name;
   std::string_view long_name;
-  char short_name;  // '\0' for none
-  // What its value is called in the help, "METRES"; empty for a flag; in
-  // brackets, "[MOUNT]", for a value that may be left out (given only as
-  // "--name=value").
-  std::string_view value;
+  char short_name;            // '\0' for none
+  std::string_view value;     // what its value is called in the help, "METRES"; empty for a flag
   std::string_view help;      // one line
   double low, high;           // the value's range, for numbers and angles; equal when unchecked
   std::string_view fallback;  // the default, as shown; empty when there is none
