@@ -17,7 +17,7 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 23> kOptions{{
+constexpr std::array<OptionRule, 27> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
      100000, "0"},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0"},
@@ -36,6 +36,14 @@ constexpr std::array<OptionRule, 23> kOptions{{
     {OptionName::frequency, "frequency", '\0', "GHZ", "the frequency received, for the beamwidth",
      1, 100, ""},
     {OptionName::beamwidth, "beamwidth", '\0', "DEGREES", "the half-power beamwidth", 0.01, 30, ""},
+    {OptionName::offset, "offset", '\0', "ANGLE",
+     "an offset reflector's offset angle, for the tilt of its face", 0, 45, ""},
+    {OptionName::focal, "focal", '\0', "METRES",
+     "the reflector's focal length, for the LNBs of --also", 0.05, 10, ""},
+    {OptionName::motor, "motor", '\0', "[MOUNT]",
+     "the motor angle of a polar mount: modified-polar or true-polar", 0, 0, "modified-polar"},
+    {OptionName::also, "also", '\0', "SATELLITE",
+     "a further satellite beside the main one, for a second feed; repeatable", 0, 0, ""},
     {OptionName::sun_outage, "sun-outage", '\0', "",
      "the Sun-transit outages of the 365 days from TIME", 0, 0, ""},
     {OptionName::sun_bearing, "sun-bearing", '\0', "",
@@ -146,8 +154,9 @@ std::string apply_rotctld(Options& options, std::string_view value, const std::s
   return {};
 }
 
-std::string apply_mask(Options& options, const OptionRule& rule, std::string_view value,
-                       const std::string& label) {
+// An angle without a letter in the option's range, into `target`; the error, if any.
+std::string read_plain_angle(const OptionRule& rule, std::string_view value,
+                             const std::string& label, double& target) {
   const AngleValue angle = check_angle(value, AngleKind::mask);
   if (!angle.error.empty()) {
     return label + angle.error;
@@ -156,7 +165,33 @@ std::string apply_mask(Options& options, const OptionRule& rule, std::string_vie
     return label + "outside " + limit_text(rule.low) + "\u00B0 to " + limit_text(rule.high) +
            "\u00B0";
   }
-  options.mask = angle.degrees;
+  target = angle.degrees;
+  return {};
+}
+
+std::string apply_mask(Options& options, const OptionRule& rule, std::string_view value,
+                       const std::string& label) {
+  return read_plain_angle(rule, value, label, options.mask);
+}
+
+std::string apply_offset(Options& options, const OptionRule& rule, std::string_view value,
+                         const std::string& label) {
+  double offset = 0;
+  std::string error = read_plain_angle(rule, value, label, offset);
+  if (error.empty()) {
+    options.offset = offset;
+  }
+  return error;
+}
+
+std::string apply_motor(Options& options, std::string_view value, const std::string& label) {
+  if (value.empty() || value == "modified-polar") {
+    options.motor = Mount::modified_polar;
+  } else if (value == "true-polar") {
+    options.motor = Mount::true_polar;
+  } else {
+    return label + "not one of modified-polar, true-polar";
+  }
   return {};
 }
 
@@ -216,6 +251,18 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       return read_number(value, rule, "degrees", "\u00B0", options.beamwidth);
     case OptionName::list:
       options.list = true;
+      return {};
+    case OptionName::offset:
+      return apply_offset(options, rule, value, label);
+    case OptionName::focal:
+      return read_number(value, rule, "metres", " m", options.focal_m);
+    case OptionName::motor:
+      return apply_motor(options, value, label);
+    case OptionName::also:
+      if (value.empty()) {
+        return label + "no satellite named";
+      }
+      options.also.emplace_back(value);
       return {};
     case OptionName::obstacle:
       return apply_obstacle(options, value, label);
@@ -336,6 +383,9 @@ std::string parse_long(Cursor& cursor, Options& options) {
     return equals != std::string_view::npos ? "option " + shown + " takes no value"
                                             : apply(options, *rule, {});
   }
+  if (rule->value.starts_with('[') && equals == std::string_view::npos) {
+    return apply(options, *rule, {});  // a value that may be left out is given only after '='
+  }
   if (equals != std::string_view::npos) {
     return apply(options, *rule, body.substr(equals + 1));
   }
@@ -415,7 +465,10 @@ std::string option_synopsis(const OptionRule& rule) {
     text += ", --";
   }
   text += rule.long_name;
-  if (!rule.value.empty()) {
+  if (rule.value.starts_with('[')) {
+    text += "[=";
+    text += rule.value.substr(1);
+  } else if (!rule.value.empty()) {
     text += '=';
     text += rule.value;
   }

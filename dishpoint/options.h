@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dishpoint/angles.h"
+#include "dishpoint/mount.h"
 #include "sky/obstacle.h"
 #include "sky/time.h"
 
@@ -29,6 +30,10 @@ struct Options {
   std::optional<double> dish_m;
   std::optional<double> frequency_ghz;
   std::optional<double> beamwidth;  // degrees, given
+  std::optional<double> offset;     // --offset, degrees
+  std::optional<double> focal_m;    // --focal
+  std::optional<Mount> motor;       // --motor
+  std::vector<std::string> also;    // --also, as given, in order
   bool sun_outage = false;
   bool sun_bearing = false;
   std::optional<double> track_s;       // --track, seconds
@@ -55,6 +60,10 @@ enum class OptionName {
   dish,
   frequency,
   beamwidth,
+  offset,
+  focal,
+  motor,
+  also,
   sun_outage,
   sun_bearing,
   obstacle,
@@ -70,7 +79,8 @@ enum class OptionName {
   version,
 };
 
-// One option of the command line.
+// One option of the command line. A value in brackets, "[MOUNT]", may be
+// left out: it is given only as "--name=value".
 struct OptionRule {
   OptionName name;
   std::string_view long_name;

@@ -47,10 +47,17 @@ struct Layout {
   bool track_rows;    // CSV: one row a look of the track
   bool obstacles;     // CSV: the obstacles' column
   bool horizon;       // CSV: the horizon's columns
+  Mounting mounting;  // CSV: the columns of --offset, --motor and --also
 };
 
 // A track's looks at the most.
 constexpr std::size_t kMostTrackLooks = 100000;
+
+// A CSV line with the mounting's columns before its line end.
+std::string with_mounting(std::string line, const std::string& columns) {
+  line.insert(line.size() - 1, columns);
+  return line;
+}
 
 std::string header(const Layout& layout) {
   if (layout.format != Format::csv) {
@@ -62,7 +69,9 @@ std::string header(const Layout& layout) {
   if (layout.track_rows) {
     return track_csv_header();
   }
-  return layout.bearing_rows ? bearing_csv_header() : csv_header(layout.obstacles, layout.horizon);
+  return layout.bearing_rows ? bearing_csv_header()
+                             : with_mounting(csv_header(layout.obstacles, layout.horizon),
+                                             mounting_csv_header(layout.mounting));
 }
 
 std::string formatted(const Record& record, const Layout& layout) {
@@ -78,8 +87,10 @@ std::string formatted(const Record& record, const Layout& layout) {
       if (layout.track_rows) {
         return format_track_csv(record);
       }
-      return layout.bearing_rows ? format_bearing_csv(record)
-                                 : format_csv(record, layout.obstacles, layout.horizon);
+      return layout.bearing_rows
+                 ? format_bearing_csv(record)
+                 : with_mounting(format_csv(record, layout.obstacles, layout.horizon),
+                                 format_mounting_csv(record, layout.mounting));
   }
   return {};
 }
@@ -341,6 +352,25 @@ std::string beam_from(const Options& options, std::optional<Beam>& beam) {
   return {};
 }
 
+// The offset reflector, the polar mount and the second feed's settings, or
+// the usage error that they are (the satellites of --also come later).
+std::string mounting_from(const Options& options, LookSettings& settings) {
+  if (options.motor && !options.operands.empty() &&
+      (options.operands.front() == "true-polar" || options.operands.front() == "modified-polar")) {
+    return "--motor takes its mount after '=': --motor=" + options.operands.front();
+  }
+  if (options.focal_m && options.also.empty()) {
+    return "--focal places the LNBs of --also: give --also too";
+  }
+  if (!options.also.empty() && options.list) {
+    return "--also sets a second feed beside one satellite: not with --list";
+  }
+  settings.offset = options.offset;
+  settings.motor = options.motor;
+  settings.focal_m = options.focal_m;
+  return {};
+}
+
 // The settings the options make, or the usage error that they are.
 std::string plan_from(const Options& options, double now, Plan& plan) {
   LookSettings& settings = plan.settings;
@@ -384,12 +414,30 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
     return "--sun-outage, --sun-bearing and --track make different CSV rows: ask for one at a "
            "time, or use --format=json";
   }
+  if (std::string error = mounting_from(options, settings); !error.empty()) {
+    return error;
+  }
   plan.layout = {format,
                  options.sun_outage,
                  options.sun_bearing,
                  options.track_s.has_value(),
                  !options.obstacles.empty(),
-                 options.horizon.has_value()};
+                 options.horizon.has_value(),
+                 {options.offset.has_value(), options.motor.has_value(), options.also.size()}};
+  return {};
+}
+
+// The satellites of --also, looked up once for every look; the error, if any.
+std::string load_also(const Options& options, Elements& elements, Plan& plan, int& status) {
+  for (const std::string& text : options.also) {
+    const SatelliteValue satellite =
+        find_satellite(text, elements, plan.settings.time, options);
+    if (!satellite.satellite) {
+      status = satellite.status == 2 ? 2 : 1;
+      return "--also " + quoted(text) + ": " + satellite.error;
+    }
+    plan.settings.also.push_back(*satellite.satellite);
+  }
   return {};
 }
 
@@ -700,6 +748,14 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
       return usage_error(output, error);
     }
     plan.settings.horizon = &horizon;
+  }
+  int also_status = 0;
+  if (std::string error = load_also(options, elements, plan, also_status); !error.empty()) {
+    if (also_status == 2) {
+      return usage_error(output, error);
+    }
+    output.message(error);
+    return output.finish(1);
   }
   if (options.list) {
     return run_list_command(console, output, plan, options, elements);
