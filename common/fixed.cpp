@@ -27,7 +27,8 @@ struct Significant {
 Significant significant_digits(double magnitude) {
   // d.ddddddddddddddde±XX
   std::array<char, 32> sci{};
-  const char* const end = write_scientific(sci.data(), sci.data() + sci.size(), magnitude, kSignificant - 1);
+  const char* const end =
+      write_scientific(sci.data(), sci.data() + sci.size(), magnitude, kSignificant - 1);
   Significant result{};
   result.digits[0] = sci[0];
   std::copy_n(sci.data() + 2, kSignificant - 1, result.digits.data() + 1);

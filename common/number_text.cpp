@@ -15,17 +15,11 @@ namespace lookangle {
 
 #ifdef LOOKANGLE_NUMBERS_FROM_FMT
 
-std::string shortest_text(double value) {
-  return fmt_numbers::shortest(value);
-}
+std::string shortest_text(double value) { return fmt_numbers::shortest(value); }
 
-void append_shortest(std::string& out, double value) {
-  out += fmt_numbers::shortest(value);
-}
+void append_shortest(std::string& out, double value) { out += fmt_numbers::shortest(value); }
 
-std::string shortest_fixed_text(double value) {
-  return fmt_numbers::shortest_fixed(value);
-}
+std::string shortest_fixed_text(double value) { return fmt_numbers::shortest_fixed(value); }
 
 char* write_scientific(char* first, char* last, double value, int precision) {
   const std::string text = fmt_numbers::scientific(value, precision);
@@ -45,7 +39,8 @@ constexpr std::size_t kLongest = 400;
 
 template <typename... Format>
 void append_chars(std::string& out, double value, Format... format) {
-  std::array<char, kLongest> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+  std::array<char, kLongest>
+      buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format...);
   if (result.ec != std::errc{}) {
     throw std::logic_error("a number does not fit its text buffer");
@@ -61,9 +56,7 @@ std::string shortest_text(double value) {
   return out;
 }
 
-void append_shortest(std::string& out, double value) {
-  append_chars(out, value);
-}
+void append_shortest(std::string& out, double value) { append_chars(out, value); }
 
 std::string shortest_fixed_text(double value) {
   std::string out;

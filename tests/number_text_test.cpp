@@ -1,5 +1,7 @@
 // The fmt-backed layout of doubles, which targets without std::to_chars for
 // double use, against std::to_chars itself on this build's C++ library.
+#include "common/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "common/number_text.h"
 #include "common/number_text_fmt.h"
 
 namespace {
@@ -33,10 +34,31 @@ double from_bits(std::uint64_t bits) {
 // Values where the notation or the rounding changes: powers of ten and their
 // neighbours, the figures the programs print, the ends of the range.
 std::vector<double> edge_values() {
-  std::vector<double> values = {0.0,     -0.0,    0.1,     0.5,    1.0,      1.5e-07, 123456.789,
-                                1e15,    1e16,    1e-4,    1e-5,   1e23,     5e-324,  2.2250738585072014e-308,
-                                1.7976931348623157e308, 42240.310108, 35786.0, 0.3, 2.5, 0.125, 9.5, 1e21,
-                                123456789012345680.0, 4.35e-12, -17.31};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.1,
+                                0.5,
+                                1.0,
+                                1.5e-07,
+                                123456.789,
+                                1e15,
+                                1e16,
+                                1e-4,
+                                1e-5,
+                                1e23,
+                                5e-324,
+                                2.2250738585072014e-308,
+                                1.7976931348623157e308,
+                                42240.310108,
+                                35786.0,
+                                0.3,
+                                2.5,
+                                0.125,
+                                9.5,
+                                1e21,
+                                123456789012345680.0,
+                                4.35e-12,
+                                -17.31};
   for (int exponent = -30; exponent <= 30; ++exponent) {
     const double power = std::pow(10.0, exponent);
     values.push_back(power);
@@ -76,7 +98,8 @@ TEST(NumberTextAsToChars, ShortestFixedUpToAHundredDigits) {
   for (const auto& values : {edge_values(), random_values()}) {
     for (const double value : values) {
       if (std::fabs(value) < 1e100 && (value == 0 || std::fabs(value) > 1e-100)) {
-        ASSERT_EQ(lookangle::fmt_numbers::shortest_fixed(value), to_chars_text(value, std::chars_format::fixed))
+        ASSERT_EQ(lookangle::fmt_numbers::shortest_fixed(value),
+                  to_chars_text(value, std::chars_format::fixed))
             << value;
       }
     }
