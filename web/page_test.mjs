@@ -6,12 +6,12 @@
 // for the same command line; the page must make no request and log no error.
 // Screenshots at 360x740 and 1280x800 are written to SHOTS_DIR.
 // Usage: node page_test.mjs PAGE.html NATIVE_DISHPOINT DATA_DIR SHOTS_DIR
-// CHROMIUM (a variable) names the browser when it is not `chromium` on PATH.
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
+
+import { openBrowser, sleep } from './devtools.mjs';
 
 const [pagePath, native, dataDir, shotsDir] = process.argv.slice(2).map((arg) => resolve(arg));
 const pageUrl = pathToFileURL(pagePath).href;
@@ -30,64 +30,25 @@ function check(ok, what, detail = '') {
   }
 }
 
-// The browser, its protocol spoken over file descriptors 3 (to it) and 4
-// (from it), one JSON message each, ended by a NUL.
-const profile = mkdtempSync(join(tmpdir(), 'dishpoint-page-'));
-const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
-               'about:blank'];
-if (process.getuid?.() === 0) flags.unshift('--no-sandbox');  // Chromium refuses to start as root without it
-const browser = spawn(process.env.CHROMIUM || 'chromium', flags, { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
-const limit = setTimeout(() => { console.log('not ok: the browser test took more than 150 s'); finish(1); }, 150000);
 
-let nextId = 1;
-const waiting = new Map();
-const listeners = [];
-let pending = '';
-browser.stdio[4].on('data', (chunk) => {
-  pending += chunk.toString('utf8');
-  let end;
-  while ((end = pending.indexOf('\0')) >= 0) {
-    const message = JSON.parse(pending.slice(0, end));
-    pending = pending.slice(end + 1);
-    if (message.id && waiting.has(message.id)) {
-      const { resolve: done, reject } = waiting.get(message.id);
-      waiting.delete(message.id);
-      if (message.error) reject(new Error(JSON.stringify(message.error))); else done(message.result);
-    } else if (message.method) {
-      for (const listener of listeners) listener(message);
-    }
-  }
-});
-function send(method, params = {}, sessionId = undefined) {
-  const id = nextId++;
-  browser.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + '\0');
-  return new Promise((done, reject) => waiting.set(id, { resolve: done, reject }));
-}
-
-function finish(status) {
+const browser = await openBrowser();
+const { page, send, evaluate, until } = browser;
+async function finish(status) {
   clearTimeout(limit);
   console.log(`${passed} passed, ${failed} failed`);
-  browser.on('exit', () => {
-    // The browser's own children may still be writing in the profile for a moment.
-    rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-    process.exit(status);
-  });
-  browser.kill('SIGKILL');
+  await browser.close();
+  process.exit(status);
 }
-
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const limit = setTimeout(() => {
+  check(false, 'the browser test ended within 150 s');
+  finish(1);
+}, 150000);
 
 try {
-  const { targetInfos } = await send('Target.getTargets');
-  const target = targetInfos.find((info) => info.type === 'page');
-  const { sessionId } = await send('Target.attachToTarget', { targetId: target.targetId, flatten: true });
-  const page = (method, params) => send(method, params, sessionId);
 
   const requests = [];
   const errors = [];
-  listeners.push((message) => {
-    if (message.sessionId !== sessionId) return;
+  browser.listen((message) => {
     const { method, params } = message;
     if (method === 'Network.requestWillBeSent' && params.request.url !== pageUrl) requests.push(params.request.url);
     if (method === 'Runtime.exceptionThrown') errors.push(params.exceptionDetails.exception?.description || params.exceptionDetails.text);
@@ -109,19 +70,6 @@ try {
     type: 'absolute-orientation', reading: { quaternion: { x: 0, y: 0, z: Math.sin(half), w: Math.cos(half) } } });
   await page('Emulation.setDeviceMetricsOverride', { width: 360, height: 740, deviceScaleFactor: 1, mobile: true });
 
-  const evaluate = async (expression) => {
-    const { result, exceptionDetails } = await page('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
-    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description}`);
-    return result.value;
-  };
-  const until = async (expression, what) => {
-    for (let tries = 0; tries < 200; ++tries) {
-      // A page that is still loading may not have the elements yet.
-      if (await evaluate(expression).catch(() => false)) return true;
-      await sleep(50);
-    }
-    throw new Error(`timed out waiting for ${what}`);
-  };
   const type = (id, text) => evaluate(`(() => { const field = document.getElementById(${JSON.stringify(id)});
       field.value = ${JSON.stringify(text)}; field.dispatchEvent(new Event('input', { bubbles: true })); })()`);
   const click = (id) => evaluate(`document.getElementById(${JSON.stringify(id)}).click()`);
@@ -164,11 +112,7 @@ try {
 
   // The compass aid: the phone at 150°, the satellite at the core's magnetic azimuth.
   await click('compass');
-  try {
-    await until(`document.getElementById('turn').textContent !== ''`, 'the compass');
-  } finally {
-    console.log('heading: ' + await evaluate(`document.getElementById('heading').textContent`));
-  }
+  await until(`document.getElementById('turn').textContent !== ''`, 'the compass');
   const magnetic = JSON.parse(nativeRun([`--time=${time}`, '--format=json', '19.2E', '2.24W', '53.48N']).stdout).azimuth_magnetic;
   const off = ((magnetic - 150 + 540) % 360) - 180;
   const turnWant = Math.abs(off) <= 2 ? 'On target' : `Turn ${Math.round(Math.abs(off))}° ${off > 0 ? 'right' : 'left'}`;
@@ -220,8 +164,8 @@ try {
 
   check(requests.length === 0, 'the page makes no request', requests.join('\n'));
   check(errors.length === 0, 'the page logs no error', errors.join('\n'));
-  finish(failed === 0 ? 0 : 1);
+  await finish(failed === 0 ? 0 : 1);
 } catch (error) {
   check(false, 'the browser test ran to its end', String(error.stack || error));
-  finish(1);
+  await finish(1);
 }
