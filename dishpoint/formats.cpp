@@ -16,9 +16,7 @@ namespace lookangle::dish {
 namespace {
 
 // The shortest text that reads back to the same double; zero unsigned.
-void append_number(std::string& out, double value) {
-  append_shortest(out, value + 0.0);
-}
+void append_number(std::string& out, double value) { append_shortest(out, value + 0.0); }
 
 // A figure that may be infinite (a height the line of sight never comes down to) as none.
 std::optional<double> finite(double value) {

@@ -68,9 +68,7 @@ bool looks_like_angle(std::string_view arg) {
 }
 
 // A limit as the help and the messages show it: the shortest form.
-std::string limit_text(double value) {
-  return shortest_fixed_text(value);
-}
+std::string limit_text(double value) { return shortest_fixed_text(value); }
 
 bool within(const OptionRule& rule, double value) {
   return value >= rule.low && value <= rule.high;

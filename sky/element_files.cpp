@@ -88,9 +88,7 @@ std::string shown(std::string_view text) {
 }
 
 // A double in a message, in the fewest digits that give it back.
-std::string number_text(double value) {
-  return shortest_text(value);
-}
+std::string number_text(double value) { return shortest_text(value); }
 
 // Digits alone, at most 2³² − 1.
 std::optional<std::uint32_t> whole_number(std::string_view text) {
