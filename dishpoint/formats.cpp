@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/fixed.h"
+#include "common/number_text.h"
 #include "common/utf8.h"
 #include "sky/time.h"
 
@@ -15,11 +16,7 @@ namespace lookangle::dish {
 namespace {
 
 // The shortest text that reads back to the same double; zero unsigned.
-void append_number(std::string& out, double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value + 0.0);
-  out.append(buffer.data(), result.ptr);
-}
+void append_number(std::string& out, double value) { append_shortest(out, value + 0.0); }
 
 // A figure that may be infinite (a height the line of sight never comes down to) as none.
 std::optional<double> finite(double value) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/decimal.h"
+#include "common/number_text.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/version.h"
@@ -77,12 +78,7 @@ bool looks_like_angle(std::string_view arg) {
 }
 
 // A limit as the help and the messages show it: the shortest form.
-std::string limit_text(double value) {
-  std::array<char, 32> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-  return {buffer.data(), result.ptr};
-}
+std::string limit_text(double value) { return shortest_fixed_text(value); }
 
 bool within(const OptionRule& rule, double value) {
   return value >= rule.low && value <= rule.high;

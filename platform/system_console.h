@@ -4,8 +4,9 @@
 
 namespace lookangle {
 
-// The process's own standard streams and environment, through the platform layer.
-class SystemConsole final : public Console {
+// The process's own standard streams and environment, through the platform
+// layer. The page for a phone builds its console on it (web/page_console.h).
+class SystemConsole : public Console {
  public:
   SystemConsole() noexcept;
 

@@ -50,6 +50,14 @@ bool dos_text() {
 
 bool emulated() { return !run_program::emulator_words().empty(); }
 
+// Whether the emulator opens a stream of its own in place of a closed
+// standard stream, as node does (LOOKANGLE_CLOSED_STREAMS=reopened): a
+// program then never sees the stream closed.
+bool closed_streams_reopened() {
+  const char* value = std::getenv("LOOKANGLE_CLOSED_STREAMS");
+  return value != nullptr && std::string_view(value) == "reopened";
+}
+
 // Expected text, written here with "\n" line ends, as the programs write it on the target.
 std::string text(const std::string& lines) {
   if (!dos_text()) {
@@ -393,6 +401,9 @@ TEST(LookangleGolden, SignalsAFailedWriteOfTheReport) {
   EXPECT_EQ(result.err, text(kSat + "\n" + error_line("lookangle", "write", ENOSPC)));
   EXPECT_EQ(result.status, 1);
 
+  if (closed_streams_reopened()) {
+    GTEST_SKIP() << "the emulator opens a stream of its own in place of a closed standard output";
+  }
   call.output = Output::closed;
   result = run_program::run(kLookanglePath, call);
   EXPECT_EQ(result.err, text(kSat + "\n" + error_line("lookangle", "write", EBADF)));
@@ -400,6 +411,9 @@ TEST(LookangleGolden, SignalsAFailedWriteOfTheReport) {
 }
 
 TEST(LookangleGolden, ClosedStandardInputIsAReadError) {
+  if (closed_streams_reopened()) {
+    GTEST_SKIP() << "the emulator opens a stream of its own in place of a closed standard input";
+  }
   run_program::Invocation call{{}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, ""};
   call.input_closed = true;
   const auto result = run_program::run(kLookanglePath, call);
