@@ -430,8 +430,7 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
 // The satellites of --also, looked up once for every look; the error, if any.
 std::string load_also(const Options& options, Elements& elements, Plan& plan, int& status) {
   for (const std::string& text : options.also) {
-    const SatelliteValue satellite =
-        find_satellite(text, elements, plan.settings.time, options);
+    const SatelliteValue satellite = find_satellite(text, elements, plan.settings.time, options);
     if (!satellite.satellite) {
       status = satellite.status == 2 ? 2 : 1;
       return "--also " + quoted(text) + ": " + satellite.error;
