@@ -2,8 +2,9 @@
 
 // The one place that knows the operating system: the standard streams as
 // byte streams, the platform's text conventions, TCP connections and
-// interrupts. platform_unix.cpp and
-// platform_win.cpp implement it; CMake builds the one that fits the target.
+// interrupts. platform_unix.cpp and platform_win.cpp implement it; CMake
+// builds the one that fits the target. The part of the connections that is
+// the same everywhere is connection.cpp, over the primitives of sockets.h.
 #include <cstddef>
 #include <cstdint>
 #include <string>

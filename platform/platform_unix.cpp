@@ -8,15 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/sockets.h"
 
 namespace lookangle::platform {
 
@@ -203,40 +202,6 @@ extern "C" {
 static void note_interrupt(int /*signal_number*/) { interrupt_flag = 1; }
 }
 
-constexpr int kSliceMs = 50;  // the longest a wait goes without looking at the flag
-constexpr std::size_t kLongestLine = std::size_t{64} * 1024;  // bytes, a line's end not counted
-
-using Deadline = std::chrono::steady_clock::time_point;
-
-Deadline deadline_in(int timeout_ms) {
-  return std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
-}
-
-// Waits until `fd` is ready for `events`, in slices so that an interrupt
-// caught on another thread is seen too. Returns 0, ETIMEDOUT, EINTR or the
-// errno of poll.
-int wait_ready(int fd, short events, Deadline deadline) noexcept {
-  for (;;) {
-    if (interrupted()) {
-      return EINTR;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      return ETIMEDOUT;
-    }
-    pollfd ready{fd, events, 0};
-    const int count =
-        ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), kSliceMs)));
-    if (count > 0) {
-      return 0;  // ready, or failed: the next call says which
-    }
-    if (count < 0 && errno != EINTR) {
-      return errno;
-    }
-  }
-}
-
 int make_non_blocking(int fd) noexcept {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
@@ -246,10 +211,33 @@ int make_non_blocking(int fd) noexcept {
   return 0;
 }
 
-// One address: a non-blocking socket connected by the deadline. Returns 0
-// with `fd` set, or the errno.
-int connect_one(const addrinfo& address, Deadline deadline, int& fd) noexcept {
-  fd = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
+// The errno of a transfer that failed, kNotYet where it would have blocked.
+int transfer_error() noexcept {
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? sockets::kNotYet : errno;
+}
+
+}  // namespace
+
+namespace sockets {
+
+int look_up(const char* host, const char* port, addrinfo*& found) noexcept {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  const int lookup = ::getaddrinfo(host, port, &hints, &found);
+  return lookup == 0            ? 0
+         : lookup == EAI_SYSTEM ? errno
+         : lookup == EAI_MEMORY ? ENOMEM
+                                : EHOSTUNREACH;
+}
+
+const addrinfo* next_address(const addrinfo& address) noexcept { return address.ai_next; }
+
+void free_addresses(addrinfo* found) noexcept { ::freeaddrinfo(found); }
+
+int connect_one(const addrinfo& address, Deadline deadline, std::intptr_t& socket) noexcept {
+  const int fd = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
   if (fd < 0) {
     return errno;
   }
@@ -265,7 +253,7 @@ int connect_one(const addrinfo& address, Deadline deadline, int& fd) noexcept {
   if (error == 0 && ::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
     error = errno;
     if (error == EINPROGRESS || error == EINTR) {
-      error = wait_ready(fd, POLLOUT, deadline);
+      error = wait_ready(fd, Readiness::connect, deadline);
       socklen_t length = sizeof error;
       if (error == 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
         error = errno;
@@ -274,112 +262,58 @@ int connect_one(const addrinfo& address, Deadline deadline, int& fd) noexcept {
   }
   if (error != 0) {
     static_cast<void>(::close(fd));
-    fd = -1;
+    return error;
   }
-  return error;
+  socket = fd;
+  return 0;
 }
 
-}  // namespace
-
-int connect_tcp(const char* host, const char* port, int timeout_ms,
-                Connection& connection) noexcept {
-  const Deadline deadline = deadline_in(timeout_ms);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* found = nullptr;
-  const int lookup = ::getaddrinfo(host, port, &hints, &found);
-  if (lookup != 0) {
-    return lookup == EAI_SYSTEM ? errno : lookup == EAI_MEMORY ? ENOMEM : EHOSTUNREACH;
+int wait_slice(std::intptr_t socket, Readiness readiness, int slice_ms) noexcept {
+  pollfd ready{static_cast<int>(socket),
+               static_cast<short>(readiness == Readiness::read ? POLLIN : POLLOUT), 0};
+  const int count = ::poll(&ready, 1, slice_ms);
+  if (count > 0) {
+    return 0;  // ready, or failed: the next call says which
   }
-  int error = EHOSTUNREACH;
-  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
-    int fd = -1;
-    error = connect_one(*address, deadline, fd);
-    if (error == 0) {
-      connection.socket = fd;
-      connection.pending.clear();
-      break;
-    }
-    if (error == ETIMEDOUT || error == EINTR) {
-      break;
-    }
-  }
-  ::freeaddrinfo(found);
-  return error;
+  return count < 0 && errno != EINTR ? errno : kNotYet;
 }
 
-int send_all(Connection& connection, std::string_view text, int timeout_ms) noexcept {
-  const Deadline deadline = deadline_in(timeout_ms);
-  const int fd = static_cast<int>(connection.socket);
+int send_some(std::intptr_t socket, std::string_view text, std::size_t& count) noexcept {
 #ifdef MSG_NOSIGNAL
   constexpr int kFlags = MSG_NOSIGNAL;
 #else
   constexpr int kFlags = 0;  // SO_NOSIGPIPE is set on the socket instead
 #endif
-  while (!text.empty()) {
-    const auto sent = ::send(fd, text.data(), text.size(), kFlags);
-    if (sent >= 0) {
-      text.remove_prefix(static_cast<std::size_t>(sent));
-      continue;
-    }
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-      const int error = wait_ready(fd, POLLOUT, deadline);
-      if (error != 0) {
-        return error;
-      }
-      continue;
-    }
-    return errno;
+  const auto sent = ::send(static_cast<int>(socket), text.data(), text.size(), kFlags);
+  if (sent < 0) {
+    return transfer_error();
   }
+  count = static_cast<std::size_t>(sent);
   return 0;
 }
 
-int receive_line(Connection& connection, std::string& line, int timeout_ms) noexcept {
-  try {
-    const Deadline deadline = deadline_in(timeout_ms);
-    const int fd = static_cast<int>(connection.socket);
-    std::array<char, 4096> block{};
-    for (;;) {
-      const auto end = connection.pending.find('\n');
-      if (end != std::string::npos) {
-        line.assign(connection.pending, 0, end);
-        connection.pending.erase(0, end + 1);
-        return 0;
-      }
-      if (connection.pending.size() > kLongestLine) {
-        return EMSGSIZE;
-      }
-      const auto got = ::recv(fd, block.data(), block.size(), 0);
-      if (got > 0) {
-        connection.pending.append(block.data(), static_cast<std::size_t>(got));
-        continue;
-      }
-      if (got == 0) {
-        connection.pending.clear();
-        return ECONNRESET;
-      }
-      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        return errno;
-      }
-      const int error = wait_ready(fd, POLLIN, deadline);
-      if (error != 0) {
-        return error;
-      }
-    }
-  } catch (...) {
-    return ENOMEM;
+int receive_some(std::intptr_t socket, char* buffer, std::size_t size,
+                 std::size_t& count) noexcept {
+  const auto got = ::recv(static_cast<int>(socket), buffer, size, 0);
+  if (got < 0) {
+    return transfer_error();
   }
+  count = static_cast<std::size_t>(got);
+  return 0;
 }
 
-void close_connection(Connection& connection) noexcept {
-  if (connection.socket >= 0) {
-    static_cast<void>(::close(static_cast<int>(connection.socket)));
-  }
-  connection.socket = -1;
-  connection.pending.clear();
+void close_socket(std::intptr_t socket) noexcept {
+  static_cast<void>(::close(static_cast<int>(socket)));
 }
+
+void sleep_for(double seconds) noexcept {
+  timespec interval{};
+  interval.tv_sec = static_cast<time_t>(seconds);
+  interval.tv_nsec = static_cast<long>((seconds - static_cast<double>(interval.tv_sec)) * 1e9);
+  static_cast<void>(::nanosleep(&interval, nullptr));  // EINTR: the caller looks at the flag
+}
+
+}  // namespace sockets
 
 void watch_interrupts() noexcept {
   struct sigaction action {};
@@ -391,22 +325,5 @@ void watch_interrupts() noexcept {
 }
 
 bool interrupted() noexcept { return interrupt_flag != 0; }
-
-int wait_until(double unix_seconds) noexcept {
-  for (;;) {
-    if (interrupted()) {
-      return EINTR;
-    }
-    const double left = unix_seconds - now();
-    if (!(left > 0)) {
-      return 0;
-    }
-    const double slice = std::min(left, kSliceMs / 1000.0);
-    timespec pause{};
-    pause.tv_sec = static_cast<time_t>(slice);
-    pause.tv_nsec = static_cast<long>((slice - static_cast<double>(pause.tv_sec)) * 1e9);
-    static_cast<void>(::nanosleep(&pause, nullptr));  // EINTR: the flag is looked at above
-  }
-}
 
 }  // namespace lookangle::platform

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sockets.h"
 
 namespace lookangle::platform {
 
@@ -324,15 +325,6 @@ BOOL WINAPI note_interrupt(DWORD event) {
   return FALSE;  // closing the console, logging off, shutting down: the default, an end at once
 }
 
-constexpr int kSliceMs = 50;  // the longest a wait goes without looking at the flag
-constexpr std::size_t kLongestLine = std::size_t{64} * 1024;  // bytes, a line's end not counted
-
-using Deadline = std::chrono::steady_clock::time_point;
-
-Deadline deadline_in(int timeout_ms) {
-  return std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
-}
-
 // The errno closest to a Winsock error.
 int errno_of_socket(int error) noexcept {
   switch (error) {
@@ -371,6 +363,11 @@ int errno_of_socket(int error) noexcept {
 
 int last_socket_error() noexcept { return errno_of_socket(::WSAGetLastError()); }
 
+// The errno of a transfer that failed, kNotYet where it would have blocked.
+int transfer_error() noexcept {
+  return ::WSAGetLastError() == WSAEWOULDBLOCK ? sockets::kNotYet : last_socket_error();
+}
+
 // Winsock, started once for the process (and left to the process's end).
 int start_winsock() noexcept {
   static const int started = [] {
@@ -380,79 +377,13 @@ int start_winsock() noexcept {
   return started == 0 ? 0 : EIO;
 }
 
-enum class Readiness { read, write, connect };
-
-// Waits until `socket` is ready, in slices so that an interrupt is seen.
-// Returns 0, ETIMEDOUT, EINTR, or for a connection that failed its errno.
-int wait_ready(SOCKET socket, Readiness readiness, Deadline deadline) noexcept {
-  for (;;) {
-    if (interrupted()) {
-      return EINTR;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      return ETIMEDOUT;
-    }
-    const long slice = static_cast<long>(std::min<long long>(left.count(), kSliceMs));
-    timeval pause{0, slice * 1000};
-    fd_set ready;
-    fd_set failed;
-    FD_ZERO(&ready);
-    FD_ZERO(&failed);
-    FD_SET(socket, &ready);
-    FD_SET(socket, &failed);  // a failed connection shows here, not as writable
-    const int count = readiness == Readiness::read ? ::select(0, &ready, nullptr, &failed, &pause)
-                                                   : ::select(0, nullptr, &ready, &failed, &pause);
-    if (count == SOCKET_ERROR) {
-      return last_socket_error();
-    }
-    if (count > 0) {
-      if (readiness == Readiness::connect && FD_ISSET(socket, &failed)) {
-        int error = 0;
-        int length = sizeof error;
-        static_cast<void>(
-            ::getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length));
-        return error == 0 ? ECONNREFUSED : errno_of_socket(error);
-      }
-      return 0;  // ready, or failed: the next call says which
-    }
-  }
-}
-
-// One address: a non-blocking socket connected by the deadline. Returns 0
-// with `socket` set, or the errno.
-int connect_one(const addrinfo& address, Deadline deadline, SOCKET& socket) noexcept {
-  socket = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
-  if (socket == INVALID_SOCKET) {
-    return last_socket_error();
-  }
-  u_long non_blocking = 1;
-  int error = ::ioctlsocket(socket, FIONBIO, &non_blocking) == 0 ? 0 : last_socket_error();
-  // Commands are a few bytes each and wait for their answer: send them at once.
-  const BOOL on = TRUE;
-  static_cast<void>(::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY,
-                                 reinterpret_cast<const char*>(&on), sizeof on));
-  if (error == 0 &&
-      ::connect(socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) == SOCKET_ERROR) {
-    const int started = ::WSAGetLastError();
-    error = started == WSAEWOULDBLOCK ? wait_ready(socket, Readiness::connect, deadline)
-                                      : errno_of_socket(started);
-  }
-  if (error != 0) {
-    static_cast<void>(::closesocket(socket));
-    socket = INVALID_SOCKET;
-  }
-  return error;
-}
-
-SOCKET socket_of(const Connection& connection) { return static_cast<SOCKET>(connection.socket); }
+SOCKET socket_of(std::intptr_t socket) { return static_cast<SOCKET>(socket); }
 
 }  // namespace
 
-int connect_tcp(const char* host, const char* port, int timeout_ms,
-                Connection& connection) noexcept {
-  const Deadline deadline = deadline_in(timeout_ms);
+namespace sockets {
+
+int look_up(const char* host, const char* port, addrinfo*& found) noexcept {
   if (const int error = start_winsock(); error != 0) {
     return error;
   }
@@ -460,109 +391,100 @@ int connect_tcp(const char* host, const char* port, int timeout_ms,
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* found = nullptr;
   const int lookup = ::getaddrinfo(host, port, &hints, &found);
-  if (lookup != 0) {
-    return lookup == EAI_MEMORY ? ENOMEM : EHOSTUNREACH;
-  }
-  int error = EHOSTUNREACH;
-  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
-    SOCKET socket = INVALID_SOCKET;
-    error = connect_one(*address, deadline, socket);
-    if (error == 0) {
-      connection.socket = static_cast<std::intptr_t>(socket);
-      connection.pending.clear();
-      break;
-    }
-    if (error == ETIMEDOUT || error == EINTR) {
-      break;
-    }
-  }
-  ::freeaddrinfo(found);
-  return error;
+  return lookup == 0 ? 0 : lookup == EAI_MEMORY ? ENOMEM : EHOSTUNREACH;
 }
 
-int send_all(Connection& connection, std::string_view text, int timeout_ms) noexcept {
-  const Deadline deadline = deadline_in(timeout_ms);
-  const SOCKET socket = socket_of(connection);
-  while (!text.empty()) {
-    const auto count = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
-    const int sent = ::send(socket, text.data(), count, 0);
-    if (sent != SOCKET_ERROR) {
-      text.remove_prefix(static_cast<std::size_t>(sent));
-      continue;
-    }
-    if (::WSAGetLastError() != WSAEWOULDBLOCK) {
-      return last_socket_error();
-    }
-    if (const int error = wait_ready(socket, Readiness::write, deadline); error != 0) {
-      return error;
-    }
+const addrinfo* next_address(const addrinfo& address) noexcept { return address.ai_next; }
+
+void free_addresses(addrinfo* found) noexcept { ::freeaddrinfo(found); }
+
+int connect_one(const addrinfo& address, Deadline deadline, std::intptr_t& socket) noexcept {
+  const SOCKET made = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
+  if (made == INVALID_SOCKET) {
+    return last_socket_error();
   }
+  u_long non_blocking = 1;
+  int error = ::ioctlsocket(made, FIONBIO, &non_blocking) == 0 ? 0 : last_socket_error();
+  // Commands are a few bytes each and wait for their answer: send them at once.
+  const BOOL on = TRUE;
+  static_cast<void>(
+      ::setsockopt(made, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on));
+  if (error == 0 &&
+      ::connect(made, address.ai_addr, static_cast<int>(address.ai_addrlen)) == SOCKET_ERROR) {
+    const int started = ::WSAGetLastError();
+    error = started == WSAEWOULDBLOCK
+                ? wait_ready(static_cast<std::intptr_t>(made), Readiness::connect, deadline)
+                : errno_of_socket(started);
+  }
+  if (error != 0) {
+    static_cast<void>(::closesocket(made));
+    return error;
+  }
+  socket = static_cast<std::intptr_t>(made);
   return 0;
 }
 
-int receive_line(Connection& connection, std::string& line, int timeout_ms) noexcept {
-  try {
-    const Deadline deadline = deadline_in(timeout_ms);
-    const SOCKET socket = socket_of(connection);
-    std::array<char, 4096> block{};
-    for (;;) {
-      const auto end = connection.pending.find('\n');
-      if (end != std::string::npos) {
-        line.assign(connection.pending, 0, end);
-        connection.pending.erase(0, end + 1);
-        return 0;
-      }
-      if (connection.pending.size() > kLongestLine) {
-        return EMSGSIZE;
-      }
-      const int got = ::recv(socket, block.data(), static_cast<int>(block.size()), 0);
-      if (got > 0) {
-        connection.pending.append(block.data(), static_cast<std::size_t>(got));
-        continue;
-      }
-      if (got == 0) {
-        connection.pending.clear();
-        return ECONNRESET;
-      }
-      if (::WSAGetLastError() != WSAEWOULDBLOCK) {
-        return last_socket_error();
-      }
-      if (const int error = wait_ready(socket, Readiness::read, deadline); error != 0) {
-        return error;
-      }
-    }
-  } catch (...) {
-    return ENOMEM;
+int wait_slice(std::intptr_t socket, Readiness readiness, int slice_ms) noexcept {
+  const SOCKET waited = socket_of(socket);
+  timeval pause{0, static_cast<long>(slice_ms) * 1000};
+  fd_set ready;
+  fd_set failed;
+  FD_ZERO(&ready);
+  FD_ZERO(&failed);
+  FD_SET(waited, &ready);
+  FD_SET(waited, &failed);  // a failed connection shows here, not as writable
+  const int count = readiness == Readiness::read ? ::select(0, &ready, nullptr, &failed, &pause)
+                                                 : ::select(0, nullptr, &ready, &failed, &pause);
+  if (count == SOCKET_ERROR) {
+    return last_socket_error();
   }
+  if (count == 0) {
+    return kNotYet;
+  }
+  if (readiness == Readiness::connect && FD_ISSET(waited, &failed)) {
+    int error = 0;
+    int length = sizeof error;
+    static_cast<void>(
+        ::getsockopt(waited, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length));
+    return error == 0 ? ECONNREFUSED : errno_of_socket(error);
+  }
+  return 0;  // ready, or failed: the next call says which
 }
 
-void close_connection(Connection& connection) noexcept {
-  if (connection.socket != -1) {
-    static_cast<void>(::closesocket(socket_of(connection)));
+int send_some(std::intptr_t socket, std::string_view text, std::size_t& count) noexcept {
+  const auto most = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+  const int sent = ::send(socket_of(socket), text.data(), most, 0);
+  if (sent == SOCKET_ERROR) {
+    return transfer_error();
   }
-  connection.socket = -1;
-  connection.pending.clear();
+  count = static_cast<std::size_t>(sent);
+  return 0;
 }
+
+int receive_some(std::intptr_t socket, char* buffer, std::size_t size,
+                 std::size_t& count) noexcept {
+  const auto most = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+  const int got = ::recv(socket_of(socket), buffer, most, 0);
+  if (got == SOCKET_ERROR) {
+    return transfer_error();
+  }
+  count = static_cast<std::size_t>(got);
+  return 0;
+}
+
+void close_socket(std::intptr_t socket) noexcept {
+  static_cast<void>(::closesocket(socket_of(socket)));
+}
+
+void sleep_for(double seconds) noexcept { ::Sleep(static_cast<DWORD>(seconds * 1000) + 1); }
+
+}  // namespace sockets
 
 void watch_interrupts() noexcept {
   static_cast<void>(::SetConsoleCtrlHandler(note_interrupt, TRUE));
 }
 
 bool interrupted() noexcept { return interrupt_flag; }
-
-int wait_until(double unix_seconds) noexcept {
-  for (;;) {
-    if (interrupted()) {
-      return EINTR;
-    }
-    const double left = unix_seconds - now();
-    if (!(left > 0)) {
-      return 0;
-    }
-    ::Sleep(static_cast<DWORD>(std::min(left * 1000, static_cast<double>(kSliceMs))) + 1);
-  }
-}
 
 }  // namespace lookangle::platform
