@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <system_error>
 
+#include "common/text.h"
+
 namespace lookangle {
 
 namespace {
 
 constexpr int kEnd = -1;
-
-bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 
 // The character at `pos` as 0..255, or kEnd past the text.
 int char_at(std::string_view text, std::size_t pos) noexcept {

@@ -4,6 +4,14 @@
 
 namespace lookangle {
 
+std::string_view trim(std::string_view text, std::string_view blanks) noexcept {
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 void append_text(std::string& out, std::string_view text, const TextConventions& conventions) {
   if (conventions.newline == "\n") {
     out += text;

@@ -23,6 +23,12 @@ void append_text(std::string& out, std::string_view text, const TextConventions&
 // `text` with every "\n" written as `conventions.newline`.
 std::string to_platform_text(std::string_view text, const TextConventions& conventions);
 
+// Whether `c` is an ASCII digit, '0' to '9', whatever the locale.
+constexpr bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
+
+// `text` without the characters of `blanks` at either end.
+std::string_view trim(std::string_view text, std::string_view blanks = " \t") noexcept;
+
 // The system's text for an errno value.
 std::string error_text(int error);
 

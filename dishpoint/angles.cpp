@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/angle_parse.h"
+#include "common/text.h"
 #include "common/utf8.h"
 #include "sky/earth.h"
 
@@ -12,8 +13,6 @@ namespace lookangle::dish {
 namespace {
 
 constexpr std::string_view kDegreeSign = "\u00B0";
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The angle as the grammar reads it, the marks people paste (19.2°E,
 // 51°30'N, 0°7'12"W) turned into its colons, and for each of its bytes the

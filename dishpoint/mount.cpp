@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angle_unit.h"
+
 namespace lookangle::dish {
 
 namespace {
-
-constexpr double kRadian = std::numbers::pi / 180;
 
 // The Earth's axis, toward the north pole.
 constexpr sky::Vector kAxis{0, 0, 1};

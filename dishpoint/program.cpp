@@ -10,6 +10,7 @@
 
 #include "common/decimal.h"
 #include "common/io.h"
+#include "common/text.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
@@ -121,12 +122,7 @@ bool is_map_site(std::string_view operand) { return operand.find(',') != std::st
 // The site of one operand LAT,LON in signed decimal degrees, north and east
 // positive, as a map copies it: "53.48,-2.24", "53.48, -2.24".
 SiteValue map_site(std::string_view operand, double height_m) {
-  const auto number = [](std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    return first == std::string_view::npos ? std::nullopt
-                                           : read_decimal(text.substr(first, last - first + 1));
-  };
+  const auto number = [](std::string_view text) { return read_decimal(trim(text)); };
   const auto comma = operand.find(',');
   const std::optional<double> lat = number(operand.substr(0, comma));
   const std::optional<double> lon = number(operand.substr(comma + 1));

@@ -1,10 +1,8 @@
 #include "dishpoint/rotator.h"
 
-#include <fast_float/fast_float.h>
-
 #include <cerrno>
-#include <system_error>
 
+#include "common/decimal.h"
 #include "common/fixed.h"
 #include "common/text.h"
 #include "common/utf8.h"
@@ -22,14 +20,8 @@ std::string degrees(double value) {
   return text == "-0.00" ? "0.00" : text;
 }
 
-std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r";
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
+// A line of an answer without its blanks and line end.
+std::string_view trimmed(std::string_view text) { return trim(text, " \t\r"); }
 
 // A command as a message shows it: quoted, without its line end.
 std::string shown(std::string_view command) {
@@ -39,17 +31,7 @@ std::string shown(std::string_view command) {
   return quoted(command);
 }
 
-std::optional<double> number(std::string_view line) {
-  const std::string_view text = trimmed(line);
-  double value = 0;
-  const char* const end = text.data() + text.size();
-  const auto result =
-      fast_float::from_chars(text.data(), end, value, fast_float::chars_format::general);
-  if (text.empty() || result.ec != std::errc{} || result.ptr != end) {
-    return std::nullopt;
-  }
-  return value;
-}
+std::optional<double> number(std::string_view line) { return read_decimal(trimmed(line)); }
 
 // How one command and one line of its answer went.
 struct Exchange {

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angle_unit.h"
+
 namespace lookangle::sky {
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kRadian = kPi / 180;
 constexpr double kEccentricitySquared = kFlattening * (2 - kFlattening);  // e² = f(2 − f)
 
 // The elevation of `sight` over the plane across `up`, in degrees.

@@ -7,13 +7,12 @@
 #include <optional>
 #include <system_error>
 
+#include "common/angle_unit.h"
 #include "common/decimal.h"
 
 namespace lookangle::sky {
 
 namespace {
-
-constexpr double kRadian = std::numbers::pi / 180;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

@@ -4,11 +4,12 @@
 #include <limits>
 #include <numbers>
 
+#include "common/angle_unit.h"
+
 namespace lookangle::sky {
 
 namespace {
 
-constexpr double kRadian = std::numbers::pi / 180;
 constexpr double kR = kMeanEarthRadiusMetres;
 
 }  // namespace

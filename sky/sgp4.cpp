@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angle_unit.h"
 #include "sky/sidereal.h"
 
 // Each formula keeps the grouping of the published equations: the
@@ -37,8 +38,6 @@ constexpr double kEarthRotation = 4.37526908801129966e-3;
 
 // 1950 January 0.0, the origin of the deep-space constants' time.
 constexpr double kJulianDate1950 = 2433281.5;
-
-constexpr double kDegree = kPi / 180;
 
 double cube(double x) { return x * x * x; }
 double fourth(double x) { return x * x * x * x; }
@@ -534,10 +533,10 @@ Sgp4Init sgp4_init(const ElementSet& elements) {
   const double xke = ke();
   const double ecco = elements.eccentricity;
   p.eccentricity = ecco;
-  p.inclination = elements.inclination * kDegree;
-  p.raan = elements.raan * kDegree;
-  p.argument_of_perigee = elements.argument_of_perigee * kDegree;
-  p.mean_anomaly = elements.mean_anomaly * kDegree;
+  p.inclination = elements.inclination * kRadian;
+  p.raan = elements.raan * kRadian;
+  p.argument_of_perigee = elements.argument_of_perigee * kRadian;
+  p.mean_anomaly = elements.mean_anomaly * kRadian;
   p.bstar = elements.bstar;
   const double n_kozai = elements.mean_motion / (kMinutesPerDay / kTwoPi);  // radians a minute
 

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angle_unit.h"
+
 namespace lookangle::sky {
 
 double gmst_1982(Instant t) {
   constexpr double kTwoPi = 2 * std::numbers::pi;
-  constexpr double kDegree = std::numbers::pi / 180;
   // Julian centuries of UT1 from J2000.0.
   const double tu = days_since_j2000(t) / 36525;
   // Seconds of sidereal time: 24110.54841 s at 0h UT1 plus the noon offset
@@ -15,7 +16,7 @@ double gmst_1982(Instant t) {
   const double seconds = -6.2e-6 * tu * tu * tu + 0.093104 * tu * tu +
                          (876600.0 * 3600 + 8640184.812866) * tu + 67310.54841;
   // 240 seconds of time to a degree.
-  double angle = std::fmod(seconds * kDegree / 240, kTwoPi);
+  double angle = std::fmod(seconds * kRadian / 240, kTwoPi);
   if (angle < 0) {
     angle += kTwoPi;
   }

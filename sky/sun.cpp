@@ -3,13 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angle_unit.h"
 #include "sky/sidereal.h"
 
 namespace lookangle::sky {
 
 namespace {
 
-constexpr double kRadian = std::numbers::pi / 180;
 constexpr double kDaysPerCentury = 36525;
 
 // The ecliptic part of the theory: λ, ε, R and the nutation in longitude.

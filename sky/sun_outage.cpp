@@ -8,13 +8,13 @@
 #include <tuple>
 #include <utility>
 
+#include "common/angle_unit.h"
 #include "sky/sun.h"
 
 namespace lookangle::sky {
 
 namespace {
 
-constexpr double kRadian = std::numbers::pi / 180;
 constexpr double kHour = 3600;
 // Every time found is refined to this (s): well inside the second asked for.
 constexpr double kTimeTolerance = 1e-3;

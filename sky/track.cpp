@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <numbers>
 
+#include "common/angle_unit.h"
+#include "common/text.h"
 #include "common/utf8.h"
 
 namespace lookangle::sky {
 
 namespace {
 
-constexpr double kRadian = std::numbers::pi / 180;
 constexpr int kMostDigits = 15;  // every 15-digit whole number is exact in a double
 // A step this close to the end, in steps, lands on it: far below any clock's
 // resolution, far above the rounding of i × step.
@@ -33,8 +34,6 @@ double unit_seconds(char unit) {
       return 0;
   }
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The whole steps in the duration, and whether the last of them is the end.
 struct Steps {

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/angle_unit.h"
 #include "sky/earth.h"
 
 namespace lookangle::sky {
 
 namespace {
 
-constexpr double kRadian = std::numbers::pi / 180;
 constexpr double kEccentricitySquared = kFlattening * (2 - kFlattening);  // e² = f(2 − f)
 constexpr double kReferenceRadius = 6371.2;  // km: the model's geomagnetic reference radius a
 
