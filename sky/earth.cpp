@@ -12,12 +12,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kEccentricitySquared = kFlattening * (2 - kFlattening);  // e² = f(2 − f)
 
-// The elevation of `sight` over the plane across `up`, in degrees.
-double elevation_of(const Vector& sight, const Vector& east, const Vector& north,
-                    const Vector& up) {
-  return std::atan2(dot(sight, up), std::hypot(dot(sight, east), dot(sight, north))) / kRadian;
-}
-
 }  // namespace
 
 // The angle (degrees) into [0, 360).
@@ -73,8 +67,12 @@ Observer::Observer(const Site& site) : site_(site) {
   up_ = {cos_phi * cos_lambda, cos_phi * sin_lambda, sin_phi};
 }
 
+double Observer::elevation_of(const Vector& sight) const {
+  return std::atan2(dot(sight, up_), std::hypot(dot(sight, east_), dot(sight, north_))) / kRadian;
+}
+
 double Observer::elevation_at(double satellite_longitude) const {
-  return elevation_of(geostationary_position(satellite_longitude) - position_, east_, north_, up_);
+  return elevation_of(geostationary_position(satellite_longitude) - position_);
 }
 
 Look Observer::look_at(double satellite_longitude) const {
@@ -86,7 +84,7 @@ Look Observer::look_at(const Vector& target) const {
   const double range = norm(sight);
 
   Look look{};
-  look.elevation = elevation_of(sight, east_, north_, up_);
+  look.elevation = elevation_of(sight);
   look.range_km = range;
   look.delay_ms = range / kLightSpeed * 1000;
   if (std::hypot(dot(sight, east_), dot(sight, north_)) <= 1e-12 * range) {

@@ -82,6 +82,9 @@ class Observer {
   // The look at a point `target` (km, Earth-fixed) anywhere off the site.
   [[nodiscard]] Look look_at(const Vector& target) const;
 
+  // The elevation (degrees) of the sight line `sight` (km, Earth-fixed) from the site.
+  [[nodiscard]] double elevation_of(const Vector& sight) const;
+
   [[nodiscard]] const Site& site() const { return site_; }
   [[nodiscard]] const Vector& position() const { return position_; }  // km, Earth-fixed
   [[nodiscard]] const Vector& east() const { return east_; }          // unit vectors of

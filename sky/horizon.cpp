@@ -9,6 +9,7 @@
 
 #include "common/angle_unit.h"
 #include "common/decimal.h"
+#include "sky/solve.h"
 
 namespace lookangle::sky {
 
@@ -461,85 +462,12 @@ class ArcSearch {
     return elevation_rate - slope * azimuth_rate;
   }
 
-  // Brent's step from `b` (the new estimate less b): inverse quadratic
-  // interpolation through the three last points, or the secant through a
-  // and b when c is a; nullopt when it cannot be taken.
-  [[nodiscard]] static std::optional<double> interpolation(double a, double fa, double b, double fb,
-                                                           double c, double fc) {
-    const double ratio_ba = fb / fa;
-    double p = 0;
-    double q = 0;
-    if (a == c) {
-      p = (c - b) * ratio_ba;
-      q = 1 - ratio_ba;
-    } else {
-      const double ratio_ac = fa / fc;
-      const double ratio_bc = fb / fc;
-      p = ratio_ba * ((c - b) * ratio_ac * (ratio_ac - ratio_bc) - (b - a) * (ratio_bc - 1));
-      q = (ratio_ac - 1) * (ratio_bc - 1) * (ratio_ba - 1);
-    }
-    if (q == 0 || !std::isfinite(p / q)) {
-      return std::nullopt;
-    }
-    return -p / q;
-  }
-
-  // The crossing between `left` and `right`, by Brent's method ("Algorithms
-  // for Minimization without Derivatives", 1973, chapter 4: inverse quadratic
-  // interpolation and secant steps kept inside the bracket, bisection when
-  // they creep), the margin's sign taken as clear (≥ 0) or not. `b` is the
-  // latest estimate, `c` the other end of the bracket.
+  // The crossing between `left` and `right`, the margin's sign taken as
+  // clear (≥ 0) or not: the end of the last bracket that is clear.
   [[nodiscard]] Crossing crossing(const Place& left, const Place& right) const {
-    double a = left.s;
-    double fa = left.margin();
-    double b = right.s;
-    double fb = right.margin();
-    double c = a;
-    double fc = fa;
-    double step = b - a;
-    double previous_step = step;
-    for (int i = 0; i < 200; ++i) {
-      if ((fb >= 0) == (fc >= 0)) {
-        c = a;
-        fc = fa;
-        step = b - a;
-        previous_step = step;
-      }
-      if (std::fabs(fc) < std::fabs(fb)) {
-        a = b;
-        b = c;
-        c = a;
-        fa = fb;
-        fb = fc;
-        fc = fa;
-      }
-      const double tolerance =
-          2 * std::numeric_limits<double>::epsilon() * std::fabs(b) + kTolerance / 2;
-      const double half = (c - b) / 2;
-      if (std::fabs(half) <= tolerance) {
-        break;
-      }
-      const auto interpolated =
-          std::fabs(previous_step) >= tolerance && std::fabs(fa) > std::fabs(fb)
-              ? interpolation(a, fa, b, fb, c, fc)
-              : std::nullopt;
-      // Taken when it goes toward c, falls well inside the bracket and is
-      // less than half the step before the last; else bisection.
-      if (interpolated && (*interpolated == 0 || (*interpolated > 0) == (half > 0)) &&
-          2 * std::fabs(*interpolated) <
-              std::fmin(3 * std::fabs(half) - tolerance, std::fabs(previous_step))) {
-        previous_step = step;
-        step = *interpolated;
-      } else {
-        step = half;
-        previous_step = step;
-      }
-      a = b;
-      fa = fb;
-      b += std::fabs(step) > tolerance ? step : std::copysign(tolerance, half);
-      fb = at(b).margin();
-    }
-    const double clear_end = fb >= 0 ? b : c;
+    const double clear_end =
+        find_root([this](double s) { return at(s).margin(); }, left.s, right.s, left.margin(),
+                  right.margin(), kTolerance, ExactZero::is_positive);
     return {clear_end, !left.clear()};
   }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/angle_unit.h"
+#include "sky/solve.h"
 #include "sky/sun.h"
 
 namespace lookangle::sky {
@@ -26,122 +27,6 @@ constexpr double kPassageTolerance = 1;
 // The Sun's turn about the Earth's axis relative to the Earth, degrees a
 // second: a solar day for the circle.
 constexpr double kSolarRate = 360 / kSecondsPerDay;
-
-// `degrees` brought into (-180, 180].
-double half_turn(double degrees) {
-  const double a = std::remainder(degrees, 360.0);
-  return a == -180 ? 180 : a;
-}
-
-// One step of Brent's method from the best estimate b toward the zero
-// bracketed by b and c (a the previous estimate): the secant or inverse
-// quadratic step when it falls well inside the bracket and shrinks fast
-// enough, else bisection. `d` is the last step, `e` the one before; both are
-// updated.
-void brent_step(double a, double b, double c, double fa, double fb, double fc, double tol,
-                double& d, double& e) {
-  const double m = (c - b) / 2;
-  if (std::fabs(e) < tol || std::fabs(fa) <= std::fabs(fb)) {
-    d = m;
-    e = m;
-    return;
-  }
-  const double s = fb / fa;
-  double p = 0;
-  double q = 0;
-  if (a == c) {  // secant
-    p = 2 * m * s;
-    q = 1 - s;
-  } else {  // inverse quadratic through a, b and c
-    const double qa = fa / fc;
-    const double r = fb / fc;
-    p = s * (2 * m * qa * (qa - r) - (b - a) * (r - 1));
-    q = (qa - 1) * (r - 1) * (s - 1);
-  }
-  if (p > 0) {
-    q = -q;
-  } else {
-    p = -p;
-  }
-  if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
-    e = d;
-    d = p / q;
-  } else {
-    d = m;
-    e = m;
-  }
-}
-
-// A zero of f in [a, b], where f(a) = fa and f(b) = fb differ in sign (or one
-// is zero), to within `tolerance`: Brent's method (Brent, "Algorithms for
-// Minimization without Derivatives", 1973, chapter 4), bisection safeguarding
-// secant and inverse quadratic steps.
-template <typename F>
-double find_zero(const F& f, double a, double b, double fa, double fb, double tolerance) {
-  if (fa == 0) {
-    return a;
-  }
-  double c = a;
-  double fc = fa;
-  double d = b - a;
-  double e = d;
-  for (int i = 0; i < 200 && fb != 0; ++i) {
-    if ((fb > 0) == (fc > 0)) {  // keep the zero between b and c
-      c = a;
-      fc = fa;
-      d = b - a;
-      e = d;
-    }
-    if (std::fabs(fc) < std::fabs(fb)) {  // b the best estimate so far
-      a = b;
-      b = c;
-      c = a;
-      fa = fb;
-      fb = fc;
-      fc = fa;
-    }
-    const double tol = 2 * std::numeric_limits<double>::epsilon() * std::fabs(b) + tolerance / 2;
-    const double m = (c - b) / 2;
-    if (std::fabs(m) <= tol) {
-      break;
-    }
-    brent_step(a, b, c, fa, fb, fc, tol, d, e);
-    a = b;
-    fa = fb;
-    b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
-    fb = f(b);
-  }
-  return b;
-}
-
-// The least of f over [a, b], where f falls then rises, to within
-// `tolerance`: golden-section search, which needs no smoothness at the least
-// (the separation is V-shaped there when the Sun passes right over the
-// satellite). Returns the instant and f there.
-template <typename F>
-std::pair<double, double> find_least(const F& f, double a, double b, double tolerance) {
-  const double golden = (3 - std::sqrt(5.0)) / 2;  // the smaller golden ratio part, 0.382
-  double x1 = a + golden * (b - a);
-  double x2 = b - golden * (b - a);
-  double f1 = f(x1);
-  double f2 = f(x2);
-  while (b - a > tolerance) {
-    if (f1 < f2) {
-      b = x2;
-      x2 = x1;
-      f2 = f1;
-      x1 = a + golden * (b - a);
-      f1 = f(x1);
-    } else {
-      a = x1;
-      x1 = x2;
-      f1 = f2;
-      x2 = b - golden * (b - a);
-      f2 = f(x2);
-    }
-  }
-  return f1 < f2 ? std::pair{x1, f1} : std::pair{x2, f2};
-}
 
 // The Sun and the satellite seen from the site at one instant: sight lines, km.
 struct Sights {
@@ -176,7 +61,7 @@ class OutageSearch {
     for (int i = 0; i < 12; ++i) {
       const Sights s = sights(t);
       const double east = std::atan2(s.sun.y, s.sun.x) - std::atan2(s.satellite.y, s.satellite.x);
-      const double step = half_turn(east / kRadian - offset) / kSolarRate;
+      const double step = normalise_longitude(east / kRadian - offset) / kSolarRate;
       t += step;
       if (std::fabs(step) < kPassageTolerance) {
         break;
@@ -190,11 +75,11 @@ class OutageSearch {
   // within them (the Sun's elevation changes by at most 15.05° cos φ an hour
   // with the Earth's turn, and 0.02° with its declination; the satellite's,
   // by the contract, less than 15.1°), each change of sign then found by
-  // find_zero.
+  // find_root.
   void add_risen(double a, double b, std::vector<std::pair<double, double>>& stretches) const {
     const auto elevations = [&](double t) {
       const Sights s = sights(t);
-      return std::array<double, 2>{elevation(s.sun), elevation(s.satellite)};
+      return std::array<double, 2>{site_.elevation_of(s.sun), site_.elevation_of(s.satellite)};
     };
     const auto clearance = [&](double t) {
       const std::array<double, 2> e = elevations(t);
@@ -212,8 +97,9 @@ class OutageSearch {
       const double next = std::min(t + step, b);
       const std::array<double, 2> e_next = elevations(next);
       if ((std::min(e_next[0], e_next[1]) > 0) != up) {
-        const double zero = find_zero(clearance, t, next, std::min(e[0], e[1]),
-                                      std::min(e_next[0], e_next[1]), kTimeTolerance);
+        const double zero =
+            find_root(clearance, t, next, std::min(e[0], e[1]), std::min(e_next[0], e_next[1]),
+                      kTimeTolerance, ExactZero::is_root);
         if (up) {
           stretches.emplace_back(start, zero);
         } else {
@@ -232,13 +118,6 @@ class OutageSearch {
   [[nodiscard]] double angle() const { return angle_; }
 
  private:
-  // The elevation (degrees) of a sight line from the site.
-  [[nodiscard]] double elevation(const Vector& sight) const {
-    const double up = dot(sight, site_.up());
-    return std::atan2(up, std::hypot(dot(sight, site_.east()), dot(sight, site_.north()))) /
-           kRadian;
-  }
-
   static constexpr double kSatelliteRate = 15.1 / kHour;  // degrees a second
 
   const Observer& site_;
@@ -270,13 +149,15 @@ void add_day(const OutageSearch& search, double transit, double left, double rig
   }
   const auto excess = [&](double t) { return search.separation(t) - angle; };
   const double left_excess = excess(left);
-  const double start = left_excess <= 0 ? left
-                                        : find_zero(excess, left, least, left_excess,
-                                                    least_separation - angle, kTimeTolerance);
+  const double start = left_excess <= 0
+                           ? left
+                           : find_root(excess, left, least, left_excess, least_separation - angle,
+                                       kTimeTolerance, ExactZero::is_root);
   const double right_excess = excess(right);
-  const double end = right_excess <= 0 ? right
-                                       : find_zero(excess, least, right, least_separation - angle,
-                                                   right_excess, kTimeTolerance);
+  const double end = right_excess <= 0
+                         ? right
+                         : find_root(excess, least, right, least_separation - angle, right_excess,
+                                     kTimeTolerance, ExactZero::is_root);
 
   std::vector<std::pair<double, double>> stretches;
   search.add_risen(std::max(start, from), std::min(end, to), stretches);
@@ -408,7 +289,7 @@ std::vector<BearingInstant> sun_bearing_instants(const Observer& site, double ta
     if ((fa > 0) == (fb > 0) && fa != 0) {
       continue;
     }
-    const double t = find_zero(across_of, a, b, fa, fb, kTimeTolerance);
+    const double t = find_root(across_of, a, b, fa, fb, kTimeTolerance, ExactZero::is_root);
     if (t >= end || along_of(sight(t)) <= 0) {
       continue;
     }
