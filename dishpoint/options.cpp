@@ -7,6 +7,7 @@
 #include "common/decimal.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
+#include "dishpoint/rotator.h"
 #include "dishpoint/version.h"
 #include "sky/track.h"
 
@@ -135,10 +136,8 @@ std::string apply_duration(Options& options, const OptionRule& rule, std::string
 }
 
 std::string apply_rotctld(Options& options, std::string_view value, const std::string& label) {
-  const auto colon = value.rfind(':');
-  if (colon == std::string_view::npos || colon == 0 || colon + 1 == value.size() ||
-      value.substr(colon + 1).find_first_not_of("0123456789") != std::string_view::npos) {
-    return label + "not HOST:PORT";
+  if (const RotatorAddress address = parse_rotator_address(value); !address.error.empty()) {
+    return label + address.error;
   }
   options.rotctld = std::string(value);
   return {};
