@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -213,8 +214,10 @@ struct RotatorOutcome {
   FakeRotator rotator;
 };
 
-RotatorOutcome run_rotator(const std::vector<std::string_view>& args) {
+RotatorOutcome run_rotator(const std::vector<std::string_view>& args,
+                           const std::string& elements = "") {
   FakeConsole console;
+  console.files["geo.tle"] = elements;
   console.clock = 1798113600;  // 2026-12-24T12:00:00Z
   console.rotator.when_empty = 0;
   for (int i = 0; i < 10; ++i) {
@@ -254,6 +257,34 @@ TEST(DishpointRotator, NoPositionBelowTheMaskIsSent) {
                                   "--rotctld=127.0.0.1:4533", "19.2E", "0:7:12W", "51:30N"});
   EXPECT_EQ(clear.status, 0) << clear.err;
   EXPECT_EQ(clear.rotator.sent, "P 155.85 28.36\nP 155.85 28.36\nP 155.85 28.36\n");
+}
+
+// The inclined sample from London dips under a mask of 5° twice in a day:
+// there the rotator holds, and the run says so once.
+TEST(DishpointRotator, HoldsWhileTheSatelliteIsOutOfReach) {
+  const std::string inclined =
+      "SAMPLE INCLINED 64.5E\n"
+      "1 99902U 26902A   26354.25000000 -.00000043  00000+0  00000+0 0  9991\n"
+      "2 99902   5.1873  61.3380 0003127 204.9126 337.0902  1.00269833 65718\n";
+  const auto outcome =
+      run_rotator({"-e", "geo.tle", "--track=24h", "--step=2h", "--mask=5",
+                   "--rotctld=127.0.0.1:4533", "inclined", "0:7:12W", "51:30N"},
+                  inclined);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "dishpoint: the satellite is below the mask from 2026-12-24T12:00:00Z to "
+            "2026-12-24T14:00:00Z, below the mask from 2026-12-25T08:00:00Z to "
+            "2026-12-25T12:00:00Z: the rotator holds its last position there\n");
+  // 13 looks, 5 of them out of reach; every elevation sent clears the mask.
+  std::size_t sent = 0;
+  for (std::size_t at = 0; at < outcome.rotator.sent.size();
+       at = outcome.rotator.sent.find('\n', at) + 1) {
+    const std::string line = outcome.rotator.sent.substr(at, outcome.rotator.sent.find('\n', at) - at);
+    EXPECT_GE(std::stod(line.substr(line.rfind(' ') + 1)), 5) << line;
+    ++sent;
+  }
+  EXPECT_EQ(sent, 8U);
+  EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 8);
 }
 
 TEST(ReadPosition, TwoLinesOrAReport) {
