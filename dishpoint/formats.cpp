@@ -377,7 +377,8 @@ std::string gap_text(const TrackLooks& track) {
   if (gaps == 0) {
     return "one look";
   }
-  const double last = track.points[gaps].time.unix_seconds - track.points[gaps - 1].time.unix_seconds;
+  const double last =
+      track.points[gaps].time.unix_seconds - track.points[gaps - 1].time.unix_seconds;
   if (sky::last_gap(track.duration_s, track.step_s) == track.step_s) {
     return gap_duration(track.step_s) + " apart";
   }
@@ -435,7 +436,8 @@ std::string fixed_dish_text(const Record& record) {
     return "loses the satellite: " + beam;
   }
   // Below the sky, the beam's verdict adds only a loss of the beam.
-  const bool strays = track.pointing_loss_db && track.summary.greatest_offset > record.beam->beamwidth / 2;
+  const bool strays =
+      track.pointing_loss_db && track.summary.greatest_offset > record.beam->beamwidth / 2;
   return "loses the satellite: " + why + (strays ? "; " + beam : "");
 }
 
@@ -537,8 +539,8 @@ void json_outages(std::string& out, const Record& record) {
       append_number(out, duration_s(outage));
       out += ",\"least_separation\":";
       append_number(out, outage.least_separation);
-      out += R"(,"position":")" + std::string(position_name(record, outage.start, outage.end)) +
-             "\"}";
+      out +=
+          R"(,"position":")" + std::string(position_name(record, outage.start, outage.end)) + "\"}";
     }
     out += "]";
   }
@@ -597,8 +599,8 @@ void json_track(std::string& out, const Record& record) {
       append_optional(out, skew_of(point), "null");
       out += ",\"range_km\":";
       append_number(out, point.range_km);
-      out += R"(,"position":")" + std::string(position_name(record, point.time, point.time)) +
-             "\"}";
+      out +=
+          R"(,"position":")" + std::string(position_name(record, point.time, point.time)) + "\"}";
     }
     const sky::TrackSummary& summary = track.summary;
     out += R"(],"track_summary":{"least_elevation":)";

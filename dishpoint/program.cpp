@@ -193,9 +193,8 @@ class Elements {
     const double age = sky::days_between(set.epoch, time);
     if (max_age && std::fabs(age) > *max_age) {
       return {std::nullopt,
-              "elements of " + who + " are " + beyond(std::fabs(age), *max_age, 1) +
-                  " days from " + sky::format_time(time) + " (more than --max-age=" +
-                  shortest(*max_age) + ")",
+              "elements of " + who + " are " + beyond(std::fabs(age), *max_age, 1) + " days from " +
+                  sky::format_time(time) + " (more than --max-age=" + shortest(*max_age) + ")",
               1, true};
     }
     std::optional<StationKeeping> keeping;
@@ -209,8 +208,7 @@ class Elements {
                   "elements of " + who + " cover " + sky::format_time(window.from()) + " to " +
                       sky::format_time(window.to()) + " (--max-age=" + shortest(*max_age) +
                       "), and the run looks " +
-                      (after ? "as late as " + sky::format_time(span_.last) + " (" +
-                                   span_.last_what
+                      (after ? "as late as " + sky::format_time(span_.last) + " (" + span_.last_what
                              : "as early as " + sky::format_time(span_.first) + " (" +
                                    span_.first_what) +
                       "): give elements nearer that time, or --max-age=none",
@@ -535,11 +533,10 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
   }
   if (stale > 0) {
     const Span span = span_of(plan.settings);
-    const bool spans = span.first.unix_seconds < time.unix_seconds ||
-                       span.last.unix_seconds > time.unix_seconds;
+    const bool spans =
+        span.first.unix_seconds < time.unix_seconds || span.last.unix_seconds > time.unix_seconds;
     output.message(std::to_string(stale) + (stale == 1 ? " object" : " objects") +
-                   " left out: elements more than " + shortest(*options.max_age) +
-                   " days from " +
+                   " left out: elements more than " + shortest(*options.max_age) + " days from " +
                    (spans ? "an instant of " + sky::format_time(span.first) + " to " +
                                 sky::format_time(span.last)
                           : sky::format_time(time)) +

@@ -162,8 +162,8 @@ struct Record {
   std::optional<OutageSearch> outages;                 // with LookSettings::sun_outage
   std::optional<std::vector<SunBearing>> sun_bearing;  // with LookSettings::sun_bearing
   std::vector<ObstacleLook> obstacles;
-  std::optional<HorizonLook> horizon;  // with a profile
-  std::optional<TrackLooks> track;     // with LookSettings::track_s
+  std::optional<HorizonLook> horizon;             // with a profile
+  std::optional<TrackLooks> track;                // with LookSettings::track_s
   std::optional<StationKeeping> station_keeping;  // Satellite::station_keeping
 };
 

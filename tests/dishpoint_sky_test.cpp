@@ -143,7 +143,8 @@ TEST(ElementAge, HeldBothWaysAroundTheEpochWithTheDigitsThatExceed) {
            Case{"--max-age=1.25", "--time=2026-12-18T23:00Z",
                 "1.29 days from 2026-12-18T23:00:00Z (more than --max-age=1.25)"},
        }) {
-    const auto outcome = run({"-e", "geo.tle", c.max_age, c.time, "stationary", "0", "51N"}, kStationary);
+    const auto outcome =
+        run({"-e", "geo.tle", c.max_age, c.time, "stationary", "0", "51N"}, kStationary);
     const std::string error = c.error;
     EXPECT_EQ(outcome.status, error.empty() ? 0 : 1) << c.time;
     EXPECT_EQ(outcome.err, error.empty() ? "" : who + error + "\n") << c.time;
@@ -199,10 +200,10 @@ TEST(ElementAge, AStationarySatelliteTakesItsSlotBeyondTheLimit) {
   EXPECT_EQ(number_after(outcome.out, R"("azimuth":)", 4),
             number_after(outcome.out, R"("azimuth":)", 5));
   // The rows within the limit are the elements' own.
-  const auto unlimited = run({"-e", "geo.tle", "--max-age=none", "--time=2027-01-18T06:00Z",
-                              "--track=2d", "--step=12h", "-f", "json", "stationary", "0:7:12W",
-                              "51:30N"},
-                             kStationary);
+  const auto unlimited =
+      run({"-e", "geo.tle", "--max-age=none", "--time=2027-01-18T06:00Z", "--track=2d",
+           "--step=12h", "-f", "json", "stationary", "0:7:12W", "51:30N"},
+          kStationary);
   for (const std::size_t row : {0U, 1U, 2U}) {
     EXPECT_EQ(number_after(outcome.out, R"("elevation":)", row + 1),
               number_after(unlimited.out, R"("elevation":)", row + 1));
@@ -260,8 +261,8 @@ TEST(ElementAge, AnotherClassIsRefusedBeyondTheLimit) {
     EXPECT_EQ(run(args, kInclined).status, 0) << c.error;
   }
   // Ending on the limit is within it; a minute more is not.
-  EXPECT_EQ(run({"-e", "geo.tle", "--time=2027-01-18T06:00Z", "--track=1d", "--step=1h",
-                 "inclined", "0:7:12W", "51:30N"},
+  EXPECT_EQ(run({"-e", "geo.tle", "--time=2027-01-18T06:00Z", "--track=1d", "--step=1h", "inclined",
+                 "0:7:12W", "51:30N"},
                 kInclined)
                 .status,
             0);
@@ -300,9 +301,8 @@ TEST(DishpointTrack, BelowTheMaskOrTheHorizonLosesTheSatellite) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(outcome.out.ends_with(c.verdict)) << outcome.out;
   }
-  const auto json = run({"--time=2026-12-24T12:00Z", "--track=1h", "-f", "json", "19.2E", "100W",
-                         "40N"},
-                        "");
+  const auto json =
+      run({"--time=2026-12-24T12:00Z", "--track=1h", "-f", "json", "19.2E", "100W", "40N"}, "");
   EXPECT_NE(json.out.find(R"("fixed_dish_keeps":false,"below":[{"from":"2026-12-24T12:00:00Z",)"
                           R"("to":"2026-12-24T13:00:00Z","under":"mask"}])"),
             std::string::npos)
@@ -321,18 +321,21 @@ TEST(DishpointTrack, TheLooksApartAndTheLastCutShort) {
            Case{"--track=100m", "--step=90m",
                 "3 looks from 2026-12-24T12:00:00Z, 1 h 30 min 0 s apart but the last, 10 min 0 "
                 "s after the one before"},
-           Case{"--track=3h", "--step=90m", "3 looks from 2026-12-24T12:00:00Z, 1 h 30 min 0 s apart"},
+           Case{"--track=3h", "--step=90m",
+                "3 looks from 2026-12-24T12:00:00Z, 1 h 30 min 0 s apart"},
            Case{"--track=1h", "--step=90m",
                 "2 looks from 2026-12-24T12:00:00Z, the second 1 h 0 min 0 s after the first (a "
                 "shorter track than --step)"},
-           Case{"--track=0.3h", "--step=0.1h", "4 looks from 2026-12-24T12:00:00Z, 6 min 0 s apart"},
+           Case{"--track=0.3h", "--step=0.1h",
+                "4 looks from 2026-12-24T12:00:00Z, 6 min 0 s apart"},
            Case{"--track=7m", "--step=2m",
                 "5 looks from 2026-12-24T12:00:00Z, 2 min 0 s apart but the last, 1 min 0 s after "
                 "the one before"},
            Case{"--track=2s", "--step=1.5s",
                 "3 looks from 2026-12-24T12:00:00Z, 1.5 s apart but the last, 0.5 s after the one "
                 "before"},
-           Case{"--track=24h", "--step=1m", "1441 looks from 2026-12-24T12:00:00Z, 1 min 0 s apart"},
+           Case{"--track=24h", "--step=1m",
+                "1441 looks from 2026-12-24T12:00:00Z, 1 min 0 s apart"},
        }) {
     const auto outcome =
         run({"--time=2026-12-24T12:00Z", c.track, c.step, "19.2E", "0:7:12W", "51:30N"}, "");

@@ -694,9 +694,9 @@ TEST(DishpointGolden, NumbersOfJsonAndCsvLinesMayDifferInTheLastDigits) {
   EXPECT_NE(difference(R"({"elevation":36.556932776889996,"arc":null})", json, false), "");
   // The larger of 1e-9 relative and 1e-10 absolute: near zero the absolute.
   const std::string small = R"({"offset":0.4,"arc_end":0,"range_km":100000})";
-  EXPECT_EQ(difference(R"({"offset":0.4000000003,"arc_end":5e-11,"range_km":100000.00009})",
-                       small, true),
-            "");
+  EXPECT_EQ(
+      difference(R"({"offset":0.4000000003,"arc_end":5e-11,"range_km":100000.00009})", small, true),
+      "");
   EXPECT_NE(difference(R"({"offset":0.4000000005,"arc_end":0,"range_km":100000})", small, true),
             "");
   EXPECT_NE(difference(R"({"offset":0.4,"arc_end":2e-10,"range_km":100000})", small, true), "");

@@ -168,9 +168,9 @@ TEST(DriveRotator, NeverBelowTheMaskOrTheHorizon) {
   Rig rig({{"RPRT 0"}, {"RPRT 0"}});
   const auto track = three_points(rig.console.clock + 5);
   using lookangle::sky::Below;
-  const auto run = lookangle::dish::drive_rotator(
-      track, lookangle::dish::rotator_io(rig.console, *rig.link),
-      {Below::no, Below::horizon, Below::no});
+  const auto run =
+      lookangle::dish::drive_rotator(track, lookangle::dish::rotator_io(rig.console, *rig.link),
+                                     {Below::no, Below::horizon, Below::no});
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.acknowledged, 2U);
   EXPECT_EQ(run.held, 1U);
@@ -229,7 +229,8 @@ RotatorOutcome run_rotator(const std::vector<std::string_view>& args,
 
 TEST(DishpointRotator, APortOutsideItsRangeIsAUsageError) {
   for (const std::string_view port : {"--rotctld=127.0.0.1:0", "--rotctld=127.0.0.1:65536"}) {
-    const auto outcome = run_rotator({"--track=2m", "--step=1m", port, "19.2E", "0:7:12W", "51:30N"});
+    const auto outcome =
+        run_rotator({"--track=2m", "--step=1m", port, "19.2E", "0:7:12W", "51:30N"});
     EXPECT_EQ(outcome.status, 2) << port;
     EXPECT_EQ(outcome.rotator.connections, 0) << port;
     EXPECT_NE(outcome.err.find("is outside 1 to 65535"), std::string::npos) << outcome.err;
@@ -244,9 +245,8 @@ TEST(DishpointRotator, APortOutsideItsRangeIsAUsageError) {
 TEST(DishpointRotator, NoPositionBelowTheMaskIsSent) {
   // 19.2°E from London stands at 28.36°: under a mask of 30° every look is
   // out of reach, and nothing is sent; under 20° all are sent.
-  const auto masked = run_rotator(
-      {"--track=2m", "--step=1m", "--mask=30", "--rotctld=127.0.0.1:4533", "19.2E", "0:7:12W",
-       "51:30N"});
+  const auto masked = run_rotator({"--track=2m", "--step=1m", "--mask=30",
+                                   "--rotctld=127.0.0.1:4533", "19.2E", "0:7:12W", "51:30N"});
   EXPECT_EQ(masked.status, 1);
   EXPECT_EQ(masked.rotator.sent, "");
   EXPECT_EQ(masked.out, "");
@@ -266,10 +266,9 @@ TEST(DishpointRotator, HoldsWhileTheSatelliteIsOutOfReach) {
       "SAMPLE INCLINED 64.5E\n"
       "1 99902U 26902A   26354.25000000 -.00000043  00000+0  00000+0 0  9991\n"
       "2 99902   5.1873  61.3380 0003127 204.9126 337.0902  1.00269833 65718\n";
-  const auto outcome =
-      run_rotator({"-e", "geo.tle", "--track=24h", "--step=2h", "--mask=5",
-                   "--rotctld=127.0.0.1:4533", "inclined", "0:7:12W", "51:30N"},
-                  inclined);
+  const auto outcome = run_rotator({"-e", "geo.tle", "--track=24h", "--step=2h", "--mask=5",
+                                    "--rotctld=127.0.0.1:4533", "inclined", "0:7:12W", "51:30N"},
+                                   inclined);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err,
             "dishpoint: the satellite is below the mask from 2026-12-24T12:00:00Z to "
@@ -279,7 +278,8 @@ TEST(DishpointRotator, HoldsWhileTheSatelliteIsOutOfReach) {
   std::size_t sent = 0;
   for (std::size_t at = 0; at < outcome.rotator.sent.size();
        at = outcome.rotator.sent.find('\n', at) + 1) {
-    const std::string line = outcome.rotator.sent.substr(at, outcome.rotator.sent.find('\n', at) - at);
+    const std::string line =
+        outcome.rotator.sent.substr(at, outcome.rotator.sent.find('\n', at) - at);
     EXPECT_GE(std::stod(line.substr(line.rfind(' ') + 1)), 5) << line;
     ++sent;
   }

@@ -139,8 +139,12 @@ TEST(Track, BelowTheMaskOrTheHorizonInRuns) {
   std::vector<TrackPoint> points;
   const std::vector<double> elevations{5, 3, -1, -2, 4, 2, 6};
   for (std::size_t i = 0; i < elevations.size(); ++i) {
-    points.push_back({{kFrom.unix_seconds + 600.0 * static_cast<double>(i)}, elevations[i], 100, 0,
-                      40000, lookangle::sky::Vertical::no});
+    points.push_back({{kFrom.unix_seconds + 600.0 * static_cast<double>(i)},
+                      elevations[i],
+                      100,
+                      0,
+                      40000,
+                      lookangle::sky::Vertical::no});
   }
   using lookangle::sky::Below;
   EXPECT_EQ(lookangle::sky::below_of(points, 0, nullptr),
@@ -170,8 +174,12 @@ TEST(Track, TheTimeBeyondALimitOfOffset) {
   std::vector<TrackPoint> points;
   const std::vector<double> azimuths{0, 2, 4, 2, 0};
   for (std::size_t i = 0; i < azimuths.size(); ++i) {
-    points.push_back({{kFrom.unix_seconds + 600.0 * static_cast<double>(i)}, 0, azimuths[i], 0,
-                      40000, lookangle::sky::Vertical::no});
+    points.push_back({{kFrom.unix_seconds + 600.0 * static_cast<double>(i)},
+                      0,
+                      azimuths[i],
+                      0,
+                      40000,
+                      lookangle::sky::Vertical::no});
   }
   lookangle::sky::TrackSummary mean{};
   EXPECT_NEAR(lookangle::sky::time_beyond(points, mean, 1), 1800, 1e-6);
