@@ -119,6 +119,12 @@ std::string padded(std::string text, std::size_t width) {
 
 }  // namespace
 
+std::string number_text(double value) {
+  std::string text;
+  append_number(text, value);
+  return text;
+}
+
 std::string fixed(double value, int decimals) {
   std::string text = format_fixed(value, 0, decimals);
   if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) {
@@ -210,9 +216,7 @@ void text_station_kept(std::string& out, const Record& record) {
   if (keeping.kept(last)) {
     when += (when.empty() ? "from " : " and from ") + sky::format_time(keeping.to());
   }
-  std::array<char, 32> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), keeping.max_age).ptr;
-  out += "Station-kept:     " + when + ", beyond --max-age=" + std::string(buffer.data(), end) +
+  out += "Station-kept:     " + when + ", beyond --max-age=" + number_text(keeping.max_age) +
          ": at its slot, " + longitude_text(keeping.longitude, 4) + " on the equator\n";
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -104,13 +103,6 @@ SiteValue read_site(std::string_view longitude, std::string_view latitude,
   return {{lat.degrees, lon.degrees, height_m}, {}};
 }
 
-// The shortest decimal that reads back to `value`: 30, 0.5, 12.25.
-std::string shortest(double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return {buffer.data(), result.ptr};
-}
-
 // `value` with `least` decimals, or as many more (up to 9) as it takes for
 // the text to differ from `bound`'s: a figure beyond a limit shown beyond it.
 std::string beyond(double value, double bound, int least) {
@@ -194,7 +186,7 @@ class Elements {
     if (max_age && std::fabs(age) > *max_age) {
       return {std::nullopt,
               "elements of " + who + " are " + beyond(std::fabs(age), *max_age, 1) + " days from " +
-                  sky::format_time(time) + " (more than --max-age=" + shortest(*max_age) + ")",
+                  sky::format_time(time) + " (more than --max-age=" + number_text(*max_age) + ")",
               1, true};
     }
     std::optional<StationKeeping> keeping;
@@ -206,7 +198,7 @@ class Elements {
         if (classify_orbit(set.mean_motion, set.inclination) != SatelliteClass::stationary) {
           return {std::nullopt,
                   "elements of " + who + " cover " + sky::format_time(window.from()) + " to " +
-                      sky::format_time(window.to()) + " (--max-age=" + shortest(*max_age) +
+                      sky::format_time(window.to()) + " (--max-age=" + number_text(*max_age) +
                       "), and the run looks " +
                       (after ? "as late as " + sky::format_time(span_.last) + " (" + span_.last_what
                              : "as early as " + sky::format_time(span_.first) + " (" +
@@ -536,7 +528,8 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
     const bool spans =
         span.first.unix_seconds < time.unix_seconds || span.last.unix_seconds > time.unix_seconds;
     output.message(std::to_string(stale) + (stale == 1 ? " object" : " objects") +
-                   " left out: elements more than " + shortest(*options.max_age) + " days from " +
+                   " left out: elements more than " + number_text(*options.max_age) +
+                   " days from " +
                    (spans ? "an instant of " + sky::format_time(span.first) + " to " +
                                 sky::format_time(span.last)
                           : sky::format_time(time)) +

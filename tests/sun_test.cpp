@@ -263,7 +263,8 @@ TEST(Outages, TheLeastOfAnOutageAcrossMidnight) {
       ++across;
       double least = 180;
       double when = start;
-      for (double t = start; t <= end; t += 1) {
+      for (int second = 0; start + second <= end; ++second) {
+        const double t = start + second;
         const double here = separation_at(site, satellite_at, t);
         if (here < least) {
           least = here;
