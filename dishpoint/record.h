@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dishpoint/mount.h"
 #include "dishpoint/orbit.h"
 #include "sky/earth.h"
 #include "sky/horizon.h"
@@ -48,6 +49,8 @@ struct Beam {
 // half-power beamwidth.
 double beamwidth_of(double dish_m, double frequency_ghz);
 
+struct Satellite;
+
 // What a look is computed with besides the satellite and the site.
 struct LookSettings {
   double mask = 0;                    // degrees
@@ -62,6 +65,10 @@ struct LookSettings {
   const std::vector<sky::HorizonPoint>* horizon = nullptr;  // a profile sorted by azimuth, or none
   std::optional<double> track_s;  // the looks of a track from `time`, this long
   double step_s = 600;            // and this far apart
+  std::optional<double> offset;   // an offset reflector's offset angle, degrees
+  std::optional<Mount> motor;     // a motorised polar mount
+  std::vector<Satellite> also;    // further satellites beside the main one
+  std::optional<double> focal_m;  // the reflector's focal length, for their LNBs
 };
 
 // The instants a stationary satellite's elements are used for, those within
@@ -124,6 +131,21 @@ struct HorizonLook {
   const std::vector<sky::HorizonPoint>* profile;  // LookSettings::horizon, for the chart
 };
 
+// A motorised polar mount's look, and with a beamwidth whether its error
+// is within half of it.
+struct MotorRecord {
+  MotorLook look;
+  std::optional<bool> within_beam;
+};
+
+// A further satellite beside the main one, for a second feed.
+struct AlsoLook {
+  double satellite;                 // its longitude, as Record::satellite
+  std::optional<std::string> name;  // from elements
+  sky::Look look;
+  SecondFeed feed;
+};
+
 // The looks of a track and their summary.
 struct TrackLooks {
   double duration_s;
@@ -162,9 +184,15 @@ struct Record {
   std::optional<OutageSearch> outages;                 // with LookSettings::sun_outage
   std::optional<std::vector<SunBearing>> sun_bearing;  // with LookSettings::sun_bearing
   std::vector<ObstacleLook> obstacles;
-  std::optional<HorizonLook> horizon;             // with a profile
-  std::optional<TrackLooks> track;                // with LookSettings::track_s
-  std::optional<StationKeeping> station_keeping;  // Satellite::station_keeping
+  std::optional<HorizonLook> horizon;  // with a profile
+  std::optional<TrackLooks> track;     // with LookSettings::track_s
+  std::optional<double> offset;        // LookSettings::offset
+  std::optional<double> face_tilt;     // with an offset: degrees, positive leaning back
+  std::optional<MotorRecord> motor;    // with LookSettings::motor
+  std::vector<AlsoLook> also;          // with LookSettings::also, in order
+  std::optional<double> focal_m;       // LookSettings::focal_m
+  // Satellite::station_keeping: where the elements give way to the slot.
+  std::optional<StationKeeping> station_keeping;
 };
 
 // 00:00 UTC of the instant's date: the day whose instants --sun-bearing gives.
