@@ -116,12 +116,6 @@ std::string padded(std::string text, std::size_t width) {
 
 }  // namespace
 
-std::string number_text(double value) {
-  std::string text;
-  append_number(text, value);
-  return text;
-}
-
 std::string fixed(double value, int decimals) {
   std::string text = format_fixed(value, 0, decimals);
   if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) {
@@ -200,40 +194,20 @@ std::string arc_text(const std::optional<sky::Arc>& arc) {
 
 namespace {
 
-// The first and the last instant of the record's looks: the look's, the
-// outage search's 365 days, the track's and --sun-bearing's day.
-std::pair<sky::Instant, sky::Instant> covered(const Record& record) {
-  double first = record.time.unix_seconds;
-  double last = first;
-  if (record.outages) {
-    last = std::max(last, first + 365 * sky::kSecondsPerDay);
-  }
-  if (record.track && !record.track->points.empty()) {
-    last = std::max(last, record.track->points.back().time.unix_seconds);
-  }
-  if (record.sun_bearing) {
-    const double day = day_start(record.time).unix_seconds;
-    first = std::min(first, day);
-    last = std::max(last, day + sky::kSecondsPerDay);
-  }
-  return {{first}, {last}};
-}
-
 // Where the elements give way to the slot: "Station-kept:     from ...".
 void text_station_kept(std::string& out, const Record& record) {
   if (!record.station_keeping) {
     return;
   }
   const StationKeeping& keeping = *record.station_keeping;
-  const auto [first, last] = covered(record);
   std::string when;
-  if (keeping.kept(first)) {
+  if (keeping.earlier) {
     when = "until " + sky::format_time(keeping.from());
   }
-  if (keeping.kept(last)) {
+  if (keeping.later) {
     when += (when.empty() ? "from " : " and from ") + sky::format_time(keeping.to());
   }
-  out += "Station-kept:     " + when + ", beyond --max-age=" + number_text(keeping.max_age) +
+  out += "Station-kept:     " + when + ", beyond --max-age=" + shortest_text(keeping.max_age) +
          ": at its slot, " + longitude_text(keeping.longitude, 4) + " on the equator\n";
 }
 

@@ -63,10 +63,6 @@ inline constexpr std::string_view kDegree = "\u00B0";
 // `value` to `decimals` places, with no minus sign when it reads as zero.
 std::string fixed(double value, int decimals);
 
-// The shortest text that reads back to the same double, as JSON and CSV
-// write numbers: 30, 0.5, 1.25.
-std::string number_text(double value);
-
 // A magnitude with its hemisphere letter: "75.0000°W"; a zero has no letter.
 std::string longitude_text(double east, int decimals);
 std::string latitude_text(double north);

@@ -10,6 +10,7 @@
 
 #include "common/decimal.h"
 #include "common/io.h"
+#include "common/number_text.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
@@ -226,19 +227,20 @@ class Elements {
     if (max_age && std::fabs(age) > *max_age) {
       return {std::nullopt,
               "elements of " + who + " are " + beyond(std::fabs(age), *max_age, 1) + " days from " +
-                  sky::format_time(time) + " (more than --max-age=" + number_text(*max_age) + ")",
+                  sky::format_time(time) + " (more than --max-age=" + shortest_text(*max_age) + ")",
               1, true};
     }
     std::optional<StationKeeping> keeping;
     if (max_age) {
-      const StationKeeping window{set.epoch, *max_age, mean_longitude_at_epoch(set)};
-      const bool before = window.kept(span_.first);
-      const bool after = window.kept(span_.last);
-      if (before || after) {
+      StationKeeping window{set.epoch, *max_age, mean_longitude_at_epoch(set)};
+      window.earlier = window.kept(span_.first);
+      window.later = window.kept(span_.last);
+      const bool after = window.later;
+      if (window.earlier || after) {
         if (classify_orbit(set.mean_motion, set.inclination) != SatelliteClass::stationary) {
           return {std::nullopt,
                   "elements of " + who + " cover " + sky::format_time(window.from()) + " to " +
-                      sky::format_time(window.to()) + " (--max-age=" + number_text(*max_age) +
+                      sky::format_time(window.to()) + " (--max-age=" + shortest_text(*max_age) +
                       "), and the run looks " +
                       (after ? "as late as " + sky::format_time(span_.last) + " (" + span_.last_what
                              : "as early as " + sky::format_time(span_.first) + " (" +
@@ -652,7 +654,7 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
     const bool spans =
         span.first.unix_seconds < time.unix_seconds || span.last.unix_seconds > time.unix_seconds;
     output.message(std::to_string(stale) + (stale == 1 ? " object" : " objects") +
-                   " left out: elements more than " + number_text(*options.max_age) +
+                   " left out: elements more than " + shortest_text(*options.max_age) +
                    " days from " +
                    (spans ? "an instant of " + sky::format_time(span.first) + " to " +
                                 sky::format_time(span.last)

@@ -77,8 +77,10 @@ struct LookSettings {
 // longitude at the epoch.
 struct StationKeeping {
   sky::Instant epoch;
-  double max_age;    // days: --max-age
-  double longitude;  // degrees east: the slot
+  double max_age;        // days: --max-age
+  double longitude;      // degrees east: the slot
+  bool earlier = false;  // the run's instants begin before from()
+  bool later = false;    // and end after to()
   // Whether the position at `t` is the slot's: the same test as the look's.
   [[nodiscard]] bool kept(sky::Instant t) const {
     return std::fabs(sky::days_between(epoch, t)) > max_age;

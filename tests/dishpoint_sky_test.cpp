@@ -217,6 +217,16 @@ TEST(ElementAge, AStationarySatelliteTakesItsSlotBeyondTheLimit) {
             std::string::npos)
       << text.out;
   EXPECT_EQ(count_of(text.out, "Station-kept"), 1U);
+  // Before the epoch: until when. (The date of --sun-bearing began 30.25
+  // days before it.)
+  const auto before = run({"-e", "geo.tle", "--time=2026-11-20T08:00Z", "--sun-bearing",
+                           "stationary", "0:7:12W", "51:30N"},
+                          kStationary);
+  EXPECT_EQ(before.status, 0) << before.err;
+  EXPECT_NE(before.out.find("\nStation-kept:     until 2026-11-20T06:00:00Z, beyond "
+                            "--max-age=30: at its slot, 19.2000\u00B0E on the equator\n"),
+            std::string::npos)
+      << before.out;
   // A year's outages from 4 days after the epoch: the spring's at the slot.
   const auto outages = run({"-e", "geo.tle", "--time=2026-12-24T12:00Z", "--beamwidth=2",
                             "--sun-outage", "-f", "csv", "stationary", "0:7:12W", "51:30N"},
