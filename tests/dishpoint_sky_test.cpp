@@ -94,7 +94,6 @@ const std::string kInclined =
 
 // Both samples' epoch, 2026-12-20T06:00:00Z (day 354.25 of 2026).
 constexpr double kEpoch = 1797746400;
-constexpr double kDay = 86400;
 
 std::size_t count_of(const std::string& text, std::string_view what) {
   std::size_t count = 0;
