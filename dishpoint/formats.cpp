@@ -418,23 +418,17 @@ void text_obstacles_and_horizon(std::string& out, const Record& record) {
   }
 }
 
-// A time between looks: "10 min 0 s", "1.5 s" (fractions of a second kept).
+// A time between looks: "10 min 0 s", "1.5 s" (to the millisecond).
 std::string gap_duration(double seconds) {
-  seconds = std::round(seconds * 1000) / 1000;
-  const double whole = std::floor(seconds);
-  if (seconds == whole) {
-    return duration_text(seconds);
+  const double rounded = std::round(seconds * 1000) / 1000;
+  const double whole = std::floor(rounded);
+  std::string text = duration_text(whole);  // "... N s"
+  if (rounded > whole) {
+    std::string fraction = fixed(rounded - whole, 3);  // "0.500"
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    text.insert(text.size() - 2, fraction.substr(1));  // ".5" before " s"
   }
-  std::string text = duration_text(whole);
-  std::string fraction = fixed(seconds - whole, 3);  // "0.500"
-  while (fraction.ends_with('0')) {
-    fraction.pop_back();
-  }
-  text.erase(text.size() - 2);  // " s"
-  const auto blank = text.rfind(' ');
-  const std::string second = blank == std::string::npos ? text : text.substr(blank + 1);
-  text.erase(blank == std::string::npos ? 0 : blank + 1);
-  return text + second + fraction.substr(1) + " s";
+  return text;
 }
 
 // How far apart a track's looks are: "10 min 0 s apart", and when the end
