@@ -21,43 +21,48 @@ void append_escape(std::string& out, unsigned byte) {
   out += escape.data();
 }
 
+// What a lead byte of two or more bytes asks: the sequence's length (0 for a
+// byte that leads none) and the second byte's range, which excludes overlong
+// forms, surrogates and code points beyond U+10FFFF (RFC 3629's table).
+struct Lead {
+  std::size_t length = 0;
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+};
+
+Lead lead_of(unsigned lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    return {2};
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    return {3, lead == 0xE0 ? 0xA0U : 0x80U, lead == 0xED ? 0x9FU : 0xBFU};
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    return {4, lead == 0xF0 ? 0x90U : 0x80U, lead == 0xF4 ? 0x8FU : 0xBFU};
+  }
+  return {};
+}
+
 }  // namespace
 
 std::size_t utf8_length(std::string_view text, std::size_t at) {
   if (at >= text.size()) {
     return 0;
   }
-  const unsigned lead = byte_at(text, at);
-  if (lead < 0x80) {
+  if (byte_at(text, at) < 0x80) {
     return 1;
   }
-  // The second byte's range, which excludes overlong forms, surrogates and
-  // code points beyond U+10FFFF (RFC 3629's table).
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
+  const Lead lead = lead_of(byte_at(text, at));
+  if (lead.length == 0 || at + 1 >= text.size() || byte_at(text, at + 1) < lead.low ||
+      byte_at(text, at + 1) > lead.high) {
     return 0;
   }
-  if (at + 1 >= text.size() || byte_at(text, at + 1) < low || byte_at(text, at + 1) > high) {
-    return 0;
-  }
-  for (std::size_t i = 2; i < length; ++i) {
+  for (std::size_t i = 2; i < lead.length; ++i) {
     if (!continuation(text, at + i)) {
       return 0;
     }
   }
-  return length;
+  return lead.length;
 }
 
 std::size_t utf8_column(std::string_view text, std::size_t at) {

@@ -1,6 +1,7 @@
 #include "dishpoint/angles.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "common/angle_parse.h"
@@ -166,6 +167,45 @@ std::string bare_error(std::string_view given, bool negative) {
          ", or say --positive=east";
 }
 
+// The largest magnitude an angle of `kind` may have (degrees); none for a
+// mask, whose range is the option's.
+std::optional<double> limit_of(AngleKind kind) {
+  switch (kind) {
+    case AngleKind::longitude:
+      return 360;
+    case AngleKind::latitude:
+      return 90;
+    case AngleKind::declination:
+      return 180;
+    case AngleKind::mask:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The angle `given` whose grammar gave `degrees` (north and west positive, a
+// bare number as written; `lettered` when a compass letter followed), in
+// range and with its sign as `kind` and `bare` take it.
+AngleValue checked_value(std::string_view given, double degrees, bool lettered, AngleKind kind,
+                         BareSign bare) {
+  const std::optional<double> limit = limit_of(kind);
+  if (!limit) {
+    return {degrees, {}};
+  }
+  if (std::fabs(degrees) > *limit) {
+    return {0, "beyond " + limit_text(*limit) + "\u00B0"};
+  }
+  if (kind == AngleKind::latitude) {
+    return {degrees, {}};
+  }
+  if (!lettered && degrees != 0 && bare == BareSign::refused) {
+    return {0, bare_error(given, degrees < 0), true};
+  }
+  // East positive, whichever way it was written.
+  const double east = !lettered && bare == BareSign::east ? degrees : -degrees;
+  return {kind == AngleKind::longitude ? sky::normalise_longitude(east) + 0.0 : east + 0.0, {}};
+}
+
 }  // namespace
 
 AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare) {
@@ -205,33 +245,7 @@ AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare) {
 
   // The grammar gives north and west positive, a bare number as written; a
   // zero is a plain zero.
-  const double degrees = parsed.degrees + 0.0;
-  double limit = 0;
-  switch (kind) {
-    case AngleKind::longitude:
-      limit = 360;
-      break;
-    case AngleKind::latitude:
-      limit = 90;
-      break;
-    case AngleKind::declination:
-      limit = 180;
-      break;
-    case AngleKind::mask:
-      return {degrees, {}};  // its range is the option's
-  }
-  if (std::fabs(degrees) > limit) {
-    return {0, "beyond " + limit_text(limit) + "\u00B0"};
-  }
-  if (kind == AngleKind::latitude) {
-    return {degrees, {}};
-  }
-  if (!lettered && degrees != 0 && bare == BareSign::refused) {
-    return {0, bare_error(given, degrees < 0), true};
-  }
-  // East positive, whichever way it was written.
-  const double east = !lettered && bare == BareSign::east ? degrees : -degrees;
-  return {kind == AngleKind::longitude ? sky::normalise_longitude(east) + 0.0 : east + 0.0, {}};
+  return checked_value(given, parsed.degrees + 0.0, lettered, kind, bare);
 }
 
 }  // namespace lookangle::dish

@@ -480,54 +480,38 @@ class ArcSearch {
 
 }  // namespace
 
-std::vector<Arc> visible_arcs(const Observer& observer, double mask_deg,
-                              const std::vector<HorizonPoint>& sorted) {
-  const auto arc = observer.visible_arc(mask_deg);
-  if (!arc) {
-    return {};
-  }
-  const double span = arc->whole ? 360 : full_turn(arc->east - arc->west);
-  ArcSearch search(observer, mask_deg, sorted, arc->west);
+namespace {
 
-  // The arc's ends, the meridian (the highest place) and, on the whole arc,
-  // the meridian across the Earth (the lowest); pieces of 45° at most
-  // between them, each on one side of the meridian.
+// Where the search over the arc `arc` (`span` degrees from its west end)
+// looks first, in degrees from its west end: its ends, the meridian (the
+// highest place) and, on the whole arc, the meridian across the Earth (the
+// lowest), in order.
+std::vector<double> marks_of(const Observer& observer, const Arc& arc, double span) {
   std::vector<double> marks{0, span};
   if (span > 0) {
-    marks.push_back(std::fmin(span, full_turn(observer.site().longitude - arc->west)));
-    if (arc->whole) {
-      marks.push_back(full_turn(observer.site().longitude + 180 - arc->west));
+    marks.push_back(std::fmin(span, full_turn(observer.site().longitude - arc.west)));
+    if (arc.whole) {
+      marks.push_back(full_turn(observer.site().longitude + 180 - arc.west));
     }
   }
   std::sort(marks.begin(), marks.end());
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
-  std::vector<ArcSearch::Place> places{search.at(marks.front())};
-  for (std::size_t i = 1; i < marks.size(); ++i) {
-    const double from = marks[i - 1];
-    const double length = marks[i] - from;
-    const int pieces = static_cast<int>(std::ceil(length / 45));
-    for (int k = 1; k < pieces; ++k) {
-      places.push_back(search.at(from + length * k / pieces));
-    }
-    places.push_back(search.at(marks[i]));
-  }
-  for (std::size_t i = 1; i < places.size(); ++i) {
-    search.search(places[i - 1], places[i], 0);
-  }
+  return marks;
+}
 
-  const auto& crossings = search.crossings();
-  if (crossings.empty()) {
-    return places.front().clear() ? std::vector<Arc>{*arc} : std::vector<Arc>{};
-  }
+// The stretches of `arc` clear of the horizon, from the crossings in order
+// along it and whether its west end is clear.
+std::vector<Arc> stretches_of(const std::vector<ArcSearch::Crossing>& crossings, bool west_clear,
+                              const Arc& arc, double span) {
   const auto longitude = [&](double s) {
     if (s == 0) {
-      return arc->west;
+      return arc.west;
     }
-    return s == span ? arc->east : normalise_longitude(arc->west + s);
+    return s == span ? arc.east : normalise_longitude(arc.west + s);
   };
   std::vector<Arc> stretches;
   std::optional<double> start;
-  if (places.front().clear()) {
+  if (west_clear) {
     start = 0.0;
   }
   for (const auto& crossing : crossings) {
@@ -543,11 +527,43 @@ std::vector<Arc> visible_arcs(const Observer& observer, double mask_deg,
   }
   // On the whole arc its west and east ends are one place: a stretch through
   // it is one stretch.
-  if (arc->whole && stretches.size() >= 2 && places.front().clear() && start) {
+  if (arc.whole && stretches.size() >= 2 && west_clear && start) {
     stretches.back().east = stretches.front().east;
     stretches.erase(stretches.begin());
   }
   return stretches;
+}
+
+}  // namespace
+
+std::vector<Arc> visible_arcs(const Observer& observer, double mask_deg,
+                              const std::vector<HorizonPoint>& sorted) {
+  const auto arc = observer.visible_arc(mask_deg);
+  if (!arc) {
+    return {};
+  }
+  const double span = arc->whole ? 360 : full_turn(arc->east - arc->west);
+  ArcSearch search(observer, mask_deg, sorted, arc->west);
+
+  // Pieces of 45° at most between the marks, each on one side of the meridian.
+  const std::vector<double> marks = marks_of(observer, *arc, span);
+  std::vector<ArcSearch::Place> places{search.at(marks.front())};
+  for (std::size_t i = 1; i < marks.size(); ++i) {
+    const double from = marks[i - 1];
+    const double length = marks[i] - from;
+    const int pieces = static_cast<int>(std::ceil(length / 45));
+    for (int k = 1; k < pieces; ++k) {
+      places.push_back(search.at(from + length * k / pieces));
+    }
+    places.push_back(search.at(marks[i]));
+  }
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    search.search(places[i - 1], places[i], 0);
+  }
+  if (search.crossings().empty()) {
+    return places.front().clear() ? std::vector<Arc>{*arc} : std::vector<Arc>{};
+  }
+  return stretches_of(search.crossings(), places.front().clear(), *arc, span);
 }
 
 }  // namespace lookangle::sky

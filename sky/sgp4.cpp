@@ -141,7 +141,10 @@ BodyRates body_rates(const BodyTerms& b, double e2, double n) {
 }
 
 // The deep-space part of the initialisation: the lunar-solar coefficients
-// and the resonance terms, into `p`, whose near-Earth part is done.
+// and the resonance terms, into `p`, whose near-Earth part is done. Its
+// branches are the published routine's, in its order, so that it reads
+// against the paper; like propagate, it is exempt from the complexity limit.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void init_deep_space(Propagator& p, double days_since_1950) {
   // The Sun: eccentricity, mean motion (radians a minute), strength, and its
   // orbit's inclination and argument of perigee to the equator (fixed).
@@ -651,6 +654,8 @@ Sgp4Init sgp4_init(const ElementSet& elements) {
   return {p, at_epoch.error};
 }
 
+// The published routine's branches in its order (see init_deep_space).
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Sgp4Result propagate(const Propagator& p, double minutes_since_epoch) {
   const double xke = ke();
   const double t = minutes_since_epoch;

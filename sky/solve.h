@@ -18,6 +18,45 @@ enum class ExactZero {
   is_positive,
 };
 
+// One step of Brent's method from the best estimate b toward the zero
+// bracketed by b and c (a the estimate before b): the secant or inverse
+// quadratic step when it falls well inside the bracket and shrinks fast
+// enough, else bisection. `d` is the last step, `e` the one before; both are
+// updated.
+inline void brent_step(double a, double b, double c, double fa, double fb, double fc, double tol,
+                       double& d, double& e) {
+  const double m = (c - b) / 2;
+  if (std::fabs(e) < tol || std::fabs(fa) <= std::fabs(fb)) {
+    d = m;
+    e = m;
+    return;
+  }
+  const double s = fb / fa;
+  double p = 0;
+  double q = 0;
+  if (a == c) {  // secant
+    p = 2 * m * s;
+    q = 1 - s;
+  } else {  // inverse quadratic through a, b and c
+    const double qa = fa / fc;
+    const double r = fb / fc;
+    p = s * (2 * m * qa * (qa - r) - (b - a) * (r - 1));
+    q = (qa - 1) * (r - 1) * (s - 1);
+  }
+  if (p > 0) {
+    q = -q;
+  } else {
+    p = -p;
+  }
+  if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
+    e = d;
+    d = p / q;
+  } else {
+    d = m;
+    e = m;
+  }
+}
+
 // A zero of f in [a, b], where f(a) = fa and f(b) = fb are of opposite signs
 // (as `zero` takes a 0), to within `tolerance` (in x): Brent's method (Brent,
 // "Algorithms for Minimization without Derivatives", 1973, chapter 4), secant
@@ -55,35 +94,7 @@ double find_root(const F& f, double a, double b, double fa, double fb, double to
     if (std::fabs(m) <= tol) {
       break;
     }
-    if (std::fabs(e) < tol || std::fabs(fa) <= std::fabs(fb)) {
-      d = m;
-      e = m;
-    } else {
-      const double s = fb / fa;
-      double p = 0;
-      double q = 0;
-      if (a == c) {  // secant
-        p = 2 * m * s;
-        q = 1 - s;
-      } else {  // inverse quadratic through a, b and c
-        const double qa = fa / fc;
-        const double r = fb / fc;
-        p = s * (2 * m * qa * (qa - r) - (b - a) * (r - 1));
-        q = (qa - 1) * (r - 1) * (s - 1);
-      }
-      if (p > 0) {
-        q = -q;
-      } else {
-        p = -p;
-      }
-      if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = m;
-        e = m;
-      }
-    }
+    brent_step(a, b, c, fa, fb, fc, tol, d, e);
     a = b;
     fa = fb;
     b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);

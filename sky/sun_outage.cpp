@@ -229,6 +229,46 @@ std::vector<Outage> find_outages(const Observer& site,
   return joined;
 }
 
+namespace {
+
+// `begin`, the instants strictly between `begin` and `end` (one day apart,
+// s) where `f` turns (a sinusoid of the hour angle, turning twice a day)
+// and `end`, in order. Samples an hour apart, one beyond each end: a
+// turning point shows as a sample not exceeded (or not undercut) by either
+// neighbour, and lies between those neighbours, the turning points being
+// half a day apart.
+template <typename F>
+std::vector<double> turns_within(const F& f, double begin, double end) {
+  constexpr int kSamples = 27;
+  std::array<double, kSamples> times{};
+  std::array<double, kSamples> values{};
+  for (int i = 0; i < kSamples; ++i) {
+    times.at(i) = begin + (i - 1) * kHour;
+    values.at(i) = f(times.at(i));
+  }
+  std::vector<double> bounds{begin};
+  for (int i = 1; i + 1 < kSamples; ++i) {
+    const double here = values.at(i);
+    const bool highest = here >= values.at(i - 1) && here > values.at(i + 1);
+    const bool lowest = here <= values.at(i - 1) && here < values.at(i + 1);
+    if (!highest && !lowest) {
+      continue;
+    }
+    const double sign = highest ? -1 : 1;
+    const auto signed_f = [&](double t) { return sign * f(t); };
+    const double turn =
+        find_least(signed_f, times.at(i - 1), times.at(i + 1), kLeastTolerance).first;
+    if (turn > begin && turn < end) {
+      bounds.push_back(turn);
+    }
+  }
+  bounds.push_back(end);
+  std::sort(bounds.begin(), bounds.end());
+  return bounds;
+}
+
+}  // namespace
+
 std::vector<BearingInstant> sun_bearing_instants(const Observer& site, double target_azimuth_deg,
                                                  Instant day_start) {
   // The Sun has the target azimuth where its direction has no component
@@ -252,33 +292,7 @@ std::vector<BearingInstant> sun_bearing_instants(const Observer& site, double ta
 
   const double begin = day_start.unix_seconds;
   const double end = begin + kSecondsPerDay;
-  // Samples an hour apart, one beyond each end: a turning point shows as a
-  // sample not exceeded (or not undercut) by either neighbour, and lies
-  // between those neighbours, the turning points being half a day apart.
-  constexpr int kSamples = 27;
-  std::array<double, kSamples> times{};
-  std::array<double, kSamples> values{};
-  for (int i = 0; i < kSamples; ++i) {
-    times.at(i) = begin + (i - 1) * kHour;
-    values.at(i) = across_of(times.at(i));
-  }
-  std::vector<double> bounds{begin};
-  for (int i = 1; i + 1 < kSamples; ++i) {
-    const double here = values.at(i);
-    const bool highest = here >= values.at(i - 1) && here > values.at(i + 1);
-    const bool lowest = here <= values.at(i - 1) && here < values.at(i + 1);
-    if (!highest && !lowest) {
-      continue;
-    }
-    const double sign = highest ? -1 : 1;
-    const auto f = [&](double t) { return sign * across_of(t); };
-    const double turn = find_least(f, times.at(i - 1), times.at(i + 1), kLeastTolerance).first;
-    if (turn > begin && turn < end) {
-      bounds.push_back(turn);
-    }
-  }
-  bounds.push_back(end);
-  std::sort(bounds.begin(), bounds.end());
+  const std::vector<double> bounds = turns_within(across_of, begin, end);
 
   std::vector<BearingInstant> instants;
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {

@@ -150,6 +150,35 @@ std::string clock_error(const ClockTime& t) {
 }
 
 // The zone after the time: nothing, Z, or ±HH, ±HHMM, ±HH:MM.
+// The offset after its sign, [+-]HH[[:]MM], into `t` (`sign` -1 west of
+// Greenwich): "" or what is wrong.
+std::string read_offset(Reader& reader, int sign, ClockTime& t) {
+  int hours = 0;
+  int minutes = 0;
+  std::string error;
+  if (!read_field(reader, 2, hours, error, "the offset's hours (two digits)")) {
+    return error;
+  }
+  if (reader.next_is(':')) {
+    reader.skip();
+    if (!read_field(reader, 2, minutes, error, "the offset's minutes (two digits)")) {
+      return error;
+    }
+  } else if (!reader.at_end()) {
+    if (!read_field(reader, 2, minutes, error, "the offset's minutes or the end")) {
+      return error;
+    }
+  }
+  if (hours > 23) {
+    return "offset hour " + std::to_string(hours) + " is past 23";
+  }
+  if (minutes > 59) {
+    return "offset minute " + std::to_string(minutes) + " is past 59";
+  }
+  t.offset_seconds = sign * (hours * 3600 + minutes * 60);
+  return {};
+}
+
 std::string read_zone(Reader& reader, ClockTime& t) {
   constexpr std::string_view kZone = "\"Z\", an offset such as +01:00, or the end";
   if (reader.at_end()) {
@@ -160,29 +189,9 @@ std::string read_zone(Reader& reader, ClockTime& t) {
   } else if (reader.next_is('+') || reader.next_is('-')) {
     const int sign = reader.peek() == '-' ? -1 : 1;
     reader.skip();
-    int hours = 0;
-    int minutes = 0;
-    std::string error;
-    if (!read_field(reader, 2, hours, error, "the offset's hours (two digits)")) {
+    if (std::string error = read_offset(reader, sign, t); !error.empty()) {
       return error;
     }
-    if (reader.next_is(':')) {
-      reader.skip();
-      if (!read_field(reader, 2, minutes, error, "the offset's minutes (two digits)")) {
-        return error;
-      }
-    } else if (!reader.at_end()) {
-      if (!read_field(reader, 2, minutes, error, "the offset's minutes or the end")) {
-        return error;
-      }
-    }
-    if (hours > 23) {
-      return "offset hour " + std::to_string(hours) + " is past 23";
-    }
-    if (minutes > 59) {
-      return "offset minute " + std::to_string(minutes) + " is past 59";
-    }
-    t.offset_seconds = sign * (hours * 3600 + minutes * 60);
   } else {
     return reader.unexpected(kZone);
   }
