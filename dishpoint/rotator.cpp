@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "common/decimal.h"
 #include "common/fixed.h"
 #include "common/text.h"
 #include "common/utf8.h"
@@ -31,8 +30,6 @@ std::string shown(std::string_view command) {
   }
   return quoted(command);
 }
-
-std::optional<double> number(std::string_view line) { return read_decimal(trimmed(line)); }
 
 // How one command and one line of its answer went.
 struct Exchange {
@@ -87,16 +84,6 @@ std::string check_reply(std::string_view command, std::string_view reply) {
   }
   return "the rotator answered " + quoted(reply) + " to " + shown(command) + ", not " +
          std::string(kSuccess);
-}
-
-std::optional<RotatorPosition> parse_position(std::string_view azimuth_line,
-                                              std::string_view elevation_line) {
-  const auto azimuth = number(azimuth_line);
-  const auto elevation = number(elevation_line);
-  if (!azimuth || !elevation) {
-    return std::nullopt;
-  }
-  return RotatorPosition{*azimuth, *elevation};
 }
 
 std::string link_error_text(int error) {
@@ -204,36 +191,6 @@ RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const Rotato
     }
   }
   return run;
-}
-
-PositionReading read_position(const RotatorIo& io) {
-  PositionReading reading;
-  const auto failed = [&reading](Exchange exchange) {
-    reading.interrupted = exchange.interrupted;
-    reading.error = std::move(exchange.error);
-    return reading.interrupted || !reading.error.empty();
-  };
-  std::string azimuth;
-  std::string elevation;
-  if (failed(send_command(io, kGetPosition)) || failed(receive_answer(io, kGetPosition, azimuth))) {
-    return reading;
-  }
-  if (trimmed(azimuth).starts_with(kReportPrefix)) {
-    reading.error =
-        "the rotator refused " + shown(kGetPosition) + ": " + std::string(trimmed(azimuth));
-    return reading;
-  }
-  if (failed(receive_answer(io, kGetPosition, elevation))) {
-    return reading;
-  }
-  const auto position = parse_position(azimuth, elevation);
-  if (!position) {
-    reading.error = "the rotator answered " + quoted(azimuth) + " and " + quoted(elevation) +
-                    " to " + shown(kGetPosition) + ", not an azimuth and an elevation";
-    return reading;
-  }
-  reading.position = *position;
-  return reading;
 }
 
 }  // namespace lookangle::dish

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,25 +32,10 @@ RotatorAddress parse_rotator_address(std::string_view text);
 // (the azimuth as given, in [0, 360]; the elevation as given, never "-0.00").
 std::string position_command(double azimuth, double elevation);
 
-// The command that asks where the rotator points: "p\n". The answer is two
-// lines, the azimuth and then the elevation.
-inline constexpr std::string_view kGetPosition = "p\n";
-
 // Empty when `reply` is Hamlib's success, "RPRT 0" (a carriage return or
 // blanks after it allowed), else the message: the rotator refused `command`
 // ("RPRT -1") or answered with something else.
 std::string check_reply(std::string_view command, std::string_view reply);
-
-struct RotatorPosition {
-  double azimuth;    // degrees
-  double elevation;  // degrees
-};
-
-// The rotator's answer to `p`: a decimal number on each line (a carriage
-// return or blanks around it allowed); nullopt for anything else, as when
-// the first line is "RPRT -n".
-std::optional<RotatorPosition> parse_position(std::string_view azimuth_line,
-                                              std::string_view elevation_line);
 
 // An errno of a connection in words: "no answer in time", "connection
 // refused", ...; the system's text for the others.
@@ -88,13 +72,5 @@ struct RotatorRun {
 // ends the run.
 RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io,
                          const std::vector<sky::Below>& below = {});
-
-// Asks the rotator where it points, with `p`.
-struct PositionReading {
-  RotatorPosition position{0, 0};
-  bool interrupted = false;
-  std::string error;  // empty on success
-};
-PositionReading read_position(const RotatorIo& io);
 
 }  // namespace lookangle::dish

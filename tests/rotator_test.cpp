@@ -17,7 +17,6 @@
 
 namespace {
 
-using lookangle::dish::RotatorPosition;
 using lookangle::sky::TrackPoint;
 using lookangle::sky::Vertical;
 
@@ -47,25 +46,6 @@ TEST(RotatorProtocol, OnlyRprtZeroIsSuccess) {
         Case{"RPRT 00", R"(the rotator refused "P 1.00 2.00": RPRT 00)"},
         Case{"12.00", R"(the rotator answered "12.00" to "P 1.00 2.00", not RPRT 0)"}}) {
     EXPECT_EQ(lookangle::dish::check_reply("P 1.00 2.00\n", c.reply), c.error) << c.reply;
-  }
-}
-
-TEST(RotatorProtocol, ThePositionReadBack) {
-  struct Case {
-    const char* azimuth;
-    const char* elevation;
-    std::optional<RotatorPosition> position;
-  };
-  for (const Case& c :
-       {Case{"12.34", "6.78", RotatorPosition{12.34, 6.78}},
-        Case{"0.000000\r", " -1.5 ", RotatorPosition{0, -1.5}}, Case{"RPRT -1", "", std::nullopt},
-        Case{"12.34", "", std::nullopt}, Case{"12.34 6.78", "6.78", std::nullopt}}) {
-    const auto position = lookangle::dish::parse_position(c.azimuth, c.elevation);
-    ASSERT_EQ(position.has_value(), c.position.has_value()) << c.azimuth;
-    if (position) {
-      EXPECT_EQ(position->azimuth, c.position->azimuth);
-      EXPECT_EQ(position->elevation, c.position->elevation);
-    }
   }
 }
 
@@ -285,32 +265,6 @@ TEST(DishpointRotator, HoldsWhileTheSatelliteIsOutOfReach) {
   }
   EXPECT_EQ(sent, 8U);
   EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 8);
-}
-
-TEST(ReadPosition, TwoLinesOrAReport) {
-  Rig good({{"12.340000"}, {"6.780000"}});
-  auto reading =
-      lookangle::dish::read_position(lookangle::dish::rotator_io(good.console, *good.link));
-  EXPECT_EQ(reading.error, "");
-  EXPECT_EQ(reading.position.azimuth, 12.34);
-  EXPECT_EQ(reading.position.elevation, 6.78);
-  EXPECT_EQ(good.console.rotator.sent, "p\n");
-
-  Rig refused({{"RPRT -4"}});
-  reading =
-      lookangle::dish::read_position(lookangle::dish::rotator_io(refused.console, *refused.link));
-  EXPECT_EQ(reading.error, R"(the rotator refused "p": RPRT -4)");
-  EXPECT_EQ(refused.console.rotator.receive_timeouts.size(), 1U);  // no wait for a second line
-
-  Rig odd({{"north"}, {"up"}});
-  reading = lookangle::dish::read_position(lookangle::dish::rotator_io(odd.console, *odd.link));
-  EXPECT_EQ(reading.error,
-            R"(the rotator answered "north" and "up" to "p", not an azimuth and an elevation)");
-
-  Rig silent({{"12.34"}});
-  reading =
-      lookangle::dish::read_position(lookangle::dish::rotator_io(silent.console, *silent.link));
-  EXPECT_EQ(reading.error, R"(the rotator did not answer "p" within 5 s)");
 }
 
 TEST(RotatorLink, ErrorsInWords) {

@@ -18,7 +18,9 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,35 @@ namespace {
 using lookangle::sky::TrackPoint;
 using lookangle::sky::Vertical;
 using std::chrono::milliseconds;
+
+namespace {
+
+struct Pointing {
+  double azimuth;    // degrees
+  double elevation;  // degrees
+};
+
+// Where the rotator points, by Hamlib's "p": two lines, the azimuth and
+// then the elevation. nullopt when the exchange fails or the lines are not numbers.
+std::optional<Pointing> ask_position(const lookangle::dish::RotatorIo& io) {
+  constexpr int kTimeoutMs = 5000;
+  std::string azimuth;
+  std::string elevation;
+  if (io.send("p\n", kTimeoutMs) != 0 || io.receive_line(azimuth, kTimeoutMs) != 0 ||
+      io.receive_line(elevation, kTimeoutMs) != 0) {
+    return std::nullopt;
+  }
+  char* azimuth_end = nullptr;
+  char* elevation_end = nullptr;
+  const double a = std::strtod(azimuth.c_str(), &azimuth_end);
+  const double e = std::strtod(elevation.c_str(), &elevation_end);
+  if (azimuth_end == azimuth.c_str() || elevation_end == elevation.c_str()) {
+    return std::nullopt;
+  }
+  return Pointing{a, e};
+}
+
+}  // namespace
 
 // A port on 127.0.0.1 that nothing listened on a moment ago.
 std::string free_port() {
@@ -155,19 +186,19 @@ TEST_F(DummyRotator, TurnsToEachPointAndSaysWhereItPoints) {
   EXPECT_LT(taken[1], start + 2);
 
   // The dummy turns at a simulated few degrees a second: ask until it is there.
-  lookangle::dish::PositionReading reading;
+  std::optional<Pointing> reading;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   do {
-    reading = lookangle::dish::read_position(io);
-    ASSERT_EQ(reading.error, "");
-    if (std::fabs(reading.position.azimuth - 12.34) < 0.005 &&
-        std::fabs(reading.position.elevation - 6.78) < 0.005) {
+    reading = ask_position(io);
+    ASSERT_TRUE(reading.has_value());
+    if (std::fabs(reading->azimuth - 12.34) < 0.005 &&
+        std::fabs(reading->elevation - 6.78) < 0.005) {
       break;
     }
     std::this_thread::sleep_for(milliseconds(100));
   } while (std::chrono::steady_clock::now() < give_up);
-  EXPECT_NEAR(reading.position.azimuth, 12.34, 0.005);
-  EXPECT_NEAR(reading.position.elevation, 6.78, 0.005);
+  EXPECT_NEAR(reading->azimuth, 12.34, 0.005);
+  EXPECT_NEAR(reading->elevation, 6.78, 0.005);
 }
 
 TEST_F(DummyRotator, RefusesAPointBelowTheHorizon) {
@@ -196,19 +227,19 @@ TEST_F(DummyRotator, DishpointDrivesItAlongATrack) {
   const double azimuth = std::stod(last.substr(last.find("azimuth ") + 8));
   const double elevation = std::stod(last.substr(last.find("elevation ") + 10));
   auto io = lookangle::dish::rotator_io(console_, *link_);
-  lookangle::dish::PositionReading reading;
+  std::optional<Pointing> reading;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   do {
-    reading = lookangle::dish::read_position(io);
-    ASSERT_EQ(reading.error, "");
-    if (std::fabs(reading.position.azimuth - azimuth) < 0.006 &&
-        std::fabs(reading.position.elevation - elevation) < 0.006) {
+    reading = ask_position(io);
+    ASSERT_TRUE(reading.has_value());
+    if (std::fabs(reading->azimuth - azimuth) < 0.006 &&
+        std::fabs(reading->elevation - elevation) < 0.006) {
       break;
     }
     std::this_thread::sleep_for(milliseconds(100));
   } while (std::chrono::steady_clock::now() < give_up);
-  EXPECT_NEAR(reading.position.azimuth, azimuth, 0.006);
-  EXPECT_NEAR(reading.position.elevation, elevation, 0.006);
+  EXPECT_NEAR(reading->azimuth, azimuth, 0.006);
+  EXPECT_NEAR(reading->elevation, elevation, 0.006);
 }
 
 // A rotator that goes away in the middle of a track ends the run with
