@@ -13,7 +13,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
-#include "dishpoint/orbit.h"
+#include "dishpoint/satellite_orbit.h"
 
 namespace lookangle::dish {
 

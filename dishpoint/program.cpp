@@ -286,8 +286,10 @@ class Elements {
   std::map<const sky::ElementSet*, sky::Sgp4Init> propagators_;
 };
 
-SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::Instant time,
-                              const Options& options) {
+// The satellite that `text` names: a longitude or, with elements loaded, a
+// name, catalogue number or COSPAR id looked up in them (at `time`).
+SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::Instant time,
+                               const Options& options) {
   // What the angle checker takes is a longitude (no catalogue number or
   // COSPAR id is one), so a batch line's field is read once.
   const AngleValue value = check_angle(text, AngleKind::longitude, options.positive);
@@ -507,7 +509,7 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
 // The satellites of --also, looked up once for every look; the error, if any.
 std::string load_also(const Options& options, Elements& elements, Plan& plan, int& status) {
   for (const std::string& text : options.also) {
-    const SatelliteValue satellite = find_satellite(text, elements, plan.settings.time, options);
+    const SatelliteValue satellite = satellite_named(text, elements, plan.settings.time, options);
     if (!satellite.satellite) {
       status = satellite.status == 2 ? 2 : 1;
       return "--also " + quoted(text) + ": " + satellite.error;
@@ -546,7 +548,7 @@ int run_batch(Console& console, Output& output, const Plan& plan, const Options&
       continue;
     }
     const SatelliteValue satellite =
-        find_satellite(fields.fields[0], elements, plan.settings.time, options);
+        satellite_named(fields.fields[0], elements, plan.settings.time, options);
     const SiteValue site = satellite.error.empty()
                                ? read_site(fields.fields[1], fields.fields[2], "observer longitude",
                                            "observer latitude", options)
@@ -782,7 +784,7 @@ int run_look_command(Console& console, Output& output, Plan& plan, const Options
   const SatelliteValue satellite =
       options.operands.empty()
           ? SatelliteValue{}
-          : find_satellite(options.operands[0], elements, plan.settings.time, options);
+          : satellite_named(options.operands[0], elements, plan.settings.time, options);
   if (satellite.status == 2) {
     return usage_error(output, satellite.error);
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dishpoint/mount.h"
-#include "dishpoint/orbit.h"
+#include "dishpoint/satellite_orbit.h"
 #include "sky/earth.h"
 #include "sky/horizon.h"
 #include "sky/obstacle.h"

@@ -34,9 +34,11 @@ struct Sights {
   Vector satellite;
 };
 
-class OutageSearch {
+// The outages of one satellite from one site: what stays the same over the
+// days searched.
+class OutageFinder {
  public:
-  OutageSearch(const Observer& site, const std::function<Vector(Instant)>& satellite, double angle)
+  OutageFinder(const Observer& site, const std::function<Vector(Instant)>& satellite, double angle)
       : site_(site),
         satellite_(satellite),
         angle_(angle),
@@ -129,7 +131,7 @@ class OutageSearch {
 // The outages around one daily passage: the separation is least near the
 // passage `transit` and grows toward the passages halfway to the days before
 // and after (`left`, `right`). Appends the stretches within [from, to].
-void add_day(const OutageSearch& search, double transit, double left, double right, double from,
+void add_day(const OutageFinder& search, double transit, double left, double right, double from,
              double to, std::vector<Outage>& outages) {
   const auto separation = [&](double t) { return search.separation(t); };
   // The least is within seconds of the passage for a stationary satellite
@@ -182,7 +184,7 @@ std::vector<Outage> find_outages(const Observer& site,
   if (!(days > 0) || !(outage_angle_deg > 0)) {
     return outages;
   }
-  const OutageSearch search(site, satellite_position, outage_angle_deg);
+  const OutageFinder search(site, satellite_position, outage_angle_deg);
   const double begin = from.unix_seconds;
   const double end = begin + days * kSecondsPerDay;
   constexpr double kHalfDay = kSecondsPerDay / 2;

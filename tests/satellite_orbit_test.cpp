@@ -2,6 +2,8 @@
 // real geosynchronous sets propagated to their sub-satellite points, and the
 // geodetic point of an Earth-fixed position against Observer's position
 // formula, which it inverts.
+#include "dishpoint/satellite_orbit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include <string>
 #include <variant>
 
-#include "dishpoint/orbit.h"
 #include "sky/earth.h"
 #include "sky/element_files.h"
 #include "sky/sgp4.h"

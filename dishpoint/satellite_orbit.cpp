@@ -1,4 +1,4 @@
-#include "dishpoint/orbit.h"
+#include "dishpoint/satellite_orbit.h"
 
 #include <cmath>
 #include <numbers>
