@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
+#include "common/text.h"
 #include "common/utf8.h"
 
 namespace lookangle::sky {
@@ -394,6 +396,73 @@ double decimal_year(Instant t) {
   const std::int64_t length = (is_leap_year(year) ? 366 : 365) * kSecondsInDay;
   return static_cast<double>(year) +
          (t.unix_seconds - static_cast<double>(start)) / static_cast<double>(length);
+}
+
+namespace {
+
+constexpr int kMostDigits = 15;  // every 15-digit whole number is exact in a double
+
+double unit_seconds(char unit) {
+  switch (unit) {
+    case 's':
+      return 1;
+    case 'm':
+      return 60;
+    case 'h':
+      return 3600;
+    case 'd':
+      return 86400;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+DurationValue parse_duration(std::string_view text) {
+  const std::string label = quoted(text) + " ";
+  std::size_t at = 0;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = 0;
+  const auto read_digits = [&](int& read) {
+    read = 0;
+    for (; at < text.size() && is_digit(text[at]); ++at, ++read) {
+      digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
+      ++count;
+    }
+  };
+  int whole = 0;
+  read_digits(whole);
+  if (whole == 0) {
+    return {0, label + "is not a duration: a number and a unit, s, m, h or d (90m, 1.5h)"};
+  }
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    read_digits(decimals);
+    if (decimals == 0) {
+      return {0, label + "needs digits after the point"};
+    }
+  }
+  if (count > kMostDigits) {
+    return {0, label + "has more than " + std::to_string(kMostDigits) + " digits"};
+  }
+  const std::string_view unit = text.substr(at);
+  if (unit.empty()) {
+    return {0, label + "needs a unit: s, m, h or d"};
+  }
+  if (unit.size() != 1 || unit_seconds(unit[0]) == 0) {
+    return {0, label + "has the unit " + quoted(unit) + ", not s, m, h or d"};
+  }
+  if (digits == 0) {
+    return {0, label + "is not more than 0"};
+  }
+  double scale = 1;
+  for (int i = 0; i < decimals; ++i) {
+    scale *= 10;  // exact: 10^15 is below 2^53
+  }
+  const double seconds = static_cast<double>(digits) * unit_seconds(unit[0]) / scale;
+  return {seconds, {}};
 }
 
 }  // namespace lookangle::sky

@@ -68,6 +68,19 @@ struct TimeValue {
 };
 TimeValue parse_time(std::string_view text);
 
+// A duration as dishpoint takes it: a decimal number and a unit, s, m, h or
+// d (`90m`, `24h`, `2d`, `3600s`, `1.5h`), digits on both sides of a point,
+// at most 15 digits in all, no sign, no spaces. The unit is required: a bare
+// number is refused. More than zero. `error` is empty on success, else says
+// what is wrong ("needs a unit: s, m, h or d"). The seconds are the decimal
+// times the unit's seconds rounded once when that product of whole numbers
+// is below 2^53 (so `0.1h` is exactly 360 s), else twice.
+struct DurationValue {
+  double seconds = 0;
+  std::string error;
+};
+DurationValue parse_duration(std::string_view text);
+
 // `YYYY-MM-DDTHH:MM:SSZ`, with `.sss` when the instant rounded to the
 // millisecond is not a whole second (59.9996 s is the next minute's 00).
 // Years before 1000 or past 9999 keep their digits (`-0001`, `10000`); an

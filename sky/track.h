@@ -15,19 +15,6 @@
 // looks of a track have in common.
 namespace lookangle::sky {
 
-// A duration as dishpoint takes it: a decimal number and a unit, s, m, h or
-// d (`90m`, `24h`, `2d`, `3600s`, `1.5h`), digits on both sides of a point,
-// at most 15 digits in all, no sign, no spaces. The unit is required: a bare
-// number is refused. More than zero. `error` is empty on success, else says
-// what is wrong ("needs a unit: s, m, h or d"). The seconds are the decimal
-// times the unit's seconds rounded once when that product of whole numbers
-// is below 2^53 (so `0.1h` is exactly 360 s), else twice.
-struct DurationValue {
-  double seconds = 0;
-  std::string error;
-};
-DurationValue parse_duration(std::string_view text);
-
 // One look of a track. Angles in degrees as in Look; when `vertical` is not
 // Vertical::no the azimuth and skew are 0 and mean nothing.
 struct TrackPoint {

@@ -1,4 +1,4 @@
-// A satellite's look through time: durations, the instants of a track, and
+// A satellite's look through time: the instants of a track, and
 // the summary of a stationary and of an inclined satellite's track.
 #include "sky/track.h"
 
@@ -20,42 +20,6 @@ using lookangle::sky::Vector;
 
 constexpr double kRadian = std::numbers::pi / 180;
 constexpr Instant kFrom{1798113600};  // 2026-12-24T12:00:00Z
-
-TEST(ParseDuration, TakesANumberAndAUnit) {
-  struct Case {
-    const char* text;
-    double seconds;
-  };
-  for (const Case& c : {Case{"90m", 5400}, Case{"24h", 86400}, Case{"2d", 172800},
-                        Case{"3600s", 3600}, Case{"1.5h", 5400}, Case{"0.1h", 360},
-                        Case{"0.25s", 0.25}, Case{"10m", 600}, Case{"007s", 7}}) {
-    const auto value = lookangle::sky::parse_duration(c.text);
-    EXPECT_EQ(value.error, "") << c.text;
-    EXPECT_EQ(value.seconds, c.seconds) << c.text;
-  }
-}
-
-TEST(ParseDuration, SaysWhatIsWrong) {
-  struct Case {
-    const char* text;
-    const char* error;
-  };
-  for (const Case& c :
-       {Case{"90", R"("90" needs a unit: s, m, h or d)"},
-        Case{"", R"("" is not a duration: a number and a unit, s, m, h or d (90m, 1.5h))"},
-        Case{"-5m", R"("-5m" is not a duration: a number and a unit, s, m, h or d (90m, 1.5h))"},
-        Case{".5h", R"(".5h" is not a duration: a number and a unit, s, m, h or d (90m, 1.5h))"},
-        Case{"5.h", R"("5.h" needs digits after the point)"},
-        Case{"90x", R"("90x" has the unit "x", not s, m, h or d)"},
-        Case{"90M", R"("90M" has the unit "M", not s, m, h or d)"},
-        Case{"90 m", R"("90 m" has the unit " m", not s, m, h or d)"},
-        Case{"1.5.2h", R"("1.5.2h" has the unit ".2h", not s, m, h or d)"},
-        Case{"90min", R"("90min" has the unit "min", not s, m, h or d)"},
-        Case{"0.0m", R"("0.0m" is not more than 0)"},
-        Case{"1234567890.123456s", R"("1234567890.123456s" has more than 15 digits)"}}) {
-    EXPECT_EQ(lookangle::sky::parse_duration(c.text).error, c.error) << c.text;
-  }
-}
 
 TEST(Track, StepsFromTheStartAndEndsOnTheEnd) {
   struct Case {
