@@ -118,9 +118,17 @@ class Elements {
   [[nodiscard]] bool empty() const { return catalog_.sets.empty(); }
   [[nodiscard]] const Catalog& catalog() const { return catalog_; }
   void add(std::vector<sky::ElementSet> sets) {
+    index_.reset();
     for (auto& set : sets) {
       catalog_.sets.push_back(std::move(set));
     }
+  }
+  // The catalogue's index at `time`, made once for every lookup of the run.
+  const CatalogIndex& index(sky::Instant time) {
+    if (!index_ || index_->time().unix_seconds != time.unix_seconds) {
+      index_.emplace(catalog_, time);
+    }
+    return *index_;
   }
 
   // The satellite of `set` at `time`, or why it cannot be had.
@@ -166,6 +174,7 @@ class Elements {
 
  private:
   Catalog catalog_;
+  std::optional<CatalogIndex> index_;
   std::map<const sky::ElementSet*, sky::Sgp4Init> propagators_;
 };
 
@@ -190,7 +199,7 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
     }
     return {std::nullopt, "satellite longitude " + quoted(text) + ": " + value.error, 2};
   }
-  const LookupResult found = dish::find_satellite(elements.catalog(), text, time);
+  const LookupResult found = elements.index(time).find(text);
   if (found.set == nullptr) {
     return {std::nullopt, found.error, 2};
   }
@@ -434,7 +443,7 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
   const sky::Instant time = plan.settings.time;
   std::vector<Record> records;
   std::size_t stale = 0;
-  for (const sky::ElementSet* set : geosynchronous(elements.catalog(), time)) {
+  for (const sky::ElementSet* set : elements.index(time).geosynchronous()) {
     const SatelliteValue satellite = elements.at(*set, time, options.max_age);
     if (satellite.satellite) {
       records.push_back(compute(*satellite.satellite, site, plan.settings));
