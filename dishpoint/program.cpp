@@ -112,6 +112,17 @@ struct SatelliteValue {
   bool stale = false;  // refused for the age of its elements
 };
 
+// A satellite's motion for the searches of one look: its propagator, the
+// resonance steps its propagations have reached (shared by the copies of the
+// look's position function, which give the same bits whatever the order of
+// their calls), and its position at the look's time.
+struct Motion {
+  sky::Propagator propagator;
+  sky::ResonanceSteps steps;
+  sky::Instant time;
+  sky::Vector at_time;  // km, Earth-fixed
+};
+
 // The elements loaded, each object's propagator made once.
 class Elements {
  public:
@@ -163,11 +174,16 @@ class Elements {
               1};
     }
     const auto& where = std::get<SatelliteAt>(at);
-    // Through the day, as the Sun searches need it; where SGP4 cannot go, the
-    // satellite is taken to stay where it is at the look's time.
-    auto position = [propagator = init.propagator, fallback = where.position](sky::Instant t) {
-      const sky::Sgp4Result state = sky::propagate(propagator, t);
-      return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : fallback;
+    // Through the day, as the Sun searches and the tracks need it; where
+    // SGP4 cannot go, the satellite is taken to stay where it is at the
+    // look's time. The look's own position is the one found, not found again.
+    auto motion = std::make_shared<Motion>(Motion{init.propagator, {}, time, where.position});
+    auto position = [motion](sky::Instant t) {
+      if (t.unix_seconds == motion->time.unix_seconds) {
+        return motion->at_time;
+      }
+      const sky::Sgp4Result state = sky::propagate(motion->propagator, t, motion->steps);
+      return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : motion->at_time;
     };
     return {Satellite{where.figures.longitude, position, where.figures}, {}, 0};
   }
