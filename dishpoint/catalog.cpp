@@ -1,6 +1,7 @@
 #include "dishpoint/catalog.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -93,10 +94,15 @@ bool stands_for(const sky::ElementSet& a, double da, const sky::ElementSet& b, d
   return da < db || (da == db && a.epoch.unix_seconds >= b.epoch.unix_seconds);
 }
 
-// A COSPAR id's order, A to Z folded.
-bool cospar_before(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return upper(x) < upper(y); });
+// A COSPAR id as the index keeps it: A to Z folded to upper case, padded
+// with zeros; none for an id of a size no query has.
+std::optional<std::array<char, 12>> cospar_key(std::string_view id) {
+  if (id.size() < 9 || id.size() > 11) {
+    return std::nullopt;
+  }
+  std::array<char, 12> key{};
+  std::transform(id.begin(), id.end(), key.begin(), upper);
+  return key;
 }
 
 // A name for a message: as it is, but for the bytes quoted() escapes.
@@ -179,15 +185,15 @@ CatalogIndex::CatalogIndex(const Catalog& catalog, sky::Instant time) : time_(ti
     by_position_.push_back(
         {static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()), object});
     keys_ += key;
-    if (!set->cospar.empty()) {
-      cospars_.push_back({&set->cospar, object});
+    if (const auto id = cospar_key(set->cospar)) {
+      cospars_.push_back({*id, object});
     }
   }
   by_key_ = by_position_;
   std::sort(by_key_.begin(), by_key_.end(),
             [&](const Key& a, const Key& b) { return key(a) < key(b); });
   std::sort(cospars_.begin(), cospars_.end(),
-            [](const Cospar& a, const Cospar& b) { return cospar_before(*a.id, *b.id); });
+            [](const Cospar& a, const Cospar& b) { return a.id < b.id; });
 }
 
 std::string_view CatalogIndex::key(const Key& key) const {
@@ -228,14 +234,10 @@ LookupResult CatalogIndex::find(std::string_view query) const {
       return {*found, {}};
     }
     case QueryKind::cospar: {
-      const auto [first, last] = std::equal_range(
-          cospars_.begin(), cospars_.end(), query, [](const auto& a, const auto& b) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Cospar>) {
-              return cospar_before(*a.id, b);
-            } else {
-              return cospar_before(a, *b.id);
-            }
-          });
+      const Cospar wanted{*cospar_key(query), 0};  // a query of this kind has its key
+      const auto [first, last] =
+          std::equal_range(cospars_.begin(), cospars_.end(), wanted,
+                           [](const Cospar& a, const Cospar& b) { return a.id < b.id; });
       if (first == last) {
         std::string id(query);
         std::transform(id.begin(), id.end(), id.begin(), upper);

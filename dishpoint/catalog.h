@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,9 +80,10 @@ class CatalogIndex {
     std::uint32_t size;
     std::uint32_t object;
   };
-  // A set's COSPAR id, and its object.
+  // A set's COSPAR id of the form a query takes (9 to 11 bytes), A to Z
+  // folded to upper case and padded with zeros, and its object.
   struct Cospar {
-    const std::string* id;
+    std::array<char, 12> id;
     std::uint32_t object;
   };
 

@@ -638,12 +638,14 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     return usage_error(output, error);
   }
   std::vector<sky::HorizonPoint> horizon;
+  HorizonArcs horizon_arcs;
   if (options.horizon) {
     if (std::string error = load_horizon(console, output, *options.horizon, horizon);
         !error.empty()) {
       return usage_error(output, error);
     }
     plan.settings.horizon = &horizon;
+    plan.settings.horizon_arcs = &horizon_arcs;
   }
   if (options.list) {
     return run_list_command(console, output, plan, options, elements);

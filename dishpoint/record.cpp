@@ -40,6 +40,25 @@ sky::Instant day_start(sky::Instant t) {
   return {std::floor(t.unix_seconds / sky::kSecondsPerDay) * sky::kSecondsPerDay};
 }
 
+// The stretches of the arc above the mask and the profile from the site,
+// found once a site while the looks come from it.
+std::vector<sky::Arc> clear_arcs(const sky::Observer& observer, const LookSettings& settings) {
+  HorizonArcs* kept = settings.horizon_arcs;
+  if (kept == nullptr) {
+    return sky::visible_arcs(observer, settings.mask, *settings.horizon);
+  }
+  const sky::Site& site = observer.site();
+  if (!kept->made || kept->site.latitude != site.latitude ||
+      kept->site.longitude != site.longitude || kept->site.height_m != site.height_m ||
+      kept->mask != settings.mask) {
+    kept->arcs = sky::visible_arcs(observer, settings.mask, *settings.horizon);
+    kept->site = site;
+    kept->mask = settings.mask;
+    kept->made = true;
+  }
+  return kept->arcs;
+}
+
 }  // namespace
 
 Record compute(double longitude, const sky::Site& site, const LookSettings& settings) {
@@ -82,8 +101,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
                                  ? sky::horizon_elevation(*settings.horizon, record.look.azimuth)
                                  : -90;
     record.horizon = HorizonLook{elevation, record.look.elevation >= elevation,
-                                 sky::visible_arcs(observer, settings.mask, *settings.horizon),
-                                 settings.horizon};
+                                 clear_arcs(observer, settings), settings.horizon};
   }
   if (settings.track_s) {
     TrackLooks track{

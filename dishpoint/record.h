@@ -47,6 +47,16 @@ struct Beam {
 // half-power beamwidth.
 double beamwidth_of(double dish_m, double frequency_ghz);
 
+// The stretches of the arc clear of a horizon profile from the site of the
+// last look, kept for the looks after it from the same site: they depend on
+// the site, the mask and the profile alone.
+struct HorizonArcs {
+  bool made = false;
+  sky::Site site{};
+  double mask = 0;
+  std::vector<sky::Arc> arcs;
+};
+
 // What a look is computed with besides the satellite and the site.
 struct LookSettings {
   double mask = 0;                    // degrees
@@ -59,6 +69,10 @@ struct LookSettings {
   bool sun_bearing = false;  // the instants of `time`'s UTC date
   std::vector<sky::Obstacle> obstacles;
   const std::vector<sky::HorizonPoint>* horizon = nullptr;  // a profile sorted by azimuth, or none
+  // Where the looks keep the clear arcs of `horizon` between them, or none
+  // (each look finds them anew): one run's, changed by each look, so not to
+  // be shared by looks computed at once.
+  HorizonArcs* horizon_arcs = nullptr;
   std::optional<double> track_s;  // the looks of a track from `time`, this long
   double step_s = 600;            // and this far apart
 };
