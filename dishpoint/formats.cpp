@@ -26,6 +26,17 @@ std::optional<double> finite(double value) {
   return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
+// A name of the program's own in JSON quotes, or null for none (empty).
+void append_quoted_or_null(std::string& out, std::string_view name) {
+  if (name.empty()) {
+    out += "null";
+    return;
+  }
+  out += '"';
+  out += name;
+  out += '"';
+}
+
 void append_optional(std::string& out, const std::optional<double>& value, std::string_view none) {
   if (value) {
     append_number(out, *value);
@@ -506,7 +517,11 @@ void json_sun_bearing(std::string& out, const Record& record) {
 
 std::string format_json(const Record& record) {
   const sky::Look& look = record.look;
-  std::string out = R"({"satellite":{"longitude":)";
+  std::string out;
+  // A plain look's record in one allocation.
+  constexpr std::size_t kPlainRecord = 640;
+  out.reserve(kPlainRecord);
+  out += R"({"satellite":{"longitude":)";
   append_number(out, record.satellite);
   json_orbit(out, record);
   out += R"(},"observer":{"latitude":)";
@@ -515,8 +530,9 @@ std::string format_json(const Record& record) {
   append_number(out, record.site.longitude);
   out += ",\"height_m\":";
   append_number(out, record.site.height_m);
-  out += R"(},"time":")" + record.time_text + "\"";
-  out += ",\"elevation\":";
+  out += R"(},"time":")";
+  out += record.time_text;
+  out += R"(","elevation":)";
   append_number(out, look.elevation);
   out += ",\"azimuth\":";
   append_optional(out, azimuth_of(look), "null");
@@ -525,9 +541,10 @@ std::string format_json(const Record& record) {
   out += ",\"declination\":";
   append_optional(out, declination_of(record), "null");
   out += ",\"declination_source\":";
-  out += record.north ? "\"" + std::string(declination_source(record)) + "\"" : "null";
+  append_quoted_or_null(out, record.north ? declination_source(record) : std::string_view());
   out += ",\"compass\":";
-  out += record.field ? "\"" + std::string(compass_name(record.field->compass)) + "\"" : "null";
+  append_quoted_or_null(out,
+                        record.field ? compass_name(record.field->compass) : std::string_view());
   out += ",\"skew\":";
   append_optional(out, skew_of(look), "null");
   out += ",\"range_km\":";

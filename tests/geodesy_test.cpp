@@ -243,9 +243,21 @@ TEST(FullTurn, IsTheLibrarysRemainderBitForBit) {
     }
     return a >= 360 ? 0 : a;
   };
-  std::vector<double> values{0.0, -0.0, 1e-310, -1e-310, 359.99999999999994, 360, -360,
-                             4503599627370495.5, 4503599627370496.0, 9007199254740993.0,
-                             1e300, -1e300, INFINITY, -INFINITY, NAN};
+  std::vector<double> values{0.0,
+                             -0.0,
+                             1e-310,
+                             -1e-310,
+                             359.99999999999994,
+                             360,
+                             -360,
+                             4503599627370495.5,
+                             4503599627370496.0,
+                             9007199254740993.0,
+                             1e300,
+                             -1e300,
+                             INFINITY,
+                             -INFINITY,
+                             NAN};
   for (int turns = -4000; turns <= 4000; turns += 7) {
     const double whole = turns * 360.0;
     values.insert(values.end(), {whole, std::nextafter(whole, INFINITY),
