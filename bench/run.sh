@@ -14,9 +14,14 @@
 #   4. a run whose angles have 29-character seconds fields against an
 #      ordinary run, in instructions;
 #   5. dishpoint: one look in instructions against the minimal C program,
-#      and the batch pace, records a second over a million lines.
-# Needs bash 5 (for $EPOCHREALTIME), a C compiler, valgrind, and the presets'
-# build tools; it runs on GNU and BSD userlands alike.
+#      and the batch pace, records a second over a million lines;
+#   6. dishpoint with elements, Sun outages and tracks, in wall time;
+#   7. what each piece of dishpoint's work adds to a run, in instructions,
+#      against its floor: a batch line by name, an SDP4 track's look, --list,
+#      a horizon profile, a site's Sun outages, a JSON record (against
+#      bench/json_floor.cpp), and one look.
+# Needs bash 5 (for $EPOCHREALTIME), C and C++ compilers, valgrind, and the
+# presets' build tools; it runs on GNU and BSD userlands alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-100}
@@ -24,6 +29,7 @@ runs=${1:-100}
 need() { command -v "$1" >/dev/null || { echo "bench: $1 is needed ($2)" >&2; exit 1; }; }
 need valgrind "apt-get install valgrind"
 need cc "a C compiler"
+need c++ "a C++ compiler"
 [ -n "${EPOCHREALTIME:-}" ] || { echo "bench: bash 5 or later is needed (for \$EPOCHREALTIME)" >&2; exit 1; }
 
 cmake --workflow --preset default >/dev/null
@@ -34,6 +40,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/minimal" bench/minimal.c
 cc -O2 -o "$work/answers" bench/answers.c
+c++ -O2 -std=c++20 -o "$work/json_floor" bench/json_floor.cpp
 static_c="static-pie"
 cc -O2 -static-pie -o "$work/minimal-static" bench/minimal.c 2>/dev/null ||
   { static_c=static; cc -O2 -static -o "$work/minimal-static" bench/minimal.c; }
@@ -235,4 +242,12 @@ sun=(--time=2027-01-01 --beamwidth=0.9 --sun-outage --batch)
 alone=$(($(ic "$work/site-1" "${sun[@]}") - $(ic "$work/site-1" --time=2027-01-01 --batch)))
 more=$(per "$(ic "$work/sites-20" "${sun[@]}")" "$(ic "$work/sites-20" --time=2027-01-01 --batch)" 20)
 echo "   a year's Sun outages: $more a site in a batch of 20, $alone for one site alone: $(ratio "$more" "$alone") (target at most 0.33)"
+# A JSON batch record, the magnetic model on, against the same fields by std::to_chars.
+head -n 2000 "$work/sites" > "$work/sites-2k"
+json=(--time=2026-12-24T12:00Z --batch --format=json)
+record=$(per "$(ic "$work/sites-2k" "${json[@]}")" "$(ic "$work/empty" "${json[@]}")" 2000)
+fl() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$work/json_floor" "$1" 2>&1 >/dev/null |
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p'; }
+floor=$(per "$(fl 2000)" "$(fl 0)" 2000)
+echo "   a JSON batch record: $record, the same fields by std::to_chars $floor: $(ratio "$record" "$floor") (target at most 2)"
 echo "   one look, start-up included: $dp, minimal C $dc: $(ratio "$dp" "$dc") (target at most 1.5)"

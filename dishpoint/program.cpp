@@ -633,6 +633,8 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
     return usage_error(output, error);
   }
+  const sky::WmmYear magnetic_year = sky::wmm2025_year(plan.settings.decimal_year);
+  plan.settings.magnetic_year = &magnetic_year;
   Elements elements;
   if (std::string error = load_elements(console, output, options, elements); !error.empty()) {
     return usage_error(output, error);

@@ -10,8 +10,15 @@ std::optional<ModelField> model_field(const sky::Site& site, double year) {
   if (!sky::wmm2025_valid(year)) {
     return std::nullopt;
   }
+  return model_field(site, sky::wmm2025_year(year));
+}
+
+std::optional<ModelField> model_field(const sky::Site& site, const sky::WmmYear& year) {
+  if (!sky::wmm2025_valid(year.decimal_year)) {
+    return std::nullopt;
+  }
   const sky::MagneticField field =
-      sky::wmm2025(site.latitude, site.longitude, site.height_m / 1000, year);
+      sky::wmm2025(year, site.latitude, site.longitude, site.height_m / 1000);
   Compass compass = Compass::ok;
   if (field.h < kCompassUnreliable) {
     compass = Compass::unreliable;
@@ -74,7 +81,10 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   record.time_text = settings.time_text;
   const sky::Observer observer(site);
   record.look = observer.look_at(satellite.position(settings.time));
-  record.field = model_field(site, settings.decimal_year);
+  record.field = settings.magnetic_year != nullptr &&
+                         settings.magnetic_year->decimal_year == settings.decimal_year
+                     ? model_field(site, *settings.magnetic_year)
+                     : model_field(site, settings.decimal_year);
   if (settings.declination) {
     record.north = MagneticNorth{*settings.declination, true};
   } else if (record.field) {

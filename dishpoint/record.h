@@ -12,6 +12,7 @@
 #include "sky/sun_outage.h"
 #include "sky/time.h"
 #include "sky/track.h"
+#include "sky/wmm.h"
 
 namespace lookangle::dish {
 
@@ -64,6 +65,9 @@ struct LookSettings {
   sky::Instant time{0};
   std::string time_text;    // format_time(time), made once for every record
   double decimal_year = 0;  // sky::decimal_year(time), likewise
+  // The magnetic model's coefficients at decimal_year, made once for every
+  // record, or none (each record works them out).
+  const sky::WmmYear* magnetic_year = nullptr;
   std::optional<Beam> beam;
   bool sun_outage = false;   // search the year from `time` (needs `beam`)
   bool sun_bearing = false;  // the instants of `time`'s UTC date
@@ -150,6 +154,9 @@ struct Record {
 // The World Magnetic Model at the site in the year (decimal, as
 // sky::decimal_year gives it); none outside the model's years.
 std::optional<ModelField> model_field(const sky::Site& site, double decimal_year);
+
+// As model_field(site, year.decimal_year), from the coefficients at the year.
+std::optional<ModelField> model_field(const sky::Site& site, const sky::WmmYear& year);
 
 Record compute(const Satellite& satellite, const sky::Site& site, const LookSettings& settings);
 
