@@ -216,6 +216,40 @@ LookupResult CatalogIndex::chosen(const std::string& subject,
   return {nullptr, several(subject, std::move(named))};
 }
 
+std::vector<std::uint32_t> CatalogIndex::named(const std::string& wanted) const {
+  std::vector<std::uint32_t> found;
+  if (wanted.empty()) {
+    return found;
+  }
+  const auto [first, last] = std::equal_range(
+      by_key_.begin(), by_key_.end(), std::string_view(wanted), [&](const auto& a, const auto& b) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Key>) {
+          return key(a) < b;
+        } else {
+          return a < key(b);
+        }
+      });
+  for (auto at = first; at != last; ++at) {
+    found.push_back(at->object);
+  }
+  if (!found.empty()) {
+    return found;
+  }
+  // Every place the key occurs in the keys end to end, kept where it falls
+  // within one set's key.
+  const std::string_view keys(keys_);
+  for (std::size_t at = keys.find(wanted); at != std::string_view::npos;
+       at = keys.find(wanted, at + 1)) {
+    const auto holder = std::prev(std::upper_bound(
+        by_position_.begin(), by_position_.end(), at,
+        [](std::size_t position, const Key& key) { return position < key.start; }));
+    if (at + wanted.size() <= std::size_t{holder->start} + holder->size) {
+      found.push_back(holder->object);
+    }
+  }
+  return found;
+}
+
 LookupResult CatalogIndex::find(std::string_view query) const {
   const std::string subject = "satellite " + quoted(query);
   switch (classify_query(query)) {
@@ -255,38 +289,9 @@ LookupResult CatalogIndex::find(std::string_view query) const {
     case QueryKind::name:
       break;
   }
-  const std::string wanted = name_key(query);
-  if (!wanted.empty()) {
-    const auto [first, last] =
-        std::equal_range(by_key_.begin(), by_key_.end(), std::string_view(wanted),
-                         [&](const auto& a, const auto& b) {
-                           if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Key>) {
-                             return key(a) < b;
-                           } else {
-                             return a < key(b);
-                           }
-                         });
-    std::vector<std::uint32_t> found;
-    for (auto at = first; at != last; ++at) {
-      found.push_back(at->object);
-    }
-    if (found.empty()) {
-      // Every place the key occurs in the keys end to end, kept where it
-      // falls within one set's key.
-      const std::string_view keys(keys_);
-      for (std::size_t at = keys.find(wanted); at != std::string_view::npos;
-           at = keys.find(wanted, at + 1)) {
-        const auto holder = std::prev(std::upper_bound(
-            by_position_.begin(), by_position_.end(), at,
-            [](std::size_t position, const Key& key) { return position < key.start; }));
-        if (at + wanted.size() <= std::size_t{holder->start} + holder->size) {
-          found.push_back(holder->object);
-        }
-      }
-    }
-    if (!found.empty()) {
-      return chosen(subject, std::move(found));
-    }
+  const std::vector<std::uint32_t> found = named(name_key(query));
+  if (!found.empty()) {
+    return chosen(subject, found);
   }
   return {nullptr,
           subject + ": no satellite of that name, number or COSPAR id in the elements loaded"};

@@ -88,6 +88,9 @@ class CatalogIndex {
   };
 
   [[nodiscard]] std::string_view key(const Key& key) const;
+  // The objects whose sets' name keys are `wanted`, else those holding it
+  // (with repeats); none for an empty key.
+  [[nodiscard]] std::vector<std::uint32_t> named(const std::string& wanted) const;
   [[nodiscard]] LookupResult chosen(const std::string& subject,
                                     std::vector<std::uint32_t> objects) const;
 

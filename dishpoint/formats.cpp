@@ -212,56 +212,48 @@ std::uint64_t nearest_whole(double hi, double lo) {
   return m;
 }
 
-// format_fixed(value, 0, decimals) by integer arithmetic, for the figures
-// of a look (from 1e-7 to under 1e15 in size, some decimals fewer than the
-// sixteen digits): the magnitude rounded to 16 significant digits, ties to
-// even, as the exact product of the magnitude and a power of ten rounded to
-// a whole number, then half up at the last decimal. None outside that range.
-std::optional<std::string> quick_fixed(double value, int decimals) {
-  const double magnitude = std::fabs(value);
-  if (decimals < 0 || decimals > 15 ||
-      !(magnitude == 0 || (magnitude >= 1e-7 && magnitude < 1e15))) {
+// A magnitude's 16 significant digits (nearest, ties to even) as a whole
+// number d0 d1 ... d15, and the exponent of d0, from the exact product of
+// the magnitude and a power of ten; none past 1e-7 to under 1e15.
+struct Sixteen {
+  std::uint64_t digits;
+  int exponent;
+};
+
+std::optional<Sixteen> sixteen_digits(double magnitude) {
+  if (!(magnitude >= 1e-7 && magnitude < 1e15)) {
     return std::nullopt;
   }
-  std::uint64_t scaled = 0;  // the magnitude × 10^decimals, rounded as format_fixed rounds it
-  if (magnitude != 0) {
-    int exponent = 0;  // of the leading digit, first estimated
-    while (exponent < 14 && magnitude >= kPowers[static_cast<std::size_t>(exponent) + 1]) {
-      ++exponent;
-    }
-    while (exponent > -7 && magnitude * kPowers[static_cast<std::size_t>(-exponent)] < 1) {
-      --exponent;
-    }
-    std::uint64_t digits = 0;  // the 16 significant digits, d0 d1 ... d15
-    for (int tries = 0;; ++tries) {
-      const int scale = 15 - exponent;
-      if (tries == 3 || scale < 0 || scale > 22) {
-        return std::nullopt;
-      }
-      double hi = 0;
-      double lo = 0;
-      exact_product(magnitude, kPowers[static_cast<std::size_t>(scale)], hi, lo);
-      digits = nearest_whole(hi, lo);
-      if (digits >= kWholePowers[16]) {
-        ++exponent;  // a carry into a seventeenth digit: one place up
-      } else if (digits < kWholePowers[15]) {
-        --exponent;
-      } else {
-        break;
-      }
-    }
-    // The digits past the last decimal dropped, half up on the first of them.
-    const int dropped = 15 - exponent - decimals;
-    if (dropped <= 0) {
+  int exponent = 0;  // first estimated, then set right by the digits' count
+  while (exponent < 14 && magnitude >= kPowers[static_cast<std::size_t>(exponent) + 1]) {
+    ++exponent;
+  }
+  while (exponent > -7 && magnitude * kPowers[static_cast<std::size_t>(-exponent)] < 1) {
+    --exponent;
+  }
+  for (int tries = 0; tries < 3; ++tries) {
+    const int scale = 15 - exponent;
+    if (scale < 0 || scale > 22) {
       return std::nullopt;
     }
-    if (dropped <= 16) {
-      scaled = digits / kWholePowers[static_cast<std::size_t>(dropped)];
-      if ((digits / kWholePowers[static_cast<std::size_t>(dropped) - 1]) % 10 >= 5) {
-        ++scaled;
-      }
+    double hi = 0;
+    double lo = 0;
+    exact_product(magnitude, kPowers[static_cast<std::size_t>(scale)], hi, lo);
+    const std::uint64_t digits = nearest_whole(hi, lo);
+    if (digits >= kWholePowers[16]) {
+      ++exponent;  // a carry into a seventeenth digit: one place up
+    } else if (digits < kWholePowers[15]) {
+      --exponent;
+    } else {
+      return Sixteen{digits, exponent};
     }
   }
+  return std::nullopt;
+}
+
+// The text of `scaled` (the magnitude × 10^decimals, rounded) with its
+// point and the sign of `value`, as format_fixed writes it.
+std::string fixed_text(double value, std::uint64_t scaled, int decimals) {
   std::array<char, 24> digits{};
   const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), scaled);
   const auto size = static_cast<std::size_t>(written.ptr - digits.data());
@@ -288,7 +280,37 @@ std::optional<std::string> quick_fixed(double value, int decimals) {
       put(digits.data() + size - places, places);
     }
   }
-  return std::string(text.data(), at);
+  return {text.data(), at};
+}
+
+// format_fixed(value, 0, decimals) by integer arithmetic, for the figures
+// of a look (zero, and from 1e-7 to under 1e15 in size, some decimals fewer
+// than the sixteen digits): the 16 digits, then half up at the last
+// decimal. None outside that range.
+std::optional<std::string> quick_fixed(double value, int decimals) {
+  if (decimals < 0 || decimals > 15) {
+    return std::nullopt;
+  }
+  if (value == 0) {
+    return fixed_text(value, 0, decimals);
+  }
+  const std::optional<Sixteen> sixteen = sixteen_digits(std::fabs(value));
+  if (!sixteen) {
+    return std::nullopt;
+  }
+  // The digits past the last decimal dropped, half up on the first of them.
+  const int dropped = 15 - sixteen->exponent - decimals;
+  if (dropped <= 0) {
+    return std::nullopt;
+  }
+  std::uint64_t scaled = 0;
+  if (dropped <= 16) {
+    scaled = sixteen->digits / kWholePowers[static_cast<std::size_t>(dropped)];
+    if ((sixteen->digits / kWholePowers[static_cast<std::size_t>(dropped) - 1]) % 10 >= 5) {
+      ++scaled;
+    }
+  }
+  return fixed_text(value, scaled, decimals);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -236,6 +237,7 @@ TEST(Geodesy, TheVisibleArcEndsAtTheMask) {
 // whole turns and a last place either side of them, signed zeros, values
 // of every size, and where no remainder is exact (infinities, NaN).
 TEST(FullTurn, IsTheLibrarysRemainderBitForBit) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
   const auto library = [](double degrees) {
     double a = std::fmod(degrees, 360.0);
     if (a < 0) {
@@ -255,13 +257,13 @@ TEST(FullTurn, IsTheLibrarysRemainderBitForBit) {
                              9007199254740993.0,
                              1e300,
                              -1e300,
-                             INFINITY,
-                             -INFINITY,
-                             NAN};
+                             kInfinity,
+                             -kInfinity,
+                             std::numeric_limits<double>::quiet_NaN()};
   for (int turns = -4000; turns <= 4000; turns += 7) {
     const double whole = turns * 360.0;
-    values.insert(values.end(), {whole, std::nextafter(whole, INFINITY),
-                                 std::nextafter(whole, -INFINITY), whole + 0.5, whole - 1e-9});
+    values.insert(values.end(), {whole, std::nextafter(whole, kInfinity),
+                                 std::nextafter(whole, -kInfinity), whole + 0.5, whole - 1e-9});
   }
   std::mt19937_64 random(360);
   std::uniform_real_distribution<double> unit(-1, 1);
