@@ -228,7 +228,8 @@ std::optional<Sixteen> sixteen_digits(double magnitude) {
   while (exponent < 14 && magnitude >= kPowers[static_cast<std::size_t>(exponent) + 1]) {
     ++exponent;
   }
-  while (exponent > -7 && magnitude * kPowers[static_cast<std::size_t>(-exponent)] < 1) {
+  while (exponent <= 0 && exponent > -7 &&
+         magnitude * kPowers[static_cast<std::size_t>(-exponent)] < 1) {
     --exponent;
   }
   for (int tries = 0; tries < 3; ++tries) {
