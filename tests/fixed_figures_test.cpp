@@ -3,9 +3,9 @@
 // bit, and the sign rule on top of it.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -25,12 +25,8 @@ std::string reference(double value, int decimals) {
   return text;
 }
 
-// The double nearest a decimal text.
-double read(const std::string& text) {
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
+// The double nearest a decimal text (the C locale's, the tests' own).
+double read(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 TEST(FixedFigures, AreFormatFixedsTextBitForBit) {
   std::vector<double> values{0.5,    1.5,   2.5,   0.125,  0.375, 2.675,  1.005,    0.0625,
