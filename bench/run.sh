@@ -15,8 +15,10 @@
 #      ordinary run, in instructions;
 #   5. dishpoint: one look in instructions against the minimal C program,
 #      and the batch pace, records a second over a million lines;
-#   6. dishpoint with elements, Sun outages and tracks, in wall time;
-#   7. what each piece of dishpoint's work adds to a run, in instructions,
+#   6. dishpoint and the real sky: lists, looks by name, outages, tracks;
+#   7. the page for a phone: its size, its first answer with the CPU
+#      slowed 4x, and a look in WebAssembly against native;
+#   8. what each piece of dishpoint's work adds to a run, in instructions,
 #      against its floor: a batch line by name, an SDP4 track's look, --list,
 #      a horizon profile, a site's Sun outages, a JSON record (against
 #      bench/json_floor.cpp), and one look.
@@ -164,7 +166,17 @@ outages
 end=$(microseconds)
 echo "   a year's outages for each of 10000 sites: $(((end - start) / 1000)) ms (target under 60000)"
 
-echo "7. dishpoint: what each piece of work costs, in instructions (callgrind)"
+# The page for a phone, where emscripten and Chromium are installed: its
+# size, its first answer and a look's cost in WebAssembly (bench/web.mjs).
+if command -v emcc >/dev/null && command -v chromium >/dev/null; then
+  echo "7. the page for a phone"
+  cmake --preset wasm >/dev/null
+  cmake --build --preset wasm >/dev/null
+  NODE_PATH=/usr/share/nodejs node --no-experimental-fetch bench/web.mjs build/wasm/web/dishpoint.html \
+    build/wasm/web/dishpoint_module.js "$dishpoint" | sed 's/^/   /'
+fi
+
+echo "8. dishpoint: what each piece of work costs, in instructions (callgrind)"
 # ic INPUT ARGS...: instructions of one dishpoint run, standard input from INPUT.
 ic() {
   local input=$1
