@@ -146,7 +146,8 @@ BodyRates body_rates(const BodyTerms& b, double e2, double n) {
 // The deep-space part of the initialisation: the lunar-solar coefficients
 // and the resonance terms, into `p`, whose near-Earth part is done. Its
 // branches are the published routine's, in its order, so that it reads
-// against the paper; like propagate, it is exempt from the complexity limit.
+// against the paper: like deep_space_secular and propagate_with, it is
+// exempt from the complexity limit.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void init_deep_space(Propagator& p, double days_since_1950) {
   // The Sun: eccentricity, mean motion (radians a minute), strength, and its
@@ -358,6 +359,8 @@ struct Elements {
 // `el`. The resonance is integrated from the epoch in steps of 720 minutes
 // (Euler-Maclaurin, the report's integrator), then Taylor to `t`; with
 // `steps`, from the step kept nearest `t` on the way, keeping the new ones.
+// The published routine's branches in its order (see init_deep_space).
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void deep_space_secular(const Propagator& p, double t, Elements& el, ResonanceSteps* steps) {
   const double theta = std::fmod(p.gsto + t * kEarthRotation, kTwoPi);
   el.e = el.e + p.dedt * t;
