@@ -37,7 +37,7 @@ std::string_view significant(std::string_view digits) {
 }
 
 // The number the digits spell, or nothing when it is past any catalogue number.
-std::optional<std::uint32_t> catalogue_number(std::string_view digits) {
+std::optional<std::uint32_t> number_of_digits(std::string_view digits) {
   const std::string_view value = significant(digits);
   if (value.size() > 10) {
     return std::nullopt;
@@ -139,7 +139,7 @@ QueryKind classify_query(std::string_view query) {
     return QueryKind::number;
   }
   if (all_digits(query)) {
-    const std::optional<std::uint32_t> number = catalogue_number(query);
+    const std::optional<std::uint32_t> number = number_of_digits(query);
     if (!number || *number > 360) {
       return QueryKind::number;
     }
@@ -256,7 +256,7 @@ LookupResult CatalogIndex::find(std::string_view query) const {
   switch (classify_query(query)) {
     case QueryKind::number: {
       const std::string_view digits = query.starts_with('#') ? query.substr(1) : query;
-      const std::optional<std::uint32_t> number = catalogue_number(digits);
+      const std::optional<std::uint32_t> number = number_of_digits(digits);
       const auto found = number ? std::lower_bound(objects_.begin(), objects_.end(), *number,
                                                    [](const sky::ElementSet* set, std::uint32_t n) {
                                                      return set->norad < n;
