@@ -13,6 +13,7 @@
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/orbit.h"
+#include "dishpoint/suggest.h"
 
 namespace lookangle::dish {
 
@@ -176,6 +177,22 @@ std::vector<const Object*> objects_where(const std::vector<Object>& objects, Mat
   return found;
 }
 
+// "; did you mean ASTRA 2E, ASTRA 2F or ASTRA 2G?": up to three names of
+// the objects whose compared form is a slip or two from the query's; else nothing.
+std::string nearest_names(const std::vector<Object>& objects, const std::string& key) {
+  std::vector<std::string> keys;
+  keys.reserve(objects.size());
+  for (const Object& object : objects) {
+    keys.push_back(name_key(object.current->name));
+  }
+  const std::vector<std::string_view> known(keys.begin(), keys.end());
+  std::vector<std::string> names;
+  for (const std::size_t index : nearest_words(key, known, 3, true)) {
+    names.push_back(shown_name(objects[index].current->name));
+  }
+  return names.empty() ? std::string() : "; did you mean " + alternatives(names) + "?";
+}
+
 }  // namespace
 
 QueryKind classify_query(std::string_view query) {
@@ -244,8 +261,9 @@ LookupResult find_satellite(const Catalog& catalog, std::string_view query, sky:
       return chosen(subject, within);
     }
   }
-  return {nullptr,
-          subject + ": no satellite of that name, number or COSPAR id in the elements loaded"};
+  return {nullptr, subject +
+                       ": no satellite of that name, number or COSPAR id in the elements loaded" +
+                       nearest_names(objects, key)};
 }
 
 std::vector<const sky::ElementSet*> geosynchronous(const Catalog& catalog, sky::Instant time) {
