@@ -39,7 +39,8 @@ std::string_view words_of(const OptionRule& rule) {
 }
 
 bool repeatable(const OptionRule& rule) {
-  return rule.name == OptionName::elements || rule.name == OptionName::obstacle;
+  return rule.name == OptionName::elements || rule.name == OptionName::obstacle ||
+         rule.name == OptionName::also;
 }
 
 // `text` inside single quotes for a POSIX shell, zsh or fish.

@@ -66,7 +66,8 @@ constexpr double kSunPathStep = 300;  // seconds between the points of the Sun's
 constexpr std::string_view kGroundColour = "#8c7b5a";
 constexpr std::string_view kObstacleColour = "#5a4a2a";
 constexpr std::string_view kTrackColour = "#7b1fa2";
-constexpr double kObstacleWidth = 4;  // SVG units
+constexpr double kObstacleWidth = 4;                 // SVG units
+constexpr std::string_view kAlsoColour = "#2ca02c";  // the satellites of --also
 
 // SVG numbers to two decimals.
 std::string number(double value) { return fixed(value, 2); }
@@ -423,6 +424,7 @@ struct Drawn {
   bool ground = false;
   bool obstacles = false;
   bool sun_path = false;
+  bool also = false;        // the satellites of --also
   bool clear = false;       // a satellite in the clear
   bool below_mask = false;  // one below the mask
   bool behind_horizon = false;
@@ -506,6 +508,11 @@ double legend(std::string& svg, double mask, std::string_view mark_colour, const
   }
   if (drawn.below_mask) {
     entries.emplace_back("below the mask", mark(Seen::below_mask));
+  }
+  if (drawn.also) {
+    entries.emplace_back("another feed's satellite", [&svg](double at, double y) {
+      satellite_mark(svg, at + 9, y, Seen::clear, kAlsoColour, kListDotRadius);
+    });
   }
   double x = kLeft;
   double y = kLegendY;
@@ -660,6 +667,35 @@ double key(std::string& svg, double top, const std::vector<std::string>& entries
   return last;
 }
 
+// The satellites of --also, each a small mark labelled with its name and
+// its angle from the main one. Returns whether any is drawn.
+bool also_marks(std::string& svg, const Plot& plot, const Record& record, Labels& labels) {
+  bool drawn = false;
+  for (const AlsoLook& also : record.also) {
+    if (also.look.elevation < 0) {
+      continue;
+    }
+    const double x = also.look.vertical == sky::Vertical::no ? plot.x(also.look.azimuth) : kMiddle;
+    const double y = Plot::y(also.look.elevation);
+    satellite_mark(svg, x, y, also.look.elevation >= record.mask ? Seen::clear : Seen::below_mask,
+                   kAlsoColour, kListDotRadius);
+    labels.mark(x, y, kListDotRadius + 1);
+    drawn = true;
+  }
+  for (const AlsoLook& also : record.also) {
+    if (also.look.elevation < 0) {
+      continue;
+    }
+    const double x = also.look.vertical == sky::Vertical::no ? plot.x(also.look.azimuth) : kMiddle;
+    const double y = Plot::y(also.look.elevation);
+    labels.place(svg, x, y, kListLabelGap,
+                 (also.name ? printable(*also.name) : longitude_text(also.satellite, 2)) + ", " +
+                     fixed(also.feed.separation, 2) + std::string(kDegree),
+                 {}, true);
+  }
+  return drawn;
+}
+
 }  // namespace
 
 std::string sky_chart(const Record& record, std::string_view title) {
@@ -673,6 +709,9 @@ std::string sky_chart(const Record& record, std::string_view title) {
   if (look.vertical == sky::Vertical::no) {
     label += ", azimuth " + azimuth_text(look.azimuth) + degree + ", skew " + skew_text(look.skew) +
              degree;
+  }
+  if (record.face_tilt) {
+    label += ", face tilt " + fixed(*record.face_tilt, 2) + degree;
   }
   if (look.elevation < 0) {
     label += " (below the horizon)";
@@ -719,6 +758,7 @@ std::string sky_chart(const Record& record, std::string_view title) {
     Labels labels;
     labels.mark(x, y, kDotRadius + 3);
     labels.place(svg, x, y, kDotRadius + kLabelGap, name, R"(font-weight="bold")", true);
+    drawn.also = also_marks(svg, plot, record, labels);
   }
   const double end = legend(svg, record.mask, kSatelliteColour, drawn, kDotRadius);
   return page(head, shift, svg, end);

@@ -46,7 +46,7 @@ const std::string kLook =
     "Time:             2026-12-24T12:00:00Z\n"
     "Elevation:        28.36°\n"
     "Azimuth:          155.85° true, 154.61° magnetic (WMM2025 declination 1.25°E)\n"
-    "LNB skew:         -14.88°\n"
+    "LNB skew:         -14.88° (turn the LNB 14.9° anticlockwise, seen from behind the dish)\n"
     "Range:            38751.9 km\n"
     "Delay:            129.26 ms\n";
 

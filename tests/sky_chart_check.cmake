@@ -1,5 +1,5 @@
 # Renders every golden sky chart (the standard output of each golden case
-# whose name starts with "svg-") and one drawn here with DISHPOINT, and for
+# whose name starts with "svg-") and a few drawn here with DISHPOINT, and for
 # each checks, with a real SVG renderer (rsvg-convert) and xmllint:
 #  - that it is well-formed XML;
 #  - that it renders at the size its root element gives;
@@ -28,17 +28,22 @@ if(missing)
 endif()
 file(MAKE_DIRECTORY ${WORK})
 
-# The chart of a look written to a file, as --svg=FILE writes it.
-set(drawn ${WORK}/drawn.svg)
-file(REMOVE ${drawn})
-execute_process(COMMAND ${DISHPOINT} --svg=${drawn} -m 10 19.2E 0:7:12W 51:30N OUTPUT_QUIET
-                RESULT_VARIABLE failed)
-if(failed OR NOT EXISTS ${drawn})
-  message(FATAL_ERROR "dishpoint --svg=${drawn} failed")
-endif()
+# The charts of a few looks written to files, as --svg=FILE writes them.
+set(charts)
+set(look_index 0)
+foreach(look "19.2E;0:7:12W;51:30N;-m;10" "156E;151.2E;33.9S" "101W;75W;85N"
+             "19.2E;0:7:12W;51:30N;--offset=22;--also=13E;--also=28.2E")
+  math(EXPR look_index "${look_index} + 1")
+  set(drawn ${WORK}/drawn-${look_index}.svg)
+  file(REMOVE ${drawn})
+  execute_process(COMMAND ${DISHPOINT} --svg=${drawn} ${look} OUTPUT_QUIET RESULT_VARIABLE failed)
+  if(failed OR NOT EXISTS ${drawn})
+    message(FATAL_ERROR "dishpoint --svg failed for ${look}")
+  endif()
+  list(APPEND charts ${drawn})
+endforeach()
 
 file(GLOB cases LIST_DIRECTORIES true ${GOLDEN}/svg-*)
-set(charts ${drawn})
 foreach(case ${cases})
   file(READ ${case}/stdout start LIMIT 5)
   if(start MATCHES "^<\\?xml")
