@@ -156,15 +156,26 @@ std::string zsh_script() {
     std::string spec;
     if (rule.short_name != '\0') {
       const std::string short_name = std::string("-") + rule.short_name;
-      const std::string exclusion =
-          repeatable(rule) ? "*" : "(" + short_name + " " + long_name + ")";
-      const std::string value_mark = kind == Values::none ? "" : "+";
-      const std::string long_mark = kind == Values::none ? "" : "=";
-      spec = single_quoted(exclusion) + "{" + short_name + value_mark + "," + long_name +
-             long_mark + "}" + single_quoted(help);
+      std::string exclusion = "*";
+      if (!repeatable(rule)) {
+        exclusion = "(" + short_name;
+        exclusion += " ";
+        exclusion += long_name;
+        exclusion += ")";
+      }
+      spec = single_quoted(exclusion);
+      spec += "{" + short_name;
+      spec += kind == Values::none ? "" : "+";
+      spec += ",";
+      spec += long_name;
+      spec += kind == Values::none ? "" : "=";
+      spec += "}";
+      spec += single_quoted(help);
     } else {
-      spec = single_quoted((repeatable(rule) ? "*" : "") + long_name +
-                           (kind == Values::none ? "" : "=") + help);
+      std::string names = repeatable(rule) ? "*" : "";
+      names += long_name;
+      names += kind == Values::none ? "" : "=";
+      spec = single_quoted(names + help);
     }
     script += "  " + spec + " \\\n";
   }

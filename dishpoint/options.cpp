@@ -338,6 +338,7 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
 // known one, else nothing.
 std::string suggestion(std::string_view name) {
   std::vector<std::string_view> known;
+  known.reserve(kOptions.size());
   for (const auto& rule : kOptions) {
     known.push_back(rule.long_name);
   }
@@ -508,8 +509,9 @@ std::string idle_option(const Options& options) {
     for (const OptionName name : {OptionName::sun_outage, OptionName::sun_bearing,
                                   OptionName::track, OptionName::obstacle}) {
       if (given(name)) {
-        const auto rule = std::find_if(kOptions.begin(), kOptions.end(),
-                                       [name](const OptionRule& r) { return r.name == name; });
+        const auto* const rule =
+            std::find_if(kOptions.begin(), kOptions.end(),
+                         [name](const OptionRule& r) { return r.name == name; });
         return "--" + std::string(rule->long_name) +
                " is not shown in --list's table: use --format=json or --format=csv with it";
       }

@@ -129,6 +129,15 @@ std::string colour(std::string_view attribute, std::string_view value) {
 
 std::string size_attribute(double size) { return "font-size=\"" + number(size) + "\""; }
 
+// The bytes of the first `most` characters of `word` (at least one).
+std::size_t first_characters(std::string_view word, std::size_t most) {
+  std::size_t bytes = 0;
+  for (std::size_t taken = 0; taken < most && bytes < word.size(); ++taken) {
+    bytes += std::max<std::size_t>(1, utf8_length(word, bytes));
+  }
+  return bytes;
+}
+
 // `words` broken at blanks into lines of at most `width` at `size`; a word
 // longer than a line is broken between its characters.
 std::vector<std::string> wrapped(std::string_view words, double size, double width) {
@@ -136,13 +145,6 @@ std::vector<std::string> wrapped(std::string_view words, double size, double wid
   std::vector<std::string> lines;
   std::string current;
   std::size_t current_count = 0;
-  const auto flush = [&] {
-    if (!current.empty()) {
-      lines.push_back(current);
-    }
-    current.clear();
-    current_count = 0;
-  };
   std::size_t at = 0;
   while (at < words.size()) {
     if (words[at] == ' ') {
@@ -157,26 +159,25 @@ std::vector<std::string> wrapped(std::string_view words, double size, double wid
       const auto count = static_cast<std::size_t>(characters(word));
       const std::size_t needed = current.empty() ? count : current_count + 1 + count;
       if (needed <= most) {
-        if (!current.empty()) {
-          current += ' ';
-        }
+        current += current.empty() ? "" : " ";
         current += word;
         current_count = needed;
         word = {};
       } else if (!current.empty()) {
-        flush();
+        lines.push_back(current);
+        current.clear();
+        current_count = 0;
       } else {
         // A word longer than the line: as many characters as fit.
-        std::size_t bytes = 0;
-        for (std::size_t taken = 0; taken < most && bytes < word.size(); ++taken) {
-          bytes += std::max<std::size_t>(1, utf8_length(word, bytes));
-        }
+        const std::size_t bytes = first_characters(word, most);
         lines.emplace_back(word.substr(0, bytes));
         word.remove_prefix(bytes);
       }
     }
   }
-  flush();
+  if (!current.empty()) {
+    lines.push_back(current);
+  }
   return lines;
 }
 
@@ -625,7 +626,7 @@ std::string page(const std::string& head, double shift, const std::string& body,
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += R"(<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width=")" + number(kWidth) +
          "\" height=\"" + number(height) + "\" viewBox=\"0 0 " + number(kWidth) + " " +
-         number(height) + "\" font-family=\"sans-serif\" " + size_attribute(kFontSize) + ">\n";
+         number(height) + R"(" font-family="sans-serif" )" + size_attribute(kFontSize) + ">\n";
   svg +=
       "<rect width=\"" + number(kWidth) + "\" height=\"" + number(height) + "\" fill=\"white\"/>\n";
   svg += head;
@@ -654,7 +655,8 @@ double key(std::string& svg, double top, const std::vector<std::string>& entries
   text(svg, kLeft, first, "start", "Key to the numbers:", R"(font-weight="bold")");
   double last = first;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const double x = kLeft + static_cast<double>(i / rows) * column;
+    const std::size_t in_column = i / rows;  // the entry's column, from 0
+    const double x = kLeft + static_cast<double>(in_column) * column;
     const double y = first + static_cast<double>(i % rows + 1) * kKeyRow;
     // An entry wider than the page is cut to fit, with an ellipsis.
     std::string shown = entries[i];

@@ -54,7 +54,8 @@ std::vector<std::size_t> nearest_words(std::string_view word,
   }
   std::sort(found.begin(), found.end());
   std::vector<std::size_t> words;
-  for (const auto& [away, index] : found) {
+  for (const auto& each : found) {
+    const std::size_t index = each.second;
     if (words.size() == most) {
       break;
     }
