@@ -45,10 +45,11 @@ constexpr double kKeyRow = 16;        // between the key's lines
 constexpr double kFontSize = 12;
 constexpr double kHeadingSize = 14;
 constexpr double kTitleSize = 16;
-// The advance of a character, in ems, for the layout: about the widest
-// average of a sans-serif face's capitals and digits (DejaVu Sans: 0.68),
-// so that text laid out to fit does fit.
-constexpr double kEm = 0.72;
+// The advance of a character, in ems, for the layout: a little more than
+// a common sans-serif face gives it (DejaVu Sans, Liberation Sans, Arial),
+// bold included, so that text laid out to fit does fit.
+constexpr double kEm = 0.72;    // a character of no class below
+constexpr double kBold = 1.12;  // bold text is this much wider
 constexpr double kDotRadius = 6;
 constexpr double kLabelGap = 4;      // from the chosen satellite's halo to its label
 constexpr double kListLabelGap = 6;  // from a mark's centre in --list to its label
@@ -72,13 +73,44 @@ constexpr std::string_view kAlsoColour = "#2ca02c";  // the satellites of --also
 // SVG numbers to two decimals.
 std::string number(double value) { return fixed(value, 2); }
 
-// The characters of UTF-8 text (each byte of an ill-formed sequence one).
-double characters(std::string_view words) {
-  return static_cast<double>(utf8_column(words, words.size()) - 1);
+// The advance of the character starting at `words[at]`, in ems, and its
+// length in bytes (each byte of an ill-formed sequence one character).
+std::pair<double, std::size_t> advance(std::string_view words, std::size_t at) {
+  const std::size_t length = std::max<std::size_t>(1, utf8_length(words, at));
+  if (length > 1) {
+    return {0.8, length};  // a degree sign, a letter with a mark, a symbol
+  }
+  const char c = words[at];
+  constexpr std::string_view kNarrow = " .,:;'|!iljI()[]-";  // DejaVu: 0.28 to 0.39
+  constexpr std::string_view kWide = "mwMW@%";               // 0.82 to 1.0
+  if (kNarrow.find(c) != std::string_view::npos) {
+    return {0.42, 1};
+  }
+  if (kWide.find(c) != std::string_view::npos) {
+    return {1.05, 1};
+  }
+  if (c >= 'a' && c <= 'z') {
+    return {0.66, 1};  // 0.52 to 0.63
+  }
+  if (c >= '0' && c <= '9') {
+    return {0.68, 1};  // 0.64
+  }
+  return {kEm + 0.06, 1};  // capitals, 0.6 to 0.78, and the rest
+}
+
+// The width of `words` in ems.
+double ems(std::string_view words) {
+  double width = 0;
+  for (std::size_t at = 0; at < words.size();) {
+    const auto [em, length] = advance(words, at);
+    width += em;
+    at += length;
+  }
+  return width;
 }
 
 // The width text of `size` units takes, about and at most.
-double text_width(std::string_view words, double size) { return characters(words) * kEm * size; }
+double text_width(std::string_view words, double size) { return ems(words) * size; }
 
 void line(std::string& svg, double x1, double y1, double x2, double y2, std::string_view style) {
   svg += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1);
@@ -129,11 +161,18 @@ std::string colour(std::string_view attribute, std::string_view value) {
 
 std::string size_attribute(double size) { return "font-size=\"" + number(size) + "\""; }
 
-// The bytes of the first `most` characters of `word` (at least one).
-std::size_t first_characters(std::string_view word, std::size_t most) {
+// The bytes of the longest start of `word` no wider than `most` ems (at
+// least one character).
+std::size_t first_characters(std::string_view word, double most) {
   std::size_t bytes = 0;
-  for (std::size_t taken = 0; taken < most && bytes < word.size(); ++taken) {
-    bytes += std::max<std::size_t>(1, utf8_length(word, bytes));
+  double width = 0;
+  while (bytes < word.size()) {
+    const auto [em, length] = advance(word, bytes);
+    if (bytes > 0 && width + em > most) {
+      break;
+    }
+    width += em;
+    bytes += length;
   }
   return bytes;
 }
@@ -141,10 +180,11 @@ std::size_t first_characters(std::string_view word, std::size_t most) {
 // `words` broken at blanks into lines of at most `width` at `size`; a word
 // longer than a line is broken between its characters.
 std::vector<std::string> wrapped(std::string_view words, double size, double width) {
-  const auto most = static_cast<std::size_t>(std::max(1.0, std::floor(width / (kEm * size))));
+  const double most = width / size;  // ems
+  const double blank = ems(" ");
   std::vector<std::string> lines;
   std::string current;
-  std::size_t current_count = 0;
+  double current_width = 0;
   std::size_t at = 0;
   while (at < words.size()) {
     if (words[at] == ' ') {
@@ -156,17 +196,16 @@ std::vector<std::string> wrapped(std::string_view words, double size, double wid
     std::string_view word = words.substr(at, end - at);
     at = end;
     while (!word.empty()) {
-      const auto count = static_cast<std::size_t>(characters(word));
-      const std::size_t needed = current.empty() ? count : current_count + 1 + count;
+      const double needed = current.empty() ? ems(word) : current_width + blank + ems(word);
       if (needed <= most) {
         current += current.empty() ? "" : " ";
         current += word;
-        current_count = needed;
+        current_width = needed;
         word = {};
       } else if (!current.empty()) {
         lines.push_back(current);
         current.clear();
-        current_count = 0;
+        current_width = 0;
       } else {
         // A word longer than the line: as many characters as fit.
         const std::size_t bytes = first_characters(word, most);
@@ -275,7 +314,10 @@ class Labels {
   // Always inside the plot. Returns false when no place is free.
   bool place(std::string& svg, double x, double y, double gap, const std::string& words,
              std::string_view extra, bool far) {
-    const double width = text_width(words, kFontSize);
+    // Bold text measured as wider text of the same height.
+    const double measure =
+        extra.find("bold") == std::string_view::npos ? kFontSize : kFontSize * kBold;
+    const double width = text_width(words, measure);
     const int rings = far ? 12 : 1;
     for (int ring = 0; ring < rings; ++ring) {
       const double reach = gap + ring * kFontSize;
@@ -293,7 +335,8 @@ class Labels {
       for (std::size_t spot = 0; spot < (far ? spots.size() : 4); ++spot) {
         const double baseline = spots[spot].second;
         const double x0 = std::clamp(spots[spot].first, kLeft + 1, kRight - 1 - width);
-        const Box box = text_box(x0, baseline, words, kFontSize);
+        Box box = text_box(x0, baseline, words, kFontSize);
+        box.x1 = x0 + width;
         if (box.y0 < kTop || box.y1 > kBottom) {
           continue;
         }
@@ -329,7 +372,7 @@ double header(std::string& svg, std::string_view title, const sky::Site& site,
   };
   std::vector<Line> lines;
   const double width = kWidth - 2 * kMargin;
-  for (auto& words : wrapped(printable(title), kTitleSize, width)) {
+  for (auto& words : wrapped(printable(title), kTitleSize * kBold, width)) {
     lines.push_back({std::move(words), kTitleSize, R"(font-weight="bold")"});
   }
   for (auto& words : wrapped("Sky from " + site_text(site), kHeadingSize, width)) {
