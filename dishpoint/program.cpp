@@ -16,6 +16,7 @@
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
 #include "dishpoint/catalog.h"
+#include "dishpoint/completions.h"
 #include "dishpoint/formats.h"
 #include "dishpoint/options.h"
 #include "dishpoint/rotator.h"
@@ -350,17 +351,66 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
   return elements.at(*found.set, time, options.max_age);
 }
 
+// "-" names standard input, as with Unix tools.
+bool is_standard_input(const std::string& file) { return file == "-"; }
+
+// The file as messages name it.
+std::string shown_file(const std::string& file) {
+  return is_standard_input(file) ? "standard input" : file;
+}
+
+// Reads the whole file, or standard input for "-", into `text`. Returns 0,
+// or the errno of the failure.
+int read_named(Console& console, const std::string& file, std::string& text) {
+  if (!is_standard_input(file)) {
+    return console.read_file(file, text);
+  }
+  text.clear();
+  constexpr std::size_t kBlock = 65536;
+  for (;;) {
+    const std::size_t size = text.size();
+    text.resize(size + kBlock);
+    const std::ptrdiff_t got = console.read_input(text.data() + size, kBlock);
+    text.resize(size + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
+    if (got <= 0) {
+      return got < 0 ? static_cast<int>(-got) : 0;
+    }
+  }
+}
+
+// Standard input read at most once: by --batch, or by one "-" of
+// --elements and --horizon. The usage error, if any.
+std::string standard_input_once(const Options& options) {
+  std::vector<std::string> readers;
+  if (options.batch) {
+    readers.emplace_back("--batch");
+  }
+  for (const std::string& file : options.elements) {
+    if (is_standard_input(file)) {
+      readers.emplace_back("--elements=-");
+    }
+  }
+  if (options.horizon && is_standard_input(*options.horizon)) {
+    readers.emplace_back("--horizon=-");
+  }
+  if (readers.size() < 2) {
+    return {};
+  }
+  return "standard input can be read once: " + readers[0] + " and " + readers[1] +
+         " both ask for it (give one of them a file)";
+}
+
 // Reads a horizon profile into `points`; a file that cannot be read, or with
 // any bad line (each named), is a usage error, returned.
 std::string load_horizon(Console& console, Output& output, const std::string& file,
                          std::vector<sky::HorizonPoint>& points) {
   std::string text;
-  if (const int error = console.read_file(file, text)) {
-    return "cannot read the horizon " + quoted(file) + ": " + error_text(error);
+  if (const int error = read_named(console, file, text)) {
+    return "cannot read the horizon " + quoted(shown_file(file)) + ": " + error_text(error);
   }
   sky::HorizonFile read = sky::read_horizon(text);
   for (const auto& [line, what] : read.problems) {
-    output.message(printable(file) + ":" + std::to_string(line) + ": " + what);
+    output.message(printable(shown_file(file)) + ":" + std::to_string(line) + ": " + what);
   }
   if (!read.refused.empty()) {
     return "horizon " + quoted(file) +
@@ -416,15 +466,16 @@ std::string load_elements(Console& console, Output& output, const std::vector<st
                           Elements& elements) {
   for (const std::string& file : files) {
     std::string text;
-    if (const int error = console.read_file(file, text)) {
-      return "cannot read elements " + quoted(file) + ": " + error_text(error);
+    if (const int error = read_named(console, file, text)) {
+      return "cannot read elements " + quoted(shown_file(file)) + ": " + error_text(error);
     }
-    sky::ElementFile read = sky::read_elements(text, file);
+    sky::ElementFile read = sky::read_elements(text, shown_file(file));
     if (!read.refused.empty()) {
-      return "elements " + quoted(file) + ": " + read.refused;
+      return "elements " + quoted(shown_file(file)) + ": " + read.refused;
     }
     for (const auto& problem : read.problems) {
-      output.message(printable(file) + ":" + std::to_string(problem.line) + ": " + problem.what);
+      output.message(printable(shown_file(file)) + ":" + std::to_string(problem.line) + ": " +
+                     problem.what);
     }
     elements.add(std::move(read.sets));
   }
@@ -688,7 +739,8 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
                    [](const Record& a, const Record& b) { return a.satellite < b.satellite; });
   int status = 0;
   if (options.svg) {
-    const std::string chart = list_chart(site, plan.settings.mask, records);
+    const std::string chart =
+        list_chart(site, plan.settings.mask, records, options.title.value_or(""));
     if (*options.svg == "-") {
       output.out(chart);
       return output.finish(0);
@@ -758,12 +810,13 @@ int run_look(Console& console, Output& output, const Plan& plan, const Options& 
     return run_rotator(console, output, options, record);
   }
   if (options.svg && *options.svg == "-") {
-    output.out(sky_chart(record));
+    output.out(sky_chart(record, options.title.value_or("")));
     return output.finish(0);
   }
   int status = 0;
   if (options.svg) {
-    if (const int error = console.write_file(*options.svg, sky_chart(record))) {
+    if (const int error =
+            console.write_file(*options.svg, sky_chart(record, options.title.value_or("")))) {
       output.message("cannot write " + quoted(*options.svg) + ": " + error_text(error));
       status = 1;
     }
@@ -849,6 +902,16 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     output.out(options.help ? help_text() : version_text());
     return output.finish(0);
   }
+  if (options.completions) {
+    output.out(completion_script(*options.completions));
+    return output.finish(0);
+  }
+  if (std::string error = idle_option(options); !error.empty()) {
+    return usage_error(output, error);
+  }
+  if (std::string error = standard_input_once(options); !error.empty()) {
+    return usage_error(output, error);
+  }
   Plan plan{};
   if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
     return usage_error(output, error);
@@ -863,6 +926,11 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   elements.cover(span_of(plan.settings));
   if (std::string error = load_elements(console, output, files, elements); !error.empty()) {
     return usage_error(output, error);
+  }
+  if (elements.empty() && was_given(options, OptionName::max_age)) {
+    return usage_error(output,
+                       "--max-age limits the age of elements, and none are loaded: give "
+                       "--elements or set DISHPOINT_ELEMENTS, or leave --max-age out");
   }
   std::vector<sky::HorizonPoint> horizon;
   HorizonArcs horizon_arcs;
