@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <system_error>
+#include <utility>
 
 #include "common/decimal.h"
 #include "common/number_text.h"
@@ -148,10 +149,11 @@ std::string apply_duration(Options& options, const OptionRule& rule, std::string
 }
 
 std::string apply_rotctld(Options& options, std::string_view value, const std::string& label) {
-  if (const RotatorAddress address = parse_rotator_address(value); !address.error.empty()) {
+  RotatorAddress address = parse_rotator_address(value);
+  if (!address.error.empty()) {
     return label + address.error;
   }
-  options.rotctld = std::string(value);
+  options.rotctld = std::move(address);
   return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include "dishpoint/angles.h"
 #include "dishpoint/mount.h"
+#include "dishpoint/rotator.h"
 #include "sky/obstacle.h"
 #include "sky/time.h"
 
@@ -39,9 +40,9 @@ struct Options {
   std::vector<std::string> also;    // --also, as given, in order
   bool sun_outage = false;
   bool sun_bearing = false;
-  std::optional<double> track_s;       // --track, seconds
-  double step_s = 600;                 // --step, seconds
-  std::optional<std::string> rotctld;  // HOST:PORT
+  std::optional<double> track_s;          // --track, seconds
+  double step_s = 600;                    // --step, seconds
+  std::optional<RotatorAddress> rotctld;  // HOST:PORT, read
   std::vector<sky::Obstacle> obstacles;
   std::optional<std::string> horizon;  // a horizon profile's file
   std::optional<Format> format;        // by default text for one look, csv for a batch

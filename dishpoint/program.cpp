@@ -646,6 +646,19 @@ int run_batch(Console& console, Output& output, const Plan& plan, const Options&
   return output.finish(bad ? 1 : 0);
 }
 
+// The observer from the environment, ICBM_LONG and ICBM_LAT.
+SiteValue environment_site(Console& console, const Options& options) {
+  const char* longitude = console.environment("ICBM_LONG");
+  const char* latitude = console.environment("ICBM_LAT");
+  if (longitude == nullptr || latitude == nullptr) {
+    return {{},
+            std::string("no observer position: give LONGITUDE and LATITUDE, or set ICBM_LONG and "
+                        "ICBM_LAT (") +
+                (longitude == nullptr ? "ICBM_LONG" : "ICBM_LAT") + " is not set)"};
+  }
+  return read_site(longitude, latitude, "ICBM_LONG", "ICBM_LAT", options);
+}
+
 // The observer of one look: the operands, or the environment when only the
 // satellite is given.
 SiteValue operand_site(Console& console, const Options& options) {
@@ -668,15 +681,7 @@ SiteValue operand_site(Console& console, const Options& options) {
   if (operands.size() == 3) {
     return read_site(operands[1], operands[2], "observer longitude", "observer latitude", options);
   }
-  const char* longitude = console.environment("ICBM_LONG");
-  const char* latitude = console.environment("ICBM_LAT");
-  if (longitude == nullptr || latitude == nullptr) {
-    return {{},
-            std::string("no observer position: give LONGITUDE and LATITUDE, or set ICBM_LONG and "
-                        "ICBM_LAT (") +
-                (longitude == nullptr ? "ICBM_LONG" : "ICBM_LAT") + " is not set)"};
-  }
-  return read_site(longitude, latitude, "ICBM_LONG", "ICBM_LAT", options);
+  return environment_site(console, options);
 }
 
 // The observer of --list: LONGITUDE LATITUDE, or the environment.
@@ -701,9 +706,7 @@ SiteValue list_site(Console& console, const Options& options) {
   if (operands.size() == 2) {
     return read_site(operands[0], operands[1], "observer longitude", "observer latitude", options);
   }
-  Options environment_only = options;
-  environment_only.operands = {"0"};
-  return operand_site(console, environment_only);
+  return environment_site(console, options);
 }
 
 // Every geosynchronous object of the elements, west to east.
@@ -764,7 +767,7 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
 // Drives the rotator along the record's track, in real time: each position
 // as the rotator takes it, on standard output.
 int run_rotator(Console& console, Output& output, const Options& options, const Record& record) {
-  const std::string& address = *options.rotctld;
+  const RotatorAddress& where = *options.rotctld;
   const TrackLooks& track = *record.track;
   // Never below the mask or the horizon profile: said once, before the run.
   if (std::all_of(track.below.begin(), track.below.end(),
@@ -773,10 +776,9 @@ int run_rotator(Console& console, Output& output, const Options& options, const 
                    ", all along the track: no position for the rotator");
     return output.finish(1);
   }
-  const RotatorAddress where = parse_rotator_address(address);
   std::unique_ptr<Link> link;
   if (const int error = console.connect_tcp(where.host, where.port, kRotatorTimeoutMs, link)) {
-    output.message("cannot reach the rotator at " + quoted(address) + ": " +
+    output.message("cannot reach the rotator at " + quoted(where.given) + ": " +
                    link_error_text(error));
     return output.finish(1);
   }

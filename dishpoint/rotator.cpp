@@ -121,6 +121,7 @@ RotatorIo rotator_io(Console& console, Link& link) {
 
 RotatorAddress parse_rotator_address(std::string_view text) {
   RotatorAddress address;
+  address.given = std::string(text);
   const auto colon = text.rfind(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size() ||
       text.substr(colon + 1).find_first_not_of("0123456789") != std::string_view::npos) {

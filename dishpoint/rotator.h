@@ -21,7 +21,8 @@ inline constexpr int kRotatorTimeoutMs = 5000;
 // a number of 1 to 65535. `error` is empty on success, else says what is
 // wrong ("port 0 is outside 1 to 65535").
 struct RotatorAddress {
-  std::string host;  // without the brackets
+  std::string given;  // as written, for messages
+  std::string host;   // without the brackets
   std::string port;
   std::string error;
 };
