@@ -239,33 +239,9 @@ class Elements {
                     const std::optional<double>& max_age) {
     const std::string who =
         printable(set.name.empty() ? "unnamed" : set.name) + " (" + std::to_string(set.norad) + ")";
-    const double age = sky::days_between(set.epoch, time);
-    if (max_age && std::fabs(age) > *max_age) {
-      return {std::nullopt,
-              "elements of " + who + " are " + beyond(std::fabs(age), *max_age, 1) + " days from " +
-                  sky::format_time(time) + " (more than --max-age=" + shortest_text(*max_age) + ")",
-              1, true};
-    }
     std::optional<StationKeeping> keeping;
-    if (max_age) {
-      StationKeeping window{set.epoch, *max_age, mean_longitude_at_epoch(set)};
-      window.earlier = window.kept(span_.first);
-      window.later = window.kept(span_.last);
-      const bool after = window.later;
-      if (window.earlier || after) {
-        if (classify_orbit(set.mean_motion, set.inclination) != SatelliteClass::stationary) {
-          return {std::nullopt,
-                  "elements of " + who + " cover " + sky::format_time(window.from()) + " to " +
-                      sky::format_time(window.to()) + " (--max-age=" + shortest_text(*max_age) +
-                      "), and the run looks " +
-                      (after ? "as late as " + sky::format_time(span_.last) + " (" + span_.last_what
-                             : "as early as " + sky::format_time(span_.first) + " (" +
-                                   span_.first_what) +
-                      "): give elements nearer that time, or --max-age=none",
-                  1, true};
-        }
-        keeping = window;
-      }
+    if (std::string error = held_to_age(set, time, max_age, who, keeping); !error.empty()) {
+      return {std::nullopt, std::move(error), 1, true};
     }
     auto found = propagators_.find(&set);
     if (found == propagators_.end()) {
@@ -302,6 +278,38 @@ class Elements {
       return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : motion->at_time;
     };
     return {Satellite{where.figures.longitude, position, where.figures, keeping}, {}, 0};
+  }
+
+  // `set` held to `max_age` at `time` and at every instant of the span:
+  // the refusal, or "" with `keeping` set where a stationary satellite
+  // takes its slot beyond the limit. `who` names the set in the messages.
+  std::string held_to_age(const sky::ElementSet& set, sky::Instant time,
+                          const std::optional<double>& max_age, const std::string& who,
+                          std::optional<StationKeeping>& keeping) const {
+    const double age = sky::days_between(set.epoch, time);
+    if (max_age && std::fabs(age) > *max_age) {
+      return "elements of " + who + " are " + beyond(std::fabs(age), *max_age, 1) + " days from " +
+             sky::format_time(time) + " (more than --max-age=" + shortest_text(*max_age) + ")";
+    }
+    if (max_age) {
+      StationKeeping window{set.epoch, *max_age, mean_longitude_at_epoch(set)};
+      window.earlier = window.kept(span_.first);
+      window.later = window.kept(span_.last);
+      const bool after = window.later;
+      if (window.earlier || after) {
+        if (classify_orbit(set.mean_motion, set.inclination) != SatelliteClass::stationary) {
+          return "elements of " + who + " cover " + sky::format_time(window.from()) + " to " +
+                 sky::format_time(window.to()) + " (--max-age=" + shortest_text(*max_age) +
+                 "), and the run looks " +
+                 (after
+                      ? "as late as " + sky::format_time(span_.last) + " (" + span_.last_what
+                      : "as early as " + sky::format_time(span_.first) + " (" + span_.first_what) +
+                 "): give elements nearer that time, or --max-age=none";
+        }
+        keeping = window;
+      }
+    }
+    return {};
   }
 
  private:
