@@ -17,8 +17,8 @@ struct HttpRequest {
   // A PEM file of certificate authorities trusted instead of the system's
   // (a proxy's own authority); empty: the system's.
   std::string ca_file;
-  int connect_timeout_s = 30;  // to have the connection, TLS included
-  int idle_timeout_s = 60;     // without a byte received, once connected
+  int connect_timeout_s = 30;   // to have the connection, TLS included
+  int idle_timeout_s = 60;      // without a byte received, once connected
   std::uint64_t max_bytes = 0;  // the body's most, decoded; past it the transfer ends
   // Called as the body comes: the bytes so far and the whole length, 0 when
   // the server did not say.

@@ -201,8 +201,7 @@ void text_satellite(std::string& out, const Record& record) {
            hemisphere(orbit.latitude, 4, 'N', 'S') + ", " + fixed(orbit.radius_km, 1) +
            " km from the Earth's centre\n";
     out += "Elements:         " + cache_text(orbit) + "epoch " + sky::format_time(orbit.epoch) +
-           ", " +
-           fixed(std::fabs(orbit.age_days), 1) +
+           ", " + fixed(std::fabs(orbit.age_days), 1) +
            (orbit.age_days < 0 ? " days after the look" : " days old") + "; inclination " +
            fixed(orbit.inclination, 2) + degree + ", drift " + skew_text(orbit.drift) + degree +
            "/day\n";

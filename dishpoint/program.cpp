@@ -268,8 +268,8 @@ void defer_cache(Console& console, Output& output, Elements& elements) {
     }
     if (const int error = console.read_file(paths->elements, text)) {
       return error == ENOENT ? std::string()
-                             : "cannot read the cached elements " + quoted(paths->elements) +
-                                   ": " + error_text(error) + " (run dishpoint --update)";
+                             : "cannot read the cached elements " + quoted(paths->elements) + ": " +
+                                   error_text(error) + " (run dishpoint --update)";
     }
     sky::ElementFile read = sky::read_elements(text, paths->elements);
     if (!read.refused.empty()) {
@@ -540,9 +540,10 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
   if (plan.layout.format == Format::text) {
     if (!records.empty() && records.front().orbit->from_cache) {
       const OrbitFigures& orbit = *records.front().orbit;
-      output.out("Elements: cache, fetched " +
-                 (orbit.fetched ? ago_text(orbit.fetched_age_s) : std::string("at a time unknown")) +
-                 "\n");
+      output.out(
+          "Elements: cache, fetched " +
+          (orbit.fetched ? ago_text(orbit.fetched_age_s) : std::string("at a time unknown")) +
+          "\n");
     }
     output.out(format_list_text(records));
   } else {

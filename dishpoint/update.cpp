@@ -154,9 +154,9 @@ std::string check_source(std::string_view url) {
     return "not an https:// URL";
   }
   const std::string host = url_host(url);
-  const bool loopback = host == "localhost" || host == "[::1]" ||
-                        (host.starts_with("127.") &&
-                         host.find_first_not_of("0123456789.") == std::string::npos);
+  const bool loopback =
+      host == "localhost" || host == "[::1]" ||
+      (host.starts_with("127.") && host.find_first_not_of("0123456789.") == std::string::npos);
   return loopback ? ""
                   : "a plain http:// URL is taken for a loopback address only (127.0.0.1, "
                     "[::1]): give the https:// one";
@@ -355,8 +355,10 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
   }
   const std::string client = console.http_client();
   if (client.empty()) {
-    output.message("this build of dishpoint has no HTTP client and cannot download elements: "
-                   "fetch them with another tool, such as");
+    output.message(
+        "this build of dishpoint has no HTTP client (or the system lacks the "
+        "libcurl it loads: Debian's libcurl4) and cannot download elements: fetch "
+        "them with another tool, such as");
     output.raw_message("  curl -o geo.json '" + source + "'");
     output.raw_message("and give the file with --elements=geo.json or DISHPOINT_ELEMENTS.");
     return output.finish(1);
@@ -421,9 +423,9 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
       what += ": " + line;
     }
     output.message(what);
-    output.message("no retry" + kept +
-                   (response.status / 100 == 3 ? " (check the new address and give it with --source)"
-                                               : ""));
+    output.message(
+        "no retry" + kept +
+        (response.status / 100 == 3 ? " (check the new address and give it with --source)" : ""));
     return output.finish(1);
   }
 
@@ -455,9 +457,9 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
   const std::size_t sets = read.sets.size();
   output.out(std::to_string(sets) + (sets == 1 ? " set" : " sets") + ", fetched from " +
              url_host(source) + " into " + printable(paths->elements) +
-             (read.problems.empty() ? ""
-                                    : " (" + std::to_string(read.problems.size()) +
-                                          " bad entries skipped)") +
+             (read.problems.empty()
+                  ? ""
+                  : " (" + std::to_string(read.problems.size()) + " bad entries skipped)") +
              ".\n");
   return output.finish(0);
 }

@@ -44,9 +44,9 @@ std::optional<CachePaths> cache_paths(const char* xdg_cache_home, const char* ho
 
 // What the cache remembers of the last request.
 struct FetchRecord {
-  std::string source;  // the URL asked
-  double fetched = 0;  // when the elements were downloaded, Unix seconds
-  double checked = 0;  // when the service was last asked (a 304 too), Unix seconds
+  std::string source;         // the URL asked
+  double fetched = 0;         // when the elements were downloaded, Unix seconds
+  double checked = 0;         // when the service was last asked (a 304 too), Unix seconds
   std::string last_modified;  // the answer's headers, for the next conditional request
   std::string etag;
 };

@@ -1,5 +1,10 @@
-// The HTTP client of Unix builds: libcurl, as the system has it.
+// The HTTP client of Unix builds: libcurl, as the system has it, loaded
+// only when a download is asked for. Linked in, libcurl and the TLS
+// libraries under it would cost every run of the programs some twelve
+// million instructions at start, fifty times a look's own.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +23,56 @@ struct Transfer {
   HttpResponse* response;
   bool too_large = false;
 };
+
+// The functions of libcurl that a download uses.
+struct Curl {
+  CURLcode (*global_init)(long);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_perform)(CURL*);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  void (*easy_cleanup)(CURL*);
+  const char* (*easy_strerror)(CURLcode);
+  curl_slist* (*slist_append)(curl_slist*, const char*);
+  void (*slist_free_all)(curl_slist*);
+  curl_version_info_data* (*version_info)(CURLversion);
+};
+
+template <typename Function>
+bool bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+// libcurl, loaded and started on first use; null when the system has none.
+const Curl* curl_library() {
+  static const Curl* const loaded = []() -> const Curl* {
+    // The OpenSSL flavour, the GnuTLS one (the same interface), macOS's.
+    void* library = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.4.dylib"}) {
+      library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+      if (library != nullptr) {
+        break;
+      }
+    }
+    static Curl curl{};
+    if (library == nullptr || !bind(library, "curl_global_init", curl.global_init) ||
+        !bind(library, "curl_easy_init", curl.easy_init) ||
+        !bind(library, "curl_easy_setopt", curl.easy_setopt) ||
+        !bind(library, "curl_easy_perform", curl.easy_perform) ||
+        !bind(library, "curl_easy_getinfo", curl.easy_getinfo) ||
+        !bind(library, "curl_easy_cleanup", curl.easy_cleanup) ||
+        !bind(library, "curl_easy_strerror", curl.easy_strerror) ||
+        !bind(library, "curl_slist_append", curl.slist_append) ||
+        !bind(library, "curl_slist_free_all", curl.slist_free_all) ||
+        !bind(library, "curl_version_info", curl.version_info) ||
+        curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      return nullptr;
+    }
+    return &curl;
+  }();
+  return loaded;
+}
 
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -130,13 +185,22 @@ HttpFailure failure_of(CURLcode code, bool too_large) {
 
 }  // namespace
 
-std::string http_client() { return std::string("libcurl/") + curl_version_info(CURLVERSION_NOW)->version; }
+std::string http_client() {
+  const Curl* curl = curl_library();
+  return curl == nullptr ? std::string()
+                         : std::string("libcurl/") + curl->version_info(CURLVERSION_NOW)->version;
+}
 
 void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
   response = {};
   try {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    CURL* curl = ready ? curl_easy_init() : nullptr;
+    const Curl* library = curl_library();
+    if (library == nullptr) {
+      response.failure = HttpFailure::no_client;
+      return;
+    }
+    const Curl& lib = *library;
+    CURL* curl = lib.easy_init();
     if (curl == nullptr) {
       response.failure = HttpFailure::other;
       response.detail = "libcurl cannot start";
@@ -144,59 +208,59 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
     }
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.headers) {
-      headers = curl_slist_append(headers, (name + ": " + value).c_str());
+      headers = lib.slist_append(headers, (name + ": " + value).c_str());
     }
     Transfer transfer{&request, &response};
     std::string error(CURL_ERROR_SIZE, '\0');
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
 #endif
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error.data());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error.data());
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request.ca_file.empty()) {
-      curl_easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
+      lib.easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, request.user_agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connect_timeout_s));
+    lib.easy_setopt(curl, CURLOPT_USERAGENT, request.user_agent.c_str());
+    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connect_timeout_s));
     // Under a byte a second for the whole idle time: nothing came.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.idle_timeout_s));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode code = curl_easy_perform(curl);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.idle_timeout_s));
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    lib.easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode code = lib.easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int>(status);
     response.failure = failure_of(code, transfer.too_large);
     if (code == CURLE_OPERATION_TIMEDOUT) {
       curl_off_t connected = 0;
-      curl_easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected);
+      lib.easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected);
       if (connected == 0) {
-        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+        lib.easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
       }
       response.failure = connected > 0 ? HttpFailure::idle_timeout : HttpFailure::connect_timeout;
     }
     if (response.failure != HttpFailure::none) {
       error.resize(error.find('\0'));
-      response.detail = error.empty() ? curl_easy_strerror(code) : error;
+      response.detail = error.empty() ? lib.easy_strerror(code) : error;
       response.body.clear();
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib.slist_free_all(headers);
+    lib.easy_cleanup(curl);
   } catch (...) {
     response.failure = HttpFailure::other;
     response.detail = "out of memory";

@@ -609,8 +609,8 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
     std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
     path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     const HttpHandle session(::WinHttpOpen(wide(request.user_agent).c_str(),
-                                           WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                           WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+                                           WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                           WINHTTP_NO_PROXY_BYPASS, 0));
     if (session.get() == nullptr) {
       fail(response, ::GetLastError(), false);
       return;
@@ -623,10 +623,10 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
     const HttpHandle http(
         connection.get() == nullptr
             ? nullptr
-            : ::WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr,
-                                   WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                   parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE
-                                                                          : 0));
+            : ::WinHttpOpenRequest(
+                  connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                  WINHTTP_DEFAULT_ACCEPT_TYPES,
+                  parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
     if (http.get() == nullptr) {
       fail(response, ::GetLastError(), false);
       return;
@@ -638,10 +638,9 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
     for (const auto& [name, value] : request.headers) {
       headers += wide(name + ": " + value) + L"\r\n";
     }
-    if (!::WinHttpSendRequest(http.get(),
-                              headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                              headers.empty() ? 0 : static_cast<DWORD>(-1L),
-                              WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+    if (!::WinHttpSendRequest(
+            http.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+            headers.empty() ? 0 : static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
       fail(response, ::GetLastError(), false);
       return;
     }
@@ -660,7 +659,8 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
     response.etag = response_header(http.get(), WINHTTP_QUERY_ETAG);
     response.location = response_header(http.get(), WINHTTP_QUERY_LOCATION);
     const std::string length_text = response_header(http.get(), WINHTTP_QUERY_CONTENT_LENGTH);
-    const std::uint64_t total = length_text.empty() ? 0 : std::strtoull(length_text.c_str(), nullptr, 10);
+    const std::uint64_t total =
+        length_text.empty() ? 0 : std::strtoull(length_text.c_str(), nullptr, 10);
     if (total > request.max_bytes) {
       response.failure = HttpFailure::too_large;
       return;
@@ -693,8 +693,8 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
     }
     if (total != 0 && response.body.size() < total) {
       response.failure = HttpFailure::cut_short;
-      response.detail = std::to_string(response.body.size()) + " of " + std::to_string(total) +
-                        " bytes";
+      response.detail =
+          std::to_string(response.body.size()) + " of " + std::to_string(total) + " bytes";
       response.body.clear();
     }
   } catch (...) {
