@@ -554,6 +554,7 @@ std::string response_header(HINTERNET request, DWORD query) {
 HttpFailure failure_of(DWORD error, bool connected) {
   switch (error) {
     case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT:  // wine's, reading the body
       return connected ? HttpFailure::idle_timeout : HttpFailure::connect_timeout;
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
     case ERROR_WINHTTP_CANNOT_CONNECT:
@@ -578,6 +579,19 @@ HttpFailure failure_of(DWORD error, bool connected) {
 void fail(HttpResponse& response, DWORD error, bool connected) {
   response.failure = failure_of(error, connected);
   response.detail = "WinHTTP error " + std::to_string(error);
+  // The system's words for it, where it has them.
+  std::array<wchar_t, 256> words{};
+  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        ::GetModuleHandleW(L"winhttp.dll"), error, 0, words.data(),
+                                        static_cast<DWORD>(words.size()), nullptr);
+  std::string text = narrow(std::wstring_view(words.data(), length));
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  if (!text.empty()) {
+    response.detail += ": " + text;
+  }
   response.body.clear();
 }
 
@@ -631,6 +645,10 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
       fail(response, ::GetLastError(), false);
       return;
     }
+    // The wait for the answer's headers has a limit of its own.
+    DWORD headers_ms = static_cast<DWORD>(idle_ms);
+    static_cast<void>(::WinHttpSetOption(http.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                                         &headers_ms, sizeof headers_ms));
     DWORD features = WINHTTP_DISABLE_REDIRECTS;
     static_cast<void>(
         ::WinHttpSetOption(http.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features));

@@ -414,8 +414,11 @@ TEST_F(UpdateRun, HttpsVerifiesTheCertificateAndTakesANamedAuthority) {
   if (listening) {
     const auto refused = dishpoint({"--update", "--source=" + url});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("the certificate of 127.0.0.1 cannot be verified"),
-              std::string::npos)
+    // wine's WinHTTP reports only that the secure channel failed.
+    EXPECT_NE(
+        refused.err.find(windows_target() ? "127.0.0.1"
+                                          : "the certificate of 127.0.0.1 cannot be verified"),
+        std::string::npos)
         << refused.err;
     EXPECT_FALSE(fs::exists(cache() / "elements.json"));
     const auto trusted = dishpoint({"--update", "--source=" + url, "--ca-file=" + certificate});
