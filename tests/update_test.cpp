@@ -158,6 +158,7 @@ class RecordingConsole final : public lookangle::Console {
   std::vector<lookangle::HttpRequest> requests;
   lookangle::HttpResponse reply;
   std::string client = "test";
+  bool terminal = false;
 
   [[nodiscard]] lookangle::TextConventions conventions() const override {
     return base.conventions();
@@ -184,9 +185,14 @@ class RecordingConsole final : public lookangle::Console {
   bool interrupted() override { return false; }
   int wait_until(double unix_seconds) override { return base.wait_until(unix_seconds); }
   int make_folders(const std::string& /*path*/) override { return 0; }
+  bool error_is_terminal() override { return terminal; }
   std::string http_client() override { return client; }
   void http_get(const lookangle::HttpRequest& request, lookangle::HttpResponse& response) override {
     requests.push_back(request);
+    if (request.progress) {
+      request.progress(500000, 1000000);
+      request.progress(1000000, 1000000);
+    }
     response = reply;
   }
 };
@@ -244,6 +250,36 @@ TEST(UpdateCommand, WithoutAClientNamesTheUrlToFetchAnotherWay) {
                 "'https://celestrak.org/NORAD/elements/gp.php?GROUP=geo&FORMAT=json'"),
             std::string::npos)
       << console.base.errors;
+}
+
+TEST(UpdateCommand, ShowsProgressOnATerminalAndOneLineOtherwise) {
+  const std::string json =
+      R"([{"OBJECT_NAME":"ONE","OBJECT_ID":"2026-901A","EPOCH":"2026-12-20T06:00:00.000000","MEAN_MOTION":1.0027,"ECCENTRICITY":0.0001,"INCLINATION":0.04,"RA_OF_ASC_NODE":80,"ARG_OF_PERICENTER":200,"MEAN_ANOMALY":100,"NORAD_CAT_ID":99901,"BSTAR":0,"MEAN_MOTION_DOT":0,"MEAN_MOTION_DDOT":0}])";
+  for (const bool terminal : {false, true}) {
+    RecordingConsole console;
+    console.base.variables["HOME"] = "/home/ann";
+    console.terminal = terminal;
+    console.reply.status = 200;
+    console.reply.body = json;
+    console.reply.etag = "\"v2\"";
+    EXPECT_EQ(update(console), 0) << console.base.errors;
+    EXPECT_EQ(console.base.output,
+              "1 set, fetched from celestrak.org into /home/ann/.cache/dishpoint/elements.json.\n");
+    EXPECT_EQ(console.base.files["/home/ann/.cache/dishpoint/elements.json"], json);
+    const auto record =
+        dish::parse_record(console.base.files["/home/ann/.cache/dishpoint/elements.fetched"]);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->etag, "\"v2\"");
+    EXPECT_EQ(record->fetched, console.base.clock);
+    if (terminal) {
+      // Redrawn on one line, and cleared before the summary.
+      const std::string bar = "\rdishpoint: 500.0 kB of 1.0 MB [###############...............]";
+      EXPECT_TRUE(console.base.errors.starts_with(bar)) << console.base.errors;
+      EXPECT_TRUE(console.base.errors.ends_with("\r")) << console.base.errors;
+    } else {
+      EXPECT_EQ(console.base.errors, "");
+    }
+  }
 }
 
 }  // namespace
