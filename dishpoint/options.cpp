@@ -442,6 +442,7 @@ std::string help_text() {
   std::string text =
       "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE]\n"
       "  or:  dishpoint --batch [OPTION]...\n"
+      "  or:  dishpoint --update [--force] [--source=URL] [--ca-file=FILE]\n"
       "Print where to aim a dish at a geostationary satellite: elevation, azimuth,\n"
       "LNB skew, range and delay, and the visible stretch of the arc, on the WGS-84\n"
       "Earth model.\n"
