@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "common/text.h"
 #include "common/utf8.h"
@@ -53,7 +52,7 @@ std::string size_text(std::uint64_t bytes) {
   if (bytes < 1000) {
     return std::to_string(bytes) + " B";
   }
-  if (bytes < 1000 * 1000) {
+  if (bytes < std::uint64_t{1000} * 1000) {
     return fixed(static_cast<double>(bytes) / 1e3, 1) + " kB";
   }
   return fixed(static_cast<double>(bytes) / 1e6, 1) + " MB";
@@ -201,7 +200,7 @@ std::string ago_text(double seconds) {
   if (whole < 3600) {
     return std::to_string(whole / 60) + " min ago";
   }
-  if (whole < 48 * 3600) {
+  if (whole < 48LL * 3600) {
     return std::to_string(whole / 3600) + " h ago";
   }
   return std::to_string(whole / 86400) + " days ago";
@@ -303,8 +302,11 @@ int idle_timeout_s(Console& console) {
   if (value == nullptr) {
     return kIdleTimeout_s;
   }
-  const int seconds = std::atoi(value);
-  return seconds >= 1 && seconds <= kIdleTimeout_s ? seconds : kIdleTimeout_s;
+  const std::string_view text(value);
+  int seconds = 0;
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  const bool whole = read.ec == std::errc{} && read.ptr == text.data() + text.size();
+  return whole && seconds >= 1 && seconds <= kIdleTimeout_s ? seconds : kIdleTimeout_s;
 }
 
 // Shows the download's bytes on a terminal's line, redrawn as they come.
@@ -334,13 +336,97 @@ class Progress {
   std::string shown_;
 };
 
+// Says that this build cannot download, and how to do it another way.
+int no_client(ProgramOutput& output, const std::string& source) {
+  output.message(
+      "this build of dishpoint has no HTTP client (or the system lacks the "
+      "libcurl it loads: Debian's libcurl4) and cannot download elements: fetch "
+      "them with another tool, such as");
+  output.raw_message("  curl -o geo.json '" + source + "'");
+  output.raw_message("and give the file with --elements=geo.json or DISHPOINT_ELEMENTS.");
+  return output.finish(1);
+}
+
+// The request of --update, within the limits.
+HttpRequest update_request(Console& console, const Options& options, const std::string& source,
+                           std::vector<std::pair<std::string, std::string>> headers) {
+  HttpRequest request;
+  request.url = source;
+  request.headers = std::move(headers);
+  request.user_agent = "dishpoint/" + std::string(kVersion);
+  request.ca_file = option_or_variable(console, options.ca_file, "DISHPOINT_CA_FILE");
+  request.connect_timeout_s = kConnectTimeout_s;
+  request.idle_timeout_s = idle_timeout_s(console);
+  request.max_bytes = kMostDownloadBytes;
+  return request;
+}
+
+// An answer of another status than 200 and 304: said, and not retried.
+int refuse_status(ProgramOutput& output, const HttpResponse& response, const std::string& source,
+                  const std::string& kept) {
+  std::string what = source + " answered " + std::to_string(response.status);
+  if (!response.reason.empty()) {
+    what += " " + printable(response.reason);
+  }
+  const bool moved = response.status / 100 == 3;
+  if (!response.location.empty() && moved) {
+    what += ", to " + quoted(response.location);
+  }
+  if (const std::string line = first_line(response.body); !line.empty()) {
+    what += ": " + line;
+  }
+  output.message(what);
+  output.message("no retry" + kept +
+                 (moved ? " (check the new address and give it with --source)" : ""));
+  return output.finish(1);
+}
+
+// A 200: checked, then the cache replaced by it, the elements first.
+int keep_answer(Console& console, ProgramOutput& output, const CachePaths& paths,
+                const HttpResponse& response, const std::string& source, double now,
+                const std::string& kept) {
+  const sky::ElementFile read = sky::read_elements(response.body, paths.elements);
+  std::string refused = read.refused;
+  if (refused.empty() && read.format != sky::ElementFormat::omm_json) {
+    refused = "not OMM JSON";
+  } else if (refused.empty() && read.sets.empty()) {
+    refused = "no element set in it";
+  }
+  if (!refused.empty()) {
+    output.message("the answer of " + url_host(source) + " is not usable: " + refused + kept);
+    return output.finish(1);
+  }
+  if (const int error = console.make_folders(paths.folder)) {
+    output.message("cannot make the cache folder " + quoted(paths.folder) + ": " +
+                   error_text(error));
+    return output.finish(1);
+  }
+  if (const int error = console.write_file(paths.elements, response.body)) {
+    output.message("cannot write " + quoted(paths.elements) + ": " + error_text(error) + kept);
+    return output.finish(1);
+  }
+  const FetchRecord fetched{source, now, now, response.last_modified, response.etag};
+  if (const int error = console.write_file(paths.record, format_record(fetched))) {
+    output.message("cannot write " + quoted(paths.record) + ": " + error_text(error));
+    return output.finish(1);
+  }
+  const std::size_t sets = read.sets.size();
+  output.out(std::to_string(sets) + (sets == 1 ? " set" : " sets") + ", fetched from " +
+             url_host(source) + " into " + printable(paths.elements) +
+             (read.problems.empty()
+                  ? ""
+                  : " (" + std::to_string(read.problems.size()) + " bad entries skipped)") +
+             ".\n");
+  return output.finish(0);
+}
+
 }  // namespace
 
 int run_update(Console& console, ProgramOutput& output, const Options& options) {
-  const std::string source = [&] {
-    std::string url = option_or_variable(console, options.source, "DISHPOINT_SOURCE");
-    return url.empty() ? std::string(kDefaultSource) : url;
-  }();
+  std::string source = option_or_variable(console, options.source, "DISHPOINT_SOURCE");
+  if (source.empty()) {
+    source = kDefaultSource;
+  }
   if (const std::string error = check_source(source); !error.empty()) {
     output.message("--source " + quoted(source) + ": " + error);
     output.raw_message("Try 'dishpoint --help'.");
@@ -353,15 +439,8 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
         "Windows)");
     return output.finish(1);
   }
-  const std::string client = console.http_client();
-  if (client.empty()) {
-    output.message(
-        "this build of dishpoint has no HTTP client (or the system lacks the "
-        "libcurl it loads: Debian's libcurl4) and cannot download elements: fetch "
-        "them with another tool, such as");
-    output.raw_message("  curl -o geo.json '" + source + "'");
-    output.raw_message("and give the file with --elements=geo.json or DISHPOINT_ELEMENTS.");
-    return output.finish(1);
+  if (console.http_client().empty()) {
+    return no_client(output, source);
   }
   std::optional<FetchRecord> record;
   if (std::string text; console.read_file(paths->record, text) == 0) {
@@ -377,14 +456,8 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
     return output.finish(0);
   }
 
-  HttpRequest request;
-  request.url = source;
-  request.headers = conditional_headers(record, source, cache_present);
-  request.user_agent = "dishpoint/" + std::string(kVersion);
-  request.ca_file = option_or_variable(console, options.ca_file, "DISHPOINT_CA_FILE");
-  request.connect_timeout_s = kConnectTimeout_s;
-  request.idle_timeout_s = idle_timeout_s(console);
-  request.max_bytes = kMostDownloadBytes;
+  HttpRequest request =
+      update_request(console, options, source, conditional_headers(record, source, cache_present));
   Progress progress(console);
   if (console.error_is_terminal()) {
     request.progress = [&progress](std::uint64_t received, std::uint64_t total) {
@@ -395,12 +468,11 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
   console.http_get(request, response);
   progress.clear();
   const std::string kept = cache_present ? "; the cache is kept as it was" : "";
-
   if (response.failure != HttpFailure::none) {
     output.message(failure_text(response, source) + kept);
     return output.finish(1);
   }
-  if (response.status == 304 && cache_present) {
+  if (response.status == 304 && cache_present && record) {
     FetchRecord updated = *record;
     updated.checked = now;
     if (const int error = console.write_file(paths->record, format_record(updated))) {
@@ -412,56 +484,9 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
     return output.finish(0);
   }
   if (response.status != 200) {
-    std::string what = source + " answered " + std::to_string(response.status);
-    if (!response.reason.empty()) {
-      what += " " + printable(response.reason);
-    }
-    if (!response.location.empty() && response.status / 100 == 3) {
-      what += ", to " + quoted(response.location);
-    }
-    if (const std::string line = first_line(response.body); !line.empty()) {
-      what += ": " + line;
-    }
-    output.message(what);
-    output.message(
-        "no retry" + kept +
-        (response.status / 100 == 3 ? " (check the new address and give it with --source)" : ""));
-    return output.finish(1);
+    return refuse_status(output, response, source, kept);
   }
-
-  const sky::ElementFile read = sky::read_elements(response.body, paths->elements);
-  std::string refused = read.refused;
-  if (refused.empty() && read.format != sky::ElementFormat::omm_json) {
-    refused = "not OMM JSON";
-  } else if (refused.empty() && read.sets.empty()) {
-    refused = "no element set in it";
-  }
-  if (!refused.empty()) {
-    output.message("the answer of " + url_host(source) + " is not usable: " + refused + kept);
-    return output.finish(1);
-  }
-  if (const int error = console.make_folders(paths->folder)) {
-    output.message("cannot make the cache folder " + quoted(paths->folder) + ": " +
-                   error_text(error));
-    return output.finish(1);
-  }
-  if (const int error = console.write_file(paths->elements, response.body)) {
-    output.message("cannot write " + quoted(paths->elements) + ": " + error_text(error) + kept);
-    return output.finish(1);
-  }
-  const FetchRecord fetched{source, now, now, response.last_modified, response.etag};
-  if (const int error = console.write_file(paths->record, format_record(fetched))) {
-    output.message("cannot write " + quoted(paths->record) + ": " + error_text(error));
-    return output.finish(1);
-  }
-  const std::size_t sets = read.sets.size();
-  output.out(std::to_string(sets) + (sets == 1 ? " set" : " sets") + ", fetched from " +
-             url_host(source) + " into " + printable(paths->elements) +
-             (read.problems.empty()
-                  ? ""
-                  : " (" + std::to_string(read.problems.size()) + " bad entries skipped)") +
-             ".\n");
-  return output.finish(0);
+  return keep_answer(console, output, *paths, response, source, now, kept);
 }
 
 }  // namespace lookangle::dish

@@ -208,7 +208,10 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
     }
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.headers) {
-      headers = lib.slist_append(headers, (name + ": " + value).c_str());
+      std::string line = name;
+      line += ": ";
+      line += value;
+      headers = lib.slist_append(headers, line.c_str());
     }
     Transfer transfer{&request, &response};
     std::string error(CURL_ERROR_SIZE, '\0');

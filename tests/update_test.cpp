@@ -31,10 +31,10 @@ TEST(CacheFolder, FollowsTheBaseDirectoryRulesAndWindowsLocalAppData) {
       {"", "/home/ann", nullptr, false, "/home/ann/.cache/dishpoint"},
       {nullptr, nullptr, nullptr, false, nullptr},
       {nullptr, "relative", nullptr, false, nullptr},
-      {nullptr, nullptr, "C:\\Users\\ann\\AppData\\Local", true,
-       "C:\\Users\\ann\\AppData\\Local\\dishpoint"},
+      {nullptr, nullptr, R"(C:\Users\ann\AppData\Local)", true,
+       R"(C:\Users\ann\AppData\Local\dishpoint)"},
       {nullptr, "/home/ann", nullptr, true, nullptr},
-      {"/xdg", nullptr, "C:\\Users\\ann\\AppData\\Local", true, "/xdg\\dishpoint"},
+      {"/xdg", nullptr, R"(C:\Users\ann\AppData\Local)", true, R"(/xdg\dishpoint)"},
   };
   for (const auto& c : cases) {
     const auto paths = dish::cache_paths(c.xdg, c.home, c.local_app_data, c.windows);
