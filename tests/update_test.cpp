@@ -208,7 +208,7 @@ int update(RecordingConsole& console, const std::vector<std::string_view>& extra
 
 TEST(UpdateCommand, AsksTheDefaultServiceAsItsOwnAgentWithinTheLimits) {
   RecordingConsole console;
-  console.base.variables["HOME"] = "/home/ann";
+  console.base.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
   console.reply.status = 500;
   EXPECT_EQ(update(console), 1);
   ASSERT_EQ(console.requests.size(), 1U);
@@ -225,7 +225,7 @@ TEST(UpdateCommand, AsksTheDefaultServiceAsItsOwnAgentWithinTheLimits) {
 
 TEST(UpdateCommand, SourceAndCertificateAuthorityFromTheEnvironment) {
   RecordingConsole console;
-  console.base.variables["HOME"] = "/home/ann";
+  console.base.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
   console.base.variables["DISHPOINT_SOURCE"] = "https://mirror.example/geo.json";
   console.base.variables["DISHPOINT_CA_FILE"] = "/etc/proxy-ca.pem";
   console.reply.status = 404;
@@ -240,7 +240,7 @@ TEST(UpdateCommand, SourceAndCertificateAuthorityFromTheEnvironment) {
 
 TEST(UpdateCommand, WithoutAClientNamesTheUrlToFetchAnotherWay) {
   RecordingConsole console;
-  console.base.variables["HOME"] = "/home/ann";
+  console.base.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
   console.client.clear();
   EXPECT_EQ(update(console), 1);
   EXPECT_TRUE(console.requests.empty());
@@ -257,17 +257,18 @@ TEST(UpdateCommand, ShowsProgressOnATerminalAndOneLineOtherwise) {
       R"([{"OBJECT_NAME":"ONE","OBJECT_ID":"2026-901A","EPOCH":"2026-12-20T06:00:00.000000","MEAN_MOTION":1.0027,"ECCENTRICITY":0.0001,"INCLINATION":0.04,"RA_OF_ASC_NODE":80,"ARG_OF_PERICENTER":200,"MEAN_ANOMALY":100,"NORAD_CAT_ID":99901,"BSTAR":0,"MEAN_MOTION_DOT":0,"MEAN_MOTION_DDOT":0}])";
   for (const bool terminal : {false, true}) {
     RecordingConsole console;
-    console.base.variables["HOME"] = "/home/ann";
+    console.base.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
     console.terminal = terminal;
     console.reply.status = 200;
     console.reply.body = json;
     console.reply.etag = "\"v2\"";
     EXPECT_EQ(update(console), 0) << console.base.errors;
+    const auto paths = dish::console_cache_paths(console);
+    ASSERT_TRUE(paths);
     EXPECT_EQ(console.base.output,
-              "1 set, fetched from celestrak.org into /home/ann/.cache/dishpoint/elements.json.\n");
-    EXPECT_EQ(console.base.files["/home/ann/.cache/dishpoint/elements.json"], json);
-    const auto record =
-        dish::parse_record(console.base.files["/home/ann/.cache/dishpoint/elements.fetched"]);
+              "1 set, fetched from celestrak.org into " + paths->elements + ".\n");
+    EXPECT_EQ(console.base.files[paths->elements], json);
+    const auto record = dish::parse_record(console.base.files[paths->record]);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->etag, "\"v2\"");
     EXPECT_EQ(record->fetched, console.base.clock);
