@@ -152,52 +152,7 @@ TEST(UpdateTexts, AgesProgressAndTheServicesFirstLine) {
 
 // The whole command over a console that stands in for the system: the
 // request it makes and what it keeps.
-class RecordingConsole final : public lookangle::Console {
- public:
-  FakeConsole base;
-  std::vector<lookangle::HttpRequest> requests;
-  lookangle::HttpResponse reply;
-  std::string client = "test";
-  bool terminal = false;
-
-  [[nodiscard]] lookangle::TextConventions conventions() const override {
-    return base.conventions();
-  }
-  std::ptrdiff_t read_input(char* buffer, std::size_t capacity) override {
-    return base.read_input(buffer, capacity);
-  }
-  void write_error(std::string_view text) override { base.write_error(text); }
-  int write_output(std::string_view text) override { return base.write_output(text); }
-  int close_output() override { return base.close_output(); }
-  int write_file(const std::string& path, std::string_view text) override {
-    return base.write_file(path, text);
-  }
-  int read_file(const std::string& path, std::string& text) override {
-    return base.read_file(path, text);
-  }
-  const char* environment(const char* name) override { return base.environment(name); }
-  double now() override { return base.now(); }
-  int connect_tcp(const std::string& host, const std::string& port, int timeout_ms,
-                  std::unique_ptr<lookangle::Link>& link) override {
-    return base.connect_tcp(host, port, timeout_ms, link);
-  }
-  void watch_interrupts() override {}
-  bool interrupted() override { return false; }
-  int wait_until(double unix_seconds) override { return base.wait_until(unix_seconds); }
-  int make_folders(const std::string& /*path*/) override { return 0; }
-  bool error_is_terminal() override { return terminal; }
-  std::string http_client() override { return client; }
-  void http_get(const lookangle::HttpRequest& request, lookangle::HttpResponse& response) override {
-    requests.push_back(request);
-    if (request.progress) {
-      request.progress(500000, 1000000);
-      request.progress(1000000, 1000000);
-    }
-    response = reply;
-  }
-};
-
-int update(RecordingConsole& console, const std::vector<std::string_view>& extra = {}) {
+int update(FakeConsole& console, const std::vector<std::string_view>& extra = {}) {
   std::vector<std::string_view> args{"--update"};
   args.insert(args.end(), extra.begin(), extra.end());
   lookangle::ProgramOutput output(console, "dishpoint");
@@ -207,12 +162,13 @@ int update(RecordingConsole& console, const std::vector<std::string_view>& extra
 }
 
 TEST(UpdateCommand, AsksTheDefaultServiceAsItsOwnAgentWithinTheLimits) {
-  RecordingConsole console;
-  console.base.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
-  console.reply.status = 500;
+  FakeConsole console;
+  console.client = "test";
+  console.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
+  console.http_reply.status = 500;
   EXPECT_EQ(update(console), 1);
-  ASSERT_EQ(console.requests.size(), 1U);
-  const auto& request = console.requests[0];
+  ASSERT_EQ(console.http_requests.size(), 1U);
+  const auto& request = console.http_requests[0];
   EXPECT_EQ(request.url, "https://celestrak.org/NORAD/elements/gp.php?GROUP=geo&FORMAT=json");
   EXPECT_TRUE(request.user_agent.starts_with("dishpoint/")) << request.user_agent;
   EXPECT_EQ(request.connect_timeout_s, 30);
@@ -220,65 +176,65 @@ TEST(UpdateCommand, AsksTheDefaultServiceAsItsOwnAgentWithinTheLimits) {
   EXPECT_EQ(request.max_bytes, 64U << 20);
   EXPECT_TRUE(request.headers.empty());
   EXPECT_TRUE(request.ca_file.empty());
-  EXPECT_TRUE(console.base.files.empty());
+  EXPECT_TRUE(console.files.empty());
 }
 
 TEST(UpdateCommand, SourceAndCertificateAuthorityFromTheEnvironment) {
-  RecordingConsole console;
-  console.base.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
-  console.base.variables["DISHPOINT_SOURCE"] = "https://mirror.example/geo.json";
-  console.base.variables["DISHPOINT_CA_FILE"] = "/etc/proxy-ca.pem";
-  console.reply.status = 404;
+  FakeConsole console;
+  console.client = "test";
+  console.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
+  console.variables["DISHPOINT_SOURCE"] = "https://mirror.example/geo.json";
+  console.variables["DISHPOINT_CA_FILE"] = "/etc/proxy-ca.pem";
+  console.http_reply.status = 404;
   EXPECT_EQ(update(console), 1);
-  ASSERT_EQ(console.requests.size(), 1U);
-  EXPECT_EQ(console.requests[0].url, "https://mirror.example/geo.json");
-  EXPECT_EQ(console.requests[0].ca_file, "/etc/proxy-ca.pem");
+  ASSERT_EQ(console.http_requests.size(), 1U);
+  EXPECT_EQ(console.http_requests[0].url, "https://mirror.example/geo.json");
+  EXPECT_EQ(console.http_requests[0].ca_file, "/etc/proxy-ca.pem");
   EXPECT_EQ(update(console, {"--source=https://other.example/g", "--ca-file=/ca.pem"}), 1);
-  EXPECT_EQ(console.requests[1].url, "https://other.example/g");
-  EXPECT_EQ(console.requests[1].ca_file, "/ca.pem");
+  EXPECT_EQ(console.http_requests[1].url, "https://other.example/g");
+  EXPECT_EQ(console.http_requests[1].ca_file, "/ca.pem");
 }
 
 TEST(UpdateCommand, WithoutAClientNamesTheUrlToFetchAnotherWay) {
-  RecordingConsole console;
-  console.base.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
-  console.client.clear();
+  FakeConsole console;  // with no client
+  console.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
   EXPECT_EQ(update(console), 1);
-  EXPECT_TRUE(console.requests.empty());
-  EXPECT_NE(console.base.errors.find("has no HTTP client"), std::string::npos);
-  EXPECT_NE(console.base.errors.find(
-                "curl -o geo.json "
-                "'https://celestrak.org/NORAD/elements/gp.php?GROUP=geo&FORMAT=json'"),
-            std::string::npos)
-      << console.base.errors;
+  EXPECT_TRUE(console.http_requests.empty());
+  EXPECT_NE(console.errors.find("has no HTTP client"), std::string::npos);
+  EXPECT_NE(
+      console.errors.find("curl -o geo.json "
+                          "'https://celestrak.org/NORAD/elements/gp.php?GROUP=geo&FORMAT=json'"),
+      std::string::npos)
+      << console.errors;
 }
 
 TEST(UpdateCommand, ShowsProgressOnATerminalAndOneLineOtherwise) {
   const std::string json =
       R"([{"OBJECT_NAME":"ONE","OBJECT_ID":"2026-901A","EPOCH":"2026-12-20T06:00:00.000000","MEAN_MOTION":1.0027,"ECCENTRICITY":0.0001,"INCLINATION":0.04,"RA_OF_ASC_NODE":80,"ARG_OF_PERICENTER":200,"MEAN_ANOMALY":100,"NORAD_CAT_ID":99901,"BSTAR":0,"MEAN_MOTION_DOT":0,"MEAN_MOTION_DDOT":0}])";
   for (const bool terminal : {false, true}) {
-    RecordingConsole console;
-    console.base.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
-    console.terminal = terminal;
-    console.reply.status = 200;
-    console.reply.body = json;
-    console.reply.etag = "\"v2\"";
-    EXPECT_EQ(update(console), 0) << console.base.errors;
+    FakeConsole console;
+    console.client = "test";
+    console.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
+    console.error_terminal = terminal;
+    console.http_reply.status = 200;
+    console.http_reply.body = json;
+    console.http_reply.etag = "\"v2\"";
+    EXPECT_EQ(update(console), 0) << console.errors;
     const auto paths = dish::console_cache_paths(console);
     ASSERT_TRUE(paths);
-    EXPECT_EQ(console.base.output,
-              "1 set, fetched from celestrak.org into " + paths->elements + ".\n");
-    EXPECT_EQ(console.base.files[paths->elements], json);
-    const auto record = dish::parse_record(console.base.files[paths->record]);
+    EXPECT_EQ(console.output, "1 set, fetched from celestrak.org into " + paths->elements + ".\n");
+    EXPECT_EQ(console.files[paths->elements], json);
+    const auto record = dish::parse_record(console.files[paths->record]);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->etag, "\"v2\"");
-    EXPECT_EQ(record->fetched, console.base.clock);
+    EXPECT_EQ(record->fetched, console.clock);
     if (terminal) {
       // Redrawn on one line, and cleared before the summary.
       const std::string bar = "\rdishpoint: 500.0 kB of 1.0 MB [###############...............]";
-      EXPECT_TRUE(console.base.errors.starts_with(bar)) << console.base.errors;
-      EXPECT_TRUE(console.base.errors.ends_with("\r")) << console.base.errors;
+      EXPECT_TRUE(console.errors.starts_with(bar)) << console.errors;
+      EXPECT_TRUE(console.errors.ends_with("\r")) << console.errors;
     } else {
-      EXPECT_EQ(console.base.errors, "");
+      EXPECT_EQ(console.errors, "");
     }
   }
 }

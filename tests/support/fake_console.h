@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
@@ -90,6 +91,7 @@ class FakeConsole final : public lookangle::Console {
   int output_writes = 0;
   int output_closes = 0;
   std::map<std::string, std::string, std::less<>> files;
+  std::vector<std::pair<std::string, std::string>> links;  // names of one file, for same_file
   int error_writes = 0;
   int reads = 0;
   std::vector<std::string> errors_at_read;  // with record_reads: standard error at each read
@@ -155,6 +157,17 @@ class FakeConsole final : public lookangle::Console {
     return 0;
   }
 
+  // One file under two names: a name of `files` is itself, and each pair
+  // of `links` (either way round) names one file.
+  bool same_file(const std::string& a, const std::string& b) override {
+    if (a == b) {
+      return files.contains(a);
+    }
+    return std::any_of(links.begin(), links.end(), [&](const auto& link) {
+      return (link.first == a && link.second == b) || (link.first == b && link.second == a);
+    });
+  }
+
   double now() override { return clock; }
 
   int connect_tcp(const std::string& host, const std::string& port, int /*timeout_ms*/,
@@ -183,6 +196,26 @@ class FakeConsole final : public lookangle::Console {
     }
     clock = std::max(clock, unix_seconds);
     return 0;
+  }
+
+  // The HTTP client: none unless named; each request kept, `http_reply`
+  // the answer to all, after two calls of the progress (half, then all of
+  // a megabyte) when the request asks for them.
+  std::string client;
+  lookangle::HttpResponse http_reply;
+  std::vector<lookangle::HttpRequest> http_requests;
+  bool error_terminal = false;
+
+  int make_folders(const std::string& /*path*/) override { return 0; }
+  bool error_is_terminal() override { return error_terminal; }
+  std::string http_client() override { return client; }
+  void http_get(const lookangle::HttpRequest& request, lookangle::HttpResponse& response) override {
+    http_requests.push_back(request);
+    if (request.progress) {
+      request.progress(500000, 1000000);
+      request.progress(1000000, 1000000);
+    }
+    response = http_reply;
   }
 
   const char* environment(const char* name) override {
