@@ -601,15 +601,6 @@ bool error_is_terminal() noexcept {
 
 namespace {
 
-std::string narrow(std::wstring_view text) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  static_cast<void>(::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                          out.data(), length, nullptr, nullptr));
-  return out;
-}
-
 // A WinHTTP handle, closed with the object.
 class HttpHandle {
  public:
