@@ -750,8 +750,11 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
     }
   }
   if (plan.layout.format == Format::text) {
-    if (!records.empty() && records.front().orbit->from_cache) {
-      const OrbitFigures& orbit = *records.front().orbit;
+    const auto cached = std::find_if(records.begin(), records.end(), [](const Record& record) {
+      return record.orbit && record.orbit->from_cache;
+    });
+    if (cached != records.end()) {
+      const OrbitFigures& orbit = *cached->orbit;
       output.out(
           "Elements: cache, fetched " +
           (orbit.fetched ? ago_text(orbit.fetched_age_s) : std::string("at a time unknown")) +
