@@ -706,6 +706,20 @@ SiteValue list_site(Console& console, const Options& options) {
   return operand_site(console, environment_only);
 }
 
+// "Elements: cache, fetched 3 h ago" above --list's table, when its
+// elements are the cache's; else nothing.
+std::string cache_line(const std::vector<Record>& records) {
+  const auto cached = std::find_if(records.begin(), records.end(), [](const Record& record) {
+    return record.orbit && record.orbit->from_cache;
+  });
+  if (cached == records.end()) {
+    return {};
+  }
+  const OrbitFigures& orbit = *cached->orbit;
+  return "Elements: cache, fetched " +
+         (orbit.fetched ? ago_text(orbit.fetched_age_s) : std::string("at a time unknown")) + "\n";
+}
+
 // Every geosynchronous object of the elements, west to east.
 int run_list(Console& console, Output& output, const Plan& plan, const Options& options,
              Elements& elements, const sky::Site& site) {
@@ -750,16 +764,7 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
     }
   }
   if (plan.layout.format == Format::text) {
-    const auto cached = std::find_if(records.begin(), records.end(), [](const Record& record) {
-      return record.orbit && record.orbit->from_cache;
-    });
-    if (cached != records.end()) {
-      const OrbitFigures& orbit = *cached->orbit;
-      output.out(
-          "Elements: cache, fetched " +
-          (orbit.fetched ? ago_text(orbit.fetched_age_s) : std::string("at a time unknown")) +
-          "\n");
-    }
+    output.out(cache_line(records));
     output.out(format_list_text(records));
   } else {
     output.out(header(plan.layout));
