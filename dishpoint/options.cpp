@@ -21,7 +21,7 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 29> kOptions{{
+constexpr std::array<OptionRule, 33> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
      100000, "0"},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0"},
@@ -36,6 +36,14 @@ constexpr std::array<OptionRule, 29> kOptions{{
      36500, "30"},
     {OptionName::list, "list", '\0', "", "list every geosynchronous object of the elements", 0, 0,
      ""},
+    {OptionName::update, "update", '\0', "",
+     "download the geosynchronous elements into the cache, at most every two hours", 0, 0, ""},
+    {OptionName::force, "force", '\0', "", "--update within two hours of the last request", 0, 0,
+     ""},
+    {OptionName::source, "source", '\0', "URL", "the OMM JSON that --update downloads", 0, 0,
+     "CelesTrak's GEO group"},
+    {OptionName::ca_file, "ca-file", '\0', "FILE",
+     "trust the certificate authorities of this PEM file for --update", 0, 0, ""},
     {OptionName::dish, "dish", '\0', "METRES", "the dish's diameter, for the beamwidth", 0.1, 100,
      ""},
     {OptionName::frequency, "frequency", '\0', "GHZ", "the frequency received, for the beamwidth",
@@ -257,6 +265,19 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       return read_number(value, rule, "degrees", "\u00B0", options.beamwidth);
     case OptionName::list:
       options.list = true;
+      return {};
+    case OptionName::update:
+      options.update = true;
+      return {};
+    case OptionName::force:
+      options.force = true;
+      return {};
+    case OptionName::source:
+    case OptionName::ca_file:
+      if (value.empty()) {
+        return label + (rule.name == OptionName::source ? "no URL given" : "no file named");
+      }
+      (rule.name == OptionName::source ? options.source : options.ca_file) = std::string(value);
       return {};
     case OptionName::offset:
       return apply_offset(options, rule, value, label);
@@ -554,6 +575,7 @@ std::string help_text() {
   std::string text =
       "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE | LAT,LON]\n"
       "  or:  dishpoint --batch [OPTION]...\n"
+      "  or:  dishpoint --update [--force] [--source=URL] [--ca-file=FILE]\n"
       "Print where to aim a dish at a geostationary satellite: elevation, azimuth,\n"
       "LNB skew, range and delay, and the visible stretch of the arc, on the WGS-84\n"
       "Earth model.\n"

@@ -31,6 +31,10 @@ struct Options {
   std::vector<std::string> elements;   // element files, in order
   std::optional<double> max_age = 30;  // days between TIME and the elements' epoch; none: no limit
   bool list = false;
+  bool update = false;                 // download the elements into the cache
+  bool force = false;                  // --update even within two hours of the last
+  std::optional<std::string> source;   // --update's URL
+  std::optional<std::string> ca_file;  // --update's certificate authorities
   std::optional<double> dish_m;
   std::optional<double> frequency_ghz;
   std::optional<double> beamwidth;  // degrees, given
@@ -64,6 +68,10 @@ enum class OptionName {
   elements,
   max_age,
   list,
+  update,
+  force,
+  source,
+  ca_file,
   dish,
   frequency,
   beamwidth,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "dishpoint/options.h"
 #include "dishpoint/rotator.h"
 #include "dishpoint/sky_chart.h"
+#include "dishpoint/update.h"
 #include "sky/element_files.h"
 #include "sky/horizon.h"
 #include "sky/sidereal.h"
@@ -212,7 +215,27 @@ struct Motion {
 // The elements loaded, each object's propagator made once.
 class Elements {
  public:
+  // Elements read only when a satellite is first looked up (the cache's):
+  // `loader` adds them, and returns an error for elements that cannot be read.
+  void defer(std::function<std::string(Elements&)> loader) { loader_ = std::move(loader); }
+  std::string load() {
+    if (!loader_) {
+      return {};
+    }
+    const auto loader = std::move(loader_);
+    loader_ = nullptr;
+    return loader(*this);
+  }
+  // The elements are the cache's, fetched then (Unix seconds, when known),
+  // `age_s` before the run.
+  void from_cache(std::optional<double> fetched, double age_s) {
+    cache_ = true;
+    fetched_ = fetched;
+    fetched_age_s_ = age_s;
+  }
+
   [[nodiscard]] bool empty() const { return catalog_.sets.empty(); }
+  [[nodiscard]] bool cached() const { return cache_; }
   [[nodiscard]] const Catalog& catalog() const { return catalog_; }
   void add(std::vector<sky::ElementSet> sets) {
     index_.reset();
@@ -262,6 +285,10 @@ class Elements {
               1};
     }
     const auto& where = std::get<SatelliteAt>(at);
+    OrbitFigures figures = where.figures;
+    figures.from_cache = cache_;
+    figures.fetched = fetched_;
+    figures.fetched_age_s = fetched_age_s_;
     // Through the day, as the Sun searches and the tracks need it; where
     // SGP4 cannot go, the satellite is taken to stay where it is at the
     // look's time. Beyond --max-age, a stationary satellite is at its slot.
@@ -277,7 +304,7 @@ class Elements {
       const sky::Sgp4Result state = sky::propagate(motion->propagator, t, motion->steps);
       return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : motion->at_time;
     };
-    return {Satellite{where.figures.longitude, position, where.figures, keeping}, {}, 0};
+    return {Satellite{where.figures.longitude, position, std::move(figures), keeping}, {}, 0};
   }
 
   // `set` held to `max_age` at `time` and at every instant of the span:
@@ -317,6 +344,10 @@ class Elements {
   Catalog catalog_;
   std::optional<CatalogIndex> index_;
   std::map<const sky::ElementSet*, sky::Sgp4Init> propagators_;
+  std::function<std::string(Elements&)> loader_;
+  bool cache_ = false;
+  std::optional<double> fetched_;
+  double fetched_age_s_ = 0;
 };
 
 // The satellite that `text` names: a longitude or, with elements loaded, a
@@ -328,6 +359,9 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
   const AngleValue value = check_angle(text, AngleKind::longitude, options.positive);
   if (value.error.empty()) {
     return {stationary_satellite(value.degrees), {}, 0};
+  }
+  if (std::string error = elements.load(); !error.empty()) {
+    return {std::nullopt, error, 2};
   }
   if (value.bare) {
     // Digits alone may have meant a small catalogue number, which takes a "#".
@@ -346,8 +380,8 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
     if (!numeric) {
       return {std::nullopt,
               "satellite " + quoted(text) +
-                  ": not a longitude, and no elements are loaded to look it up in (give "
-                  "--elements or set DISHPOINT_ELEMENTS)",
+                  ": not a longitude, and no elements are loaded to look it up in (run "
+                  "dishpoint --update, give --elements or set DISHPOINT_ELEMENTS)",
               2};
     }
     return {std::nullopt, "satellite longitude " + quoted(text) + ": " + value.error, 2};
@@ -434,6 +468,42 @@ std::string load_horizon(Console& console, Output& output, const std::string& fi
   return {};
 }
 
+// The cache of --update, when neither the options nor the environment name
+// elements: read when a satellite is first looked up. A cache that is not
+// there leaves the elements empty.
+void defer_cache(Console& console, Output& output, Elements& elements) {
+  elements.defer([&console, &output](Elements& into) -> std::string {
+    const std::optional<CachePaths> paths = console_cache_paths(console);
+    std::string text;
+    if (!paths) {
+      return {};
+    }
+    if (const int error = console.read_file(paths->elements, text)) {
+      return error == ENOENT ? std::string()
+                             : "cannot read the cached elements " + quoted(paths->elements) + ": " +
+                                   error_text(error) + " (run dishpoint --update)";
+    }
+    sky::ElementFile read = sky::read_elements(text, paths->elements);
+    if (!read.refused.empty()) {
+      return "cached elements " + quoted(paths->elements) + ": " + read.refused +
+             " (run dishpoint --update)";
+    }
+    for (const auto& problem : read.problems) {
+      output.message(printable(paths->elements) + ":" + std::to_string(problem.line) + ": " +
+                     problem.what);
+    }
+    std::optional<FetchRecord> record;
+    if (std::string kept; console.read_file(paths->record, kept) == 0) {
+      record = parse_record(kept);
+    }
+    const double now = console.now();
+    into.from_cache(record ? std::optional<double>(record->fetched) : std::nullopt,
+                    record ? now - record->fetched : 0);
+    into.add(std::move(read.sets));
+    return {};
+  });
+}
+
 // The element files of the run: the options', or else the environment's.
 std::vector<std::string> element_files(Console& console, const Options& options) {
   std::vector<std::string> files = options.elements;
@@ -472,6 +542,10 @@ std::string overwrite_error(Console& console, const Options& options,
 // that cannot be read at all is a usage error, returned.
 std::string load_elements(Console& console, Output& output, const std::vector<std::string>& files,
                           Elements& elements) {
+  if (files.empty()) {
+    defer_cache(console, output, elements);
+    return {};
+  }
   for (const std::string& file : files) {
     std::string text;
     if (const int error = read_named(console, file, text)) {
@@ -717,6 +791,20 @@ SiteValue list_site(Console& console, const Options& options) {
   return environment_site(console, options);
 }
 
+// "Elements: cache, fetched 3 h ago" above --list's table, when its
+// elements are the cache's; else nothing.
+std::string cache_line(const std::vector<Record>& records) {
+  const auto cached = std::find_if(records.begin(), records.end(), [](const Record& record) {
+    return record.orbit && record.orbit->from_cache;
+  });
+  if (cached == records.end()) {
+    return {};
+  }
+  const OrbitFigures& orbit = *cached->orbit;
+  return "Elements: cache, fetched " +
+         (orbit.fetched ? ago_text(orbit.fetched_age_s) : std::string("at a time unknown")) + "\n";
+}
+
 // Every geosynchronous object of the elements, west to east.
 int run_list(Console& console, Output& output, const Plan& plan, const Options& options,
              Elements& elements, const sky::Site& site) {
@@ -762,6 +850,7 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
     }
   }
   if (plan.layout.format == Format::text) {
+    output.out(cache_line(records));
     output.out(format_list_text(records));
   } else {
     output.out(header(plan.layout));
@@ -850,8 +939,13 @@ void explain_missing_declination(Output& output, const Options& options,
 // The three kinds of run, once the options are good and the files read.
 int run_list_command(Console& console, Output& output, Plan& plan, const Options& options,
                      Elements& elements) {
+  if (std::string error = elements.load(); !error.empty()) {
+    return usage_error(output, error);
+  }
   if (elements.empty()) {
-    return usage_error(output, "--list needs elements: give --elements or set DISHPOINT_ELEMENTS");
+    return usage_error(output,
+                       "--list needs elements: run dishpoint --update, give --elements or set "
+                       "DISHPOINT_ELEMENTS");
   }
   if (options.batch) {
     return usage_error(output, "--list looks from one site and cannot be used with --batch");
@@ -899,6 +993,19 @@ int run_batch_command(Console& console, Output& output, Plan& plan, const Option
   return run_batch(console, output, plan, options, elements);
 }
 
+// dishpoint --update, alone on the command line but for its own options.
+int run_update_command(Console& console, Output& output, const Options& options) {
+  if (!options.operands.empty()) {
+    return usage_error(output, "extra operand " + quoted(options.operands.front()) +
+                                   " (--update only downloads the elements)");
+  }
+  if (options.list || options.batch) {
+    return usage_error(output, std::string(options.list ? "--list" : "--batch") +
+                                   " cannot be used with --update: update first, then look");
+  }
+  return run_update(console, output, options);
+}
+
 }  // namespace
 
 int run_dishpoint(Console& console, std::span<const std::string_view> args) {
@@ -915,6 +1022,15 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (options.completions) {
     output.out(completion_script(*options.completions));
     return output.finish(0);
+  }
+  if (options.update) {
+    return run_update_command(console, output, options);
+  }
+  if (options.force || options.source || options.ca_file) {
+    return usage_error(output, std::string(options.force    ? "--force"
+                                           : options.source ? "--source"
+                                                            : "--ca-file") +
+                                   " goes with --update");
   }
   if (std::string error = idle_option(options); !error.empty()) {
     return usage_error(output, error);
