@@ -514,35 +514,6 @@ bool was_given(const Options& options, OptionName name) {
   return std::find(options.given.begin(), options.given.end(), name) != options.given.end();
 }
 
-std::string idle_option(const Options& options) {
-  const auto given = [&options](OptionName name) { return was_given(options, name); };
-  if (given(OptionName::step) && !options.track_s) {
-    return "--step sets the time between the looks of --track: give --track, or leave --step out";
-  }
-  if (options.rotctld && options.svg) {
-    return "--rotctld drives the rotator and draws no chart: leave --svg out";
-  }
-  if (options.svg && *options.svg == "-" && given(OptionName::format)) {
-    return "--svg=- writes the chart in place of the report: --format has nothing to shape";
-  }
-  if (options.title && !options.svg) {
-    return "--title names the sky chart: give --svg=FILE too";
-  }
-  if (options.list && (!options.format || *options.format == Format::text)) {
-    for (const OptionName name : {OptionName::sun_outage, OptionName::sun_bearing,
-                                  OptionName::track, OptionName::obstacle}) {
-      if (given(name)) {
-        const auto* const rule =
-            std::find_if(kOptions.begin(), kOptions.end(),
-                         [name](const OptionRule& r) { return r.name == name; });
-        return "--" + std::string(rule->long_name) +
-               " is not shown in --list's table: use --format=json or --format=csv with it";
-      }
-    }
-  }
-  return {};
-}
-
 std::string option_synopsis(const OptionRule& rule) {
   std::string text = rule.short_name == '\0' ? "    --" : "-";
   if (rule.short_name != '\0') {

@@ -128,11 +128,6 @@ struct CommandLine {
 
 CommandLine parse_command_line(std::span<const std::string_view> args);
 
-// The option that does nothing with the others given (--step without
-// --track, ...), as the usage error that says so; empty when every option
-// given counts.
-std::string idle_option(const Options& options);
-
 // Whether the command line named `name`.
 bool was_given(const Options& options, OptionName name);
 

@@ -21,6 +21,7 @@
 #include "dishpoint/completions.h"
 #include "dishpoint/formats.h"
 #include "dishpoint/options.h"
+#include "dishpoint/plan.h"
 #include "dishpoint/rotator.h"
 #include "dishpoint/sky_chart.h"
 #include "dishpoint/update.h"
@@ -44,20 +45,6 @@ int usage_error(Output& output, std::string_view what) {
   // The message is the whole answer: nothing goes to standard output.
   return 2;
 }
-
-// What the records of a run look like: the format, and in CSV which rows.
-struct Layout {
-  Format format;
-  bool outage_rows;   // CSV: one row an outage
-  bool bearing_rows;  // CSV: one row an instant of the Sun at the azimuth
-  bool track_rows;    // CSV: one row a look of the track
-  bool obstacles;     // CSV: the obstacles' column
-  bool horizon;       // CSV: the horizon's columns
-  Mounting mounting;  // CSV: the columns of --offset, --motor and --also
-};
-
-// A track's looks at the most.
-constexpr std::size_t kMostTrackLooks = 100000;
 
 // A CSV line with the mounting's columns before its line end.
 std::string with_mounting(std::string line, const std::string& columns) {
@@ -393,9 +380,6 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
   return elements.at(*found.set, time, options.max_age);
 }
 
-// "-" names standard input, as with Unix tools.
-bool is_standard_input(const std::string& file) { return file == "-"; }
-
 // The file as messages name it.
 std::string shown_file(const std::string& file) {
   return is_standard_input(file) ? "standard input" : file;
@@ -418,28 +402,6 @@ int read_named(Console& console, const std::string& file, std::string& text) {
       return got < 0 ? static_cast<int>(-got) : 0;
     }
   }
-}
-
-// Standard input read at most once: by --batch, or by one "-" of
-// --elements and --horizon. The usage error, if any.
-std::string standard_input_once(const Options& options) {
-  std::vector<std::string> readers;
-  if (options.batch) {
-    readers.emplace_back("--batch");
-  }
-  for (const std::string& file : options.elements) {
-    if (is_standard_input(file)) {
-      readers.emplace_back("--elements=-");
-    }
-  }
-  if (options.horizon && is_standard_input(*options.horizon)) {
-    readers.emplace_back("--horizon=-");
-  }
-  if (readers.size() < 2) {
-    return {};
-  }
-  return "standard input can be read once: " + readers[0] + " and " + readers[1] +
-         " both ask for it (give one of them a file)";
 }
 
 // Reads a horizon profile into `points`; a file that cannot be read, or with
@@ -561,105 +523,6 @@ std::string load_elements(Console& console, Output& output, const std::vector<st
     }
     elements.add(std::move(read.sets));
   }
-  return {};
-}
-
-// One run's settings and layout, from the options.
-struct Plan {
-  LookSettings settings;
-  Layout layout;
-};
-
-// The beamwidth the options give, or the usage error that they are.
-std::string beam_from(const Options& options, std::optional<Beam>& beam) {
-  if (options.beamwidth && (options.dish_m || options.frequency_ghz)) {
-    return "give --beamwidth, or --dish with --frequency, not both";
-  }
-  if (options.dish_m.has_value() != options.frequency_ghz.has_value()) {
-    return options.dish_m ? "--dish needs --frequency for the beamwidth"
-                          : "--frequency needs --dish for the beamwidth";
-  }
-  if (options.beamwidth) {
-    beam = Beam{*options.beamwidth, std::nullopt, std::nullopt};
-  } else if (options.dish_m) {
-    beam = Beam{beamwidth_of(*options.dish_m, *options.frequency_ghz), options.dish_m,
-                options.frequency_ghz};
-  }
-  return {};
-}
-
-// The offset reflector, the polar mount and the second feed's settings, or
-// the usage error that they are (the satellites of --also come later).
-std::string mounting_from(const Options& options, LookSettings& settings) {
-  if (options.motor && !options.operands.empty() &&
-      (options.operands.front() == "true-polar" || options.operands.front() == "modified-polar")) {
-    return "--motor takes its mount after '=': --motor=" + options.operands.front();
-  }
-  if (options.focal_m && options.also.empty()) {
-    return "--focal places the LNBs of --also: give --also too";
-  }
-  if (!options.also.empty() && options.list) {
-    return "--also sets a second feed beside one satellite: not with --list";
-  }
-  settings.offset = options.offset;
-  settings.motor = options.motor;
-  settings.focal_m = options.focal_m;
-  return {};
-}
-
-// The settings the options make, or the usage error that they are.
-std::string plan_from(const Options& options, double now, Plan& plan) {
-  LookSettings& settings = plan.settings;
-  settings.mask = options.mask;
-  settings.declination = options.declination;
-  settings.time = options.time.value_or(sky::Instant{now});
-  settings.time_text = sky::format_time(settings.time);
-  settings.decimal_year = sky::decimal_year(settings.time);
-  if (std::string error = beam_from(options, settings.beam); !error.empty()) {
-    return error;
-  }
-  if (options.sun_outage && !settings.beam) {
-    return "--sun-outage needs a beamwidth: give --beamwidth, or --dish and --frequency";
-  }
-  settings.sun_outage = options.sun_outage;
-  settings.sun_bearing = options.sun_bearing;
-  settings.obstacles = options.obstacles;
-  if (options.track_s) {
-    if (sky::track_length(*options.track_s, options.step_s) > kMostTrackLooks) {
-      return "--track of " + std::to_string(sky::track_length(*options.track_s, options.step_s)) +
-             " looks: at most " + std::to_string(kMostTrackLooks) + " (a longer --step)";
-    }
-    settings.track_s = options.track_s;
-    settings.step_s = options.step_s;
-  }
-  if (options.rotctld) {
-    if (!options.track_s) {
-      return "--rotctld needs --track: the rotator follows the track's looks";
-    }
-    if (options.time) {
-      return "--rotctld drives the rotator in real time, from now: it takes no --time";
-    }
-    if (options.batch || options.list) {
-      return "--rotctld drives one rotator to one satellite: not with --batch or --list";
-    }
-  }
-  const Format format = options.format.value_or(options.batch ? Format::csv : Format::text);
-  if (format == Format::csv &&
-      (options.sun_outage ? 1 : 0) + (options.sun_bearing ? 1 : 0) + (options.track_s ? 1 : 0) >
-          1) {
-    return "--sun-outage, --sun-bearing and --track make different CSV rows: ask for one at a "
-           "time, or use --format=json";
-  }
-  if (std::string error = mounting_from(options, settings); !error.empty()) {
-    return error;
-  }
-  plan.layout = {format,
-                 options.sun_outage,
-                 options.sun_bearing,
-                 options.track_s.has_value(),
-                 !options.obstacles.empty(),
-                 options.horizon.has_value(),
-                 {options.offset.has_value(), options.motor.has_value(), options.also.size()}};
   return {};
 }
 
@@ -942,13 +805,8 @@ int run_list_command(Console& console, Output& output, Plan& plan, const Options
   if (std::string error = elements.load(); !error.empty()) {
     return usage_error(output, error);
   }
-  if (elements.empty()) {
-    return usage_error(output,
-                       "--list needs elements: run dishpoint --update, give --elements or set "
-                       "DISHPOINT_ELEMENTS");
-  }
-  if (options.batch) {
-    return usage_error(output, "--list looks from one site and cannot be used with --batch");
+  if (std::string error = command_rule(options, !elements.empty()); !error.empty()) {
+    return usage_error(output, error);
   }
   const SiteValue site = list_site(console, options);
   if (!site.error.empty()) {
@@ -982,28 +840,11 @@ int run_look_command(Console& console, Output& output, Plan& plan, const Options
 
 int run_batch_command(Console& console, Output& output, Plan& plan, const Options& options,
                       Elements& elements) {
-  if (options.svg) {
-    return usage_error(output, "--svg draws one look and cannot be used with --batch");
-  }
-  if (!options.operands.empty()) {
-    return usage_error(output, "extra operand " + quoted(options.operands.front()) +
-                                   " (--batch reads its looks from standard input)");
+  if (std::string error = command_rule(options, !elements.empty()); !error.empty()) {
+    return usage_error(output, error);
   }
   explain_missing_declination(output, options, plan.settings);
   return run_batch(console, output, plan, options, elements);
-}
-
-// dishpoint --update, alone on the command line but for its own options.
-int run_update_command(Console& console, Output& output, const Options& options) {
-  if (!options.operands.empty()) {
-    return usage_error(output, "extra operand " + quoted(options.operands.front()) +
-                                   " (--update only downloads the elements)");
-  }
-  if (options.list || options.batch) {
-    return usage_error(output, std::string(options.list ? "--list" : "--batch") +
-                                   " cannot be used with --update: update first, then look");
-  }
-  return run_update(console, output, options);
 }
 
 }  // namespace
@@ -1015,32 +856,24 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     return usage_error(output, command.error);
   }
   const Options& options = command.options;
-  if (options.help || options.version) {
-    output.out(options.help ? help_text() : version_text());
-    return output.finish(0);
-  }
-  if (options.completions) {
-    output.out(completion_script(*options.completions));
-    return output.finish(0);
-  }
-  if (options.update) {
-    return run_update_command(console, output, options);
-  }
-  if (options.force || options.source || options.ca_file) {
-    return usage_error(output, std::string(options.force    ? "--force"
-                                           : options.source ? "--source"
-                                                            : "--ca-file") +
-                                   " goes with --update");
-  }
-  if (std::string error = idle_option(options); !error.empty()) {
-    return usage_error(output, error);
-  }
-  if (std::string error = standard_input_once(options); !error.empty()) {
-    return usage_error(output, error);
-  }
   Plan plan{};
   if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
     return usage_error(output, error);
+  }
+  switch (plan.command) {
+    case Command::help:
+    case Command::version:
+      output.out(plan.command == Command::help ? help_text() : version_text());
+      return output.finish(0);
+    case Command::completions:
+      output.out(completion_script(*options.completions));
+      return output.finish(0);
+    case Command::update:
+      return run_update(console, output, options);
+    case Command::list:
+    case Command::batch:
+    case Command::look:
+      break;
   }
   const sky::WmmYear magnetic_year = sky::wmm2025_year(plan.settings.decimal_year);
   plan.settings.magnetic_year = &magnetic_year;
@@ -1053,10 +886,8 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (std::string error = load_elements(console, output, files, elements); !error.empty()) {
     return usage_error(output, error);
   }
-  if (elements.empty() && was_given(options, OptionName::max_age)) {
-    return usage_error(output,
-                       "--max-age limits the age of elements, and none are loaded: give "
-                       "--elements or set DISHPOINT_ELEMENTS, or leave --max-age out");
+  if (std::string error = elements_rule(options, !elements.empty()); !error.empty()) {
+    return usage_error(output, error);
   }
   std::vector<sky::HorizonPoint> horizon;
   HorizonArcs horizon_arcs;
@@ -1076,11 +907,14 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     output.message(error);
     return output.finish(1);
   }
-  if (options.list) {
-    return run_list_command(console, output, plan, options, elements);
+  switch (plan.command) {
+    case Command::list:
+      return run_list_command(console, output, plan, options, elements);
+    case Command::batch:
+      return run_batch_command(console, output, plan, options, elements);
+    default:
+      return run_look_command(console, output, plan, options, elements);
   }
-  return options.batch ? run_batch_command(console, output, plan, options, elements)
-                       : run_look_command(console, output, plan, options, elements);
 }
 
 }  // namespace lookangle::dish
