@@ -10,37 +10,13 @@ namespace {
 enum class Values { none, files, words, typed };
 
 Values values_of(const OptionRule& rule) {
-  if (rule.value.empty()) {
+  if (rule.kind == OptionKind::flag) {
     return Values::none;
   }
-  if (rule.value == "FILE") {
+  if (rule.kind == OptionKind::file) {
     return Values::files;
   }
-  return rule.name == OptionName::format || rule.name == OptionName::completions ||
-                 rule.name == OptionName::max_age || rule.name == OptionName::time
-             ? Values::words
-             : Values::typed;
-}
-
-// The words an option's value is one of (or may be, besides a number or a time).
-std::string_view words_of(const OptionRule& rule) {
-  switch (rule.name) {
-    case OptionName::format:
-      return "text json csv";
-    case OptionName::completions:
-      return "bash zsh fish";
-    case OptionName::max_age:
-      return "none";
-    case OptionName::time:
-      return "now";
-    default:
-      return "";
-  }
-}
-
-bool repeatable(const OptionRule& rule) {
-  return rule.name == OptionName::elements || rule.name == OptionName::obstacle ||
-         rule.name == OptionName::also;
+  return rule.words.empty() ? Values::typed : Values::words;
 }
 
 // `text` inside single quotes for a POSIX shell, zsh or fish.
@@ -91,7 +67,7 @@ std::string bash_script() {
       script += std::string("-") + rule.short_name + "|";
     }
     script += "--" + std::string(rule.long_name) + ")\n      COMPREPLY=($(compgen -W " +
-              single_quoted(words_of(rule)) + " -- \"$cur\"))\n      return ;;\n";
+              single_quoted(rule.words) + " -- \"$cur\"))\n      return ;;\n";
   }
   script += "    " + case_pattern(Values::typed) + ")\n      return ;;\n";
   script +=
@@ -130,6 +106,21 @@ std::string zsh_help(std::string_view help) {
   return text;
 }
 
+// What zsh completes an option's value from: ":NAME:_files", ":NAME:(words)", ...
+std::string zsh_action(const OptionRule& rule, Values kind) {
+  switch (kind) {
+    case Values::none:
+      break;
+    case Values::files:
+      return ":" + std::string(rule.value) + ":_files";
+    case Values::words:
+      return ":" + std::string(rule.value) + ":(" + std::string(rule.words) + ")";
+    case Values::typed:
+      return ":" + zsh_help(rule.value) + ": ";
+  }
+  return {};
+}
+
 std::string zsh_script() {
   std::string script =
       "#compdef dishpoint\n"
@@ -138,26 +129,12 @@ std::string zsh_script() {
   for (const auto& rule : option_table()) {
     const std::string long_name = "--" + std::string(rule.long_name);
     const Values kind = values_of(rule);
-    std::string action;
-    switch (kind) {
-      case Values::none:
-        break;
-      case Values::files:
-        action = ":" + std::string(rule.value) + ":_files";
-        break;
-      case Values::words:
-        action = ":" + std::string(rule.value) + ":(" + std::string(words_of(rule)) + ")";
-        break;
-      case Values::typed:
-        action = ":" + zsh_help(rule.value) + ": ";
-        break;
-    }
-    const std::string help = "[" + zsh_help(rule.help) + "]" + action;
+    const std::string help = "[" + zsh_help(rule.help) + "]" + zsh_action(rule, kind);
     std::string spec;
     if (rule.short_name != '\0') {
       const std::string short_name = std::string("-") + rule.short_name;
       std::string exclusion = "*";
-      if (!repeatable(rule)) {
+      if (!rule.repeatable) {
         exclusion = "(" + short_name;
         exclusion += " ";
         exclusion += long_name;
@@ -172,7 +149,7 @@ std::string zsh_script() {
       spec += "}";
       spec += single_quoted(help);
     } else {
-      std::string names = repeatable(rule) ? "*" : "";
+      std::string names = rule.repeatable ? "*" : "";
       names += long_name;
       names += kind == Values::none ? "" : "=";
       spec = single_quoted(names + help);
@@ -200,7 +177,7 @@ std::string fish_script() {
         line += " -r -F";
         break;
       case Values::words:
-        line += " -x -a " + single_quoted(words_of(rule));
+        line += " -x -a " + single_quoted(rule.words);
         break;
       case Values::typed:
         line += " -x";

@@ -23,69 +23,90 @@ namespace {
 // README to it.
 constexpr std::array<OptionRule, 33> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
-     100000, "0"},
-    {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0"},
+     100000, "0", OptionKind::number, nullptr, "", false},
+    {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0",
+     OptionKind::angle, nullptr, "", false},
     {OptionName::declination, "declination", 'd', "ANGLE",
-     "the magnetic declination, with E or W, instead of the World Magnetic Model's", 0, 0, ""},
+     "the magnetic declination, with E or W, instead of the World Magnetic Model's", 0, 0, "",
+     OptionKind::angle, nullptr, "", false},
     {OptionName::time, "time", 't', "TIME", "the instant of the look, in UTC: 2026-12-24T12:00Z", 0,
-     0, "now"},
+     0, "now", OptionKind::time, nullptr, "now", false},
     {OptionName::elements, "elements", 'e', "FILE",
-     "orbital elements (TLE or OMM) to look satellites up in; repeatable", 0, 0, ""},
+     "orbital elements (TLE or OMM) to look satellites up in; repeatable", 0, 0, "",
+     OptionKind::file, nullptr, "", true},
     {OptionName::max_age, "max-age", '\0', "DAYS",
      "use elements this far from their epoch at most, at every instant of the run, or 'none'", 0,
-     36500, "30"},
+     36500, "30", OptionKind::number, nullptr, "none", false},
     {OptionName::list, "list", '\0', "", "list every geosynchronous object of the elements", 0, 0,
-     ""},
+     "", OptionKind::flag, &Options::list, "", false},
     {OptionName::update, "update", '\0', "",
-     "download the geosynchronous elements into the cache, at most every two hours", 0, 0, ""},
+     "download the geosynchronous elements into the cache, at most every two hours", 0, 0, "",
+     OptionKind::flag, &Options::update, "", false},
     {OptionName::force, "force", '\0', "", "--update within two hours of the last request", 0, 0,
-     ""},
+     "", OptionKind::flag, &Options::force, "", false},
     {OptionName::source, "source", '\0', "URL", "the OMM JSON that --update downloads", 0, 0,
-     "CelesTrak's GEO group"},
+     "CelesTrak's GEO group", OptionKind::text, nullptr, "", false},
     {OptionName::ca_file, "ca-file", '\0', "FILE",
-     "trust the certificate authorities of this PEM file for --update", 0, 0, ""},
+     "trust the certificate authorities of this PEM file for --update", 0, 0, "", OptionKind::file,
+     nullptr, "", false},
     {OptionName::dish, "dish", '\0', "METRES", "the dish's diameter, for the beamwidth", 0.1, 100,
-     ""},
+     "", OptionKind::number, nullptr, "", false},
     {OptionName::frequency, "frequency", '\0', "GHZ", "the frequency received, for the beamwidth",
-     1, 100, ""},
-    {OptionName::beamwidth, "beamwidth", '\0', "DEGREES", "the half-power beamwidth", 0.01, 30, ""},
+     1, 100, "", OptionKind::number, nullptr, "", false},
+    {OptionName::beamwidth, "beamwidth", '\0', "DEGREES", "the half-power beamwidth", 0.01, 30, "",
+     OptionKind::number, nullptr, "", false},
     {OptionName::offset, "offset", '\0', "ANGLE",
-     "an offset reflector's offset angle, for the tilt of its face", 0, 45, ""},
+     "an offset reflector's offset angle, for the tilt of its face", 0, 45, "", OptionKind::angle,
+     nullptr, "", false},
     {OptionName::focal, "focal", '\0', "METRES",
-     "the reflector's focal length, for the LNBs of --also", 0.05, 10, ""},
+     "the reflector's focal length, for the LNBs of --also", 0.05, 10, "", OptionKind::number,
+     nullptr, "", false},
     {OptionName::motor, "motor", '\0', "[MOUNT]",
-     "the motor angle of a polar mount: modified-polar or true-polar", 0, 0, "modified-polar"},
+     "the motor angle of a polar mount: modified-polar or true-polar", 0, 0, "modified-polar",
+     OptionKind::word, nullptr, "", false},
     {OptionName::also, "also", '\0', "SATELLITE",
-     "a further satellite beside the main one, for a second feed; repeatable", 0, 0, ""},
+     "a further satellite beside the main one, for a second feed; repeatable", 0, 0, "",
+     OptionKind::text, nullptr, "", true},
     {OptionName::sun_outage, "sun-outage", '\0', "",
-     "the Sun-transit outages of the 365 days from TIME", 0, 0, ""},
+     "the Sun-transit outages of the 365 days from TIME", 0, 0, "", OptionKind::flag,
+     &Options::sun_outage, "", false},
     {OptionName::sun_bearing, "sun-bearing", '\0', "",
-     "when the Sun stands at the satellite's azimuth on TIME's date", 0, 0, ""},
+     "when the Sun stands at the satellite's azimuth on TIME's date", 0, 0, "", OptionKind::flag,
+     &Options::sun_bearing, "", false},
     {OptionName::obstacle, "obstacle", '\0', "DISTANCE:HEIGHT",
      "does the line of sight clear it? metres along the ground, and above the dish; repeatable", 0,
-     0, ""},
+     0, "", OptionKind::text, nullptr, "", true},
     {OptionName::horizon, "horizon", '\0', "FILE",
-     "a horizon profile: lines of AZIMUTH ELEVATION, in degrees", 0, 0, ""},
+     "a horizon profile: lines of AZIMUTH ELEVATION, in degrees", 0, 0, "", OptionKind::file,
+     nullptr, "", false},
     {OptionName::track, "track", '\0', "DURATION",
-     "looks from TIME to TIME + DURATION (90m, 24h, 2d, 3600s)", 0, 0, ""},
+     "looks from TIME to TIME + DURATION (90m, 24h, 2d, 3600s)", 0, 0, "", OptionKind::duration,
+     nullptr, "", false},
     {OptionName::step, "step", '\0', "DURATION", "the time between the looks of --track", 0, 0,
-     "10m"},
+     "10m", OptionKind::duration, nullptr, "", false},
     {OptionName::rotctld, "rotctld", '\0', "HOST:PORT",
-     "drive a rotator through Hamlib's rotctld along --track, from now", 0, 0, ""},
+     "drive a rotator through Hamlib's rotctld along --track, from now", 0, 0, "", OptionKind::text,
+     nullptr, "", false},
     {OptionName::format, "format", 'f', "FORMAT", "text, json or csv (csv with --batch)", 0, 0,
-     "text"},
+     "text", OptionKind::word, nullptr, "text json csv", false},
     {OptionName::batch, "batch", 'b', "",
-     "read SATELLITE LONGITUDE LATITUDE from each line of input", 0, 0, ""},
+     "read SATELLITE LONGITUDE LATITUDE from each line of input", 0, 0, "", OptionKind::flag,
+     &Options::batch, "", false},
     {OptionName::svg, "svg", 's', "FILE", "also write a sky chart to FILE ('-': standard output)",
-     0, 0, ""},
+     0, 0, "", OptionKind::file, nullptr, "", false},
     {OptionName::positive, "positive", '\0', "SIDE",
-     "count longitudes without E or W as east (maps, GPS) or west (lookangle)", 0, 0, ""},
+     "count longitudes without E or W as east (maps, GPS) or west (lookangle)", 0, 0, "",
+     OptionKind::word, nullptr, "", false},
     {OptionName::title, "title", '\0', "TEXT",
-     "the sky chart's title, such as the customer's name or address", 0, 0, ""},
+     "the sky chart's title, such as the customer's name or address", 0, 0, "", OptionKind::text,
+     nullptr, "", false},
     {OptionName::completions, "completions", '\0', "SHELL",
-     "print the completion script for bash, zsh or fish and exit", 0, 0, ""},
-    {OptionName::help, "help", 'h', "", "display this help and exit", 0, 0, ""},
-    {OptionName::version, "version", 'V', "", "output version information and exit", 0, 0, ""},
+     "print the completion script for bash, zsh or fish and exit", 0, 0, "", OptionKind::word,
+     nullptr, "bash zsh fish", false},
+    {OptionName::help, "help", 'h', "", "display this help and exit", 0, 0, "", OptionKind::flag,
+     &Options::help, "", false},
+    {OptionName::version, "version", 'V', "", "output version information and exit", 0, 0, "",
+     OptionKind::flag, &Options::version, "", false},
 }};
 
 bool looks_like_angle(std::string_view arg) {
@@ -232,12 +253,10 @@ std::string apply_format(Options& options, std::string_view value, const std::st
   return {};
 }
 
-// The value of an option, checked; an empty string when it is good.
-std::string apply(Options& options, const OptionRule& rule, std::string_view value) {
-  if (!was_given(options, rule.name)) {
-    options.given.push_back(rule.name);
-  }
-  const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
+// The value of an option with one, checked, into `options`; an empty string
+// when it is good. `label` starts its messages.
+std::string apply_value(Options& options, const OptionRule& rule, std::string_view value,
+                        const std::string& label) {
   switch (rule.name) {
     case OptionName::height: {
       std::optional<double> metres;
@@ -246,9 +265,6 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       return error;
     }
     case OptionName::elements:
-      if (value.empty()) {
-        return label + "no file named";
-      }
       options.elements.emplace_back(value);
       return {};
     case OptionName::max_age:
@@ -263,21 +279,14 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       return read_number(value, rule, "GHz", " GHz", options.frequency_ghz);
     case OptionName::beamwidth:
       return read_number(value, rule, "degrees", "\u00B0", options.beamwidth);
-    case OptionName::list:
-      options.list = true;
-      return {};
-    case OptionName::update:
-      options.update = true;
-      return {};
-    case OptionName::force:
-      options.force = true;
-      return {};
     case OptionName::source:
-    case OptionName::ca_file:
       if (value.empty()) {
-        return label + (rule.name == OptionName::source ? "no URL given" : "no file named");
+        return label + "no URL given";
       }
-      (rule.name == OptionName::source ? options.source : options.ca_file) = std::string(value);
+      options.source = std::string(value);
+      return {};
+    case OptionName::ca_file:
+      options.ca_file = std::string(value);
       return {};
     case OptionName::offset:
       return apply_offset(options, rule, value, label);
@@ -294,9 +303,6 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
     case OptionName::obstacle:
       return apply_obstacle(options, value, label);
     case OptionName::horizon:
-      if (value.empty()) {
-        return label + "no file named";
-      }
       options.horizon = std::string(value);
       return {};
     case OptionName::track:
@@ -304,12 +310,6 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       return apply_duration(options, rule, value, label);
     case OptionName::rotctld:
       return apply_rotctld(options, value, label);
-    case OptionName::sun_outage:
-      options.sun_outage = true;
-      return {};
-    case OptionName::sun_bearing:
-      options.sun_bearing = true;
-      return {};
     case OptionName::mask:
       return apply_mask(options, rule, value, label);
     case OptionName::declination:
@@ -330,13 +330,7 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
     case OptionName::format:
       return apply_format(options, value, label);
     case OptionName::svg:
-      if (value.empty()) {
-        return label + "no file named";
-      }
       options.svg = std::string(value);
-      return {};
-    case OptionName::batch:
-      options.batch = true;
       return {};
     case OptionName::title:
       options.title = std::string(value);
@@ -347,14 +341,27 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       }
       options.completions = std::string(value);
       return {};
-    case OptionName::help:
-      options.help = true;
-      return {};
-    case OptionName::version:
-      options.version = true;
-      return {};
+    default:
+      break;  // a flag: the table's
   }
   return {};
+}
+
+// An option given, its value checked, into `options`; an empty string when
+// it is good.
+std::string apply(Options& options, const OptionRule& rule, std::string_view value) {
+  if (!was_given(options, rule.name)) {
+    options.given.push_back(rule.name);
+  }
+  if (rule.flag != nullptr) {
+    options.*rule.flag = true;
+    return {};
+  }
+  const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
+  if (rule.kind == OptionKind::file && value.empty()) {
+    return label + "no file named";
+  }
+  return apply_value(options, rule, value, label);
 }
 
 // ": did you mean --frequency?" for a long name that is one slip from a
@@ -430,7 +437,7 @@ std::string parse_long(Cursor& cursor, Options& options) {
     return error.empty() ? "unknown option " + quoted(arg) : error;
   }
   const std::string shown = quoted("--" + std::string(rule->long_name));
-  if (rule->value.empty()) {
+  if (rule->kind == OptionKind::flag) {
     return equals != std::string_view::npos ? "option " + shown + " takes no value"
                                             : apply(options, *rule, {});
   }
@@ -456,7 +463,7 @@ std::string parse_short(Cursor& cursor, Options& options) {
       return "unknown option " +
              quoted("-" + std::string(arg.substr(at, length == 0 ? 1 : length)));
     }
-    if (rule->value.empty()) {
+    if (rule->kind == OptionKind::flag) {
       static_cast<void>(apply(options, *rule, {}));  // a flag cannot be wrong
       if (options.help || options.version) {
         return {};

@@ -96,6 +96,10 @@ enum class OptionName {
   version,
 };
 
+// What an option's value is: none (a flag), a decimal number, an angle, a
+// duration (90m), an instant, a file's name, one of a few words, or any text.
+enum class OptionKind { flag, number, angle, duration, time, file, word, text };
+
 // One option of the command line. A value in brackets, "[MOUNT]", may be
 // left out: it is given only as "--name=value".
 struct OptionRule {
@@ -106,6 +110,10 @@ struct OptionRule {
   std::string_view help;      // one line
   double low, high;           // the value's range, for numbers and angles; equal when unchecked
   std::string_view fallback;  // the default, as shown; empty when there is none
+  OptionKind kind;
+  bool Options::*flag;     // what a flag sets; nullptr for an option with a value
+  std::string_view words;  // the words its value may be, as the completions offer them
+  bool repeatable;         // each one given counts, where another option's last counts
 };
 
 // Every option, in the order of the help.
