@@ -473,38 +473,49 @@ void text_direction(std::string& out, const Record& record) {
 }
 
 // The face of an offset reflector and the polar mount.
-void text_mounting(std::string& out, const Record& record) {
+// The offset reflector's face tilt, as text.
+void text_face_tilt(std::string& out, const Record& record) {
   const std::string degree(kDegree);
+  const double tilt = *record.face_tilt;
+  const std::string shown = fixed(std::fabs(tilt), 2);
+  out += "Face tilt:        " + shown + degree;
+  if (shown != "0.00") {
+    out += tilt > 0 ? " back from vertical" : " forward from vertical";
+  } else {
+    out += " from vertical";
+  }
+  out += " (the reflector's face: the elevation less the " + fixed(*record.offset, 2) + degree +
+         " offset)\n";
+}
+
+// The polar mount and its motor angle, as text.
+void text_motor(std::string& out, const Record& record) {
+  const std::string degree(kDegree);
+  const MotorLook& motor = record.motor->look;
+  out += std::string("Polar mount:      ") +
+         (motor.mount == Mount::modified_polar ? "modified" : "true") + " polar, axis elevation " +
+         fixed(motor.axis_elevation, 2) + degree +
+         (record.site.latitude >= 0 ? " toward the north" : " toward the south") +
+         ", declination offset " + fixed(motor.declination_offset, 2) + degree + "\n";
+  const std::string angle = fixed(std::fabs(motor.angle), 2);
+  out += "Motor angle:      " + angle + degree +
+         (angle == "0.00"
+              ? " (the meridian position)"
+              : (motor.angle > 0 ? " east" : " west") + std::string(" of the meridian position")) +
+         ", " + fixed(motor.error, 2) + degree + " off the satellite";
+  if (record.motor->within_beam) {
+    out += *record.motor->within_beam ? " (within half the beamwidth)"
+                                      : " (beyond half the beamwidth)";
+  }
+  out += "\n";
+}
+
+void text_mounting(std::string& out, const Record& record) {
   if (record.face_tilt) {
-    const double tilt = *record.face_tilt;
-    const std::string shown = fixed(std::fabs(tilt), 2);
-    out += "Face tilt:        " + shown + degree;
-    if (shown != "0.00") {
-      out += tilt > 0 ? " back from vertical" : " forward from vertical";
-    } else {
-      out += " from vertical";
-    }
-    out += " (the reflector's face: the elevation less the " + fixed(*record.offset, 2) + degree +
-           " offset)\n";
+    text_face_tilt(out, record);
   }
   if (record.motor) {
-    const MotorLook& motor = record.motor->look;
-    out += std::string("Polar mount:      ") +
-           (motor.mount == Mount::modified_polar ? "modified" : "true") +
-           " polar, axis elevation " + fixed(motor.axis_elevation, 2) + degree +
-           (record.site.latitude >= 0 ? " toward the north" : " toward the south") +
-           ", declination offset " + fixed(motor.declination_offset, 2) + degree + "\n";
-    const std::string angle = fixed(std::fabs(motor.angle), 2);
-    out += "Motor angle:      " + angle + degree +
-           (angle == "0.00" ? " (the meridian position)"
-                            : (motor.angle > 0 ? " east" : " west") +
-                                  std::string(" of the meridian position")) +
-           ", " + fixed(motor.error, 2) + degree + " off the satellite";
-    if (record.motor->within_beam) {
-      out += *record.motor->within_beam ? " (within half the beamwidth)"
-                                        : " (beyond half the beamwidth)";
-    }
-    out += "\n";
+    text_motor(out, record);
   }
 }
 
