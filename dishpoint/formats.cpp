@@ -1093,14 +1093,22 @@ std::string csv_header(bool obstacles, bool horizon) {
   return header + "\n";
 }
 
-std::string format_csv(const Record& record, bool obstacles, bool horizon) {
-  const sky::Look& look = record.look;
-  std::string out;
-  for (const double value : {record.satellite, record.site.latitude, record.site.longitude,
-                             record.site.height_m, look.elevation}) {
+namespace {
+
+// The site's columns of every CSV form: "satellite,latitude,longitude,height_m,".
+void append_site_columns(std::string& out, const Record& record) {
+  for (const double value :
+       {record.satellite, record.site.latitude, record.site.longitude, record.site.height_m}) {
     append_number(out, value);
     out += ',';
   }
+}
+
+// The look's columns after the site's: "elevation,...,arc_whole".
+void append_look_columns(std::string& out, const Record& record) {
+  const sky::Look& look = record.look;
+  append_number(out, look.elevation);
+  out += ',';
   for (const auto& value : {azimuth_of(look), record.magnetic, skew_of(look)}) {
     append_optional(out, value, "");
     out += ',';
@@ -1120,6 +1128,10 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
   } else {
     out += ",,";
   }
+}
+
+// The columns of the time, the magnetic field and the beam: ",time,...,beamwidth".
+void append_field_columns(std::string& out, const Record& record) {
   out += ',' + record.time_text + ',';
   append_optional(out, declination_of(record), "");
   out += ',';
@@ -1131,6 +1143,11 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
   out += ',';
   append_optional(out, record.beam ? std::optional<double>(record.beam->beamwidth) : std::nullopt,
                   "");
+}
+
+// The satellite's columns from its elements, empty without them:
+// ",satellite_name,...,satellite_class".
+void append_orbit_columns(std::string& out, const Record& record) {
   if (record.orbit) {
     const OrbitFigures& orbit = *record.orbit;
     out += ',' + csv_field(orbit.name) + ',' + std::to_string(orbit.norad) + ',' +
@@ -1144,6 +1161,17 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
   } else {
     out += ",,,,,,,,,,";
   }
+}
+
+}  // namespace
+
+std::string format_csv(const Record& record, bool obstacles, bool horizon) {
+  const sky::Look& look = record.look;
+  std::string out;
+  append_site_columns(out, record);
+  append_look_columns(out, record);
+  append_field_columns(out, record);
+  append_orbit_columns(out, record);
   out += ',';
   if (skew_of(look)) {
     out += skew_direction(look.skew);
@@ -1222,19 +1250,6 @@ std::string format_mounting_csv(const Record& record, const Mounting& mounting) 
   }
   return out;
 }
-
-namespace {
-
-// The site's columns of every CSV form: "satellite,latitude,longitude,height_m,".
-void append_site_columns(std::string& out, const Record& record) {
-  for (const double value :
-       {record.satellite, record.site.latitude, record.site.longitude, record.site.height_m}) {
-    append_number(out, value);
-    out += ',';
-  }
-}
-
-}  // namespace
 
 std::string track_csv_header() {
   return "satellite,latitude,longitude,height_m,time,elevation,azimuth,skew,range_km,offset,"
