@@ -43,13 +43,24 @@ std::string command_from(const Options& options, Command& command) {
     command = Command::update;
     return update_rule(options);
   }
-  if (options.force || options.source || options.ca_file) {
-    return std::string(options.force    ? "--force"
-                       : options.source ? "--source"
-                                        : "--ca-file") +
-           " goes with --update";
-  }
   command = options.list ? Command::list : options.batch ? Command::batch : Command::look;
+  return {};
+}
+
+// An option whose figures --list's text table has no column for.
+std::string list_table_rule(const Options& options) {
+  if (!options.list || (options.format && *options.format != Format::text)) {
+    return {};
+  }
+  for (const OptionName name :
+       {OptionName::sun_outage, OptionName::sun_bearing, OptionName::track, OptionName::obstacle}) {
+    if (was_given(options, name)) {
+      const auto rule = std::find_if(option_table().begin(), option_table().end(),
+                                     [name](const OptionRule& r) { return r.name == name; });
+      return "--" + std::string(rule->long_name) +
+             " is not shown in --list's table: use --format=json or --format=csv with it";
+    }
+  }
   return {};
 }
 
@@ -58,6 +69,12 @@ std::string command_from(const Options& options, Command& command) {
 // given counts.
 std::string idle_option(const Options& options) {
   const auto given = [&options](OptionName name) { return was_given(options, name); };
+  if (!options.update && (options.force || options.source || options.ca_file)) {
+    return std::string(options.force    ? "--force"
+                       : options.source ? "--source"
+                                        : "--ca-file") +
+           " goes with --update";
+  }
   if (given(OptionName::step) && !options.track_s) {
     return "--step sets the time between the looks of --track: give --track, or leave --step out";
   }
@@ -70,18 +87,7 @@ std::string idle_option(const Options& options) {
   if (options.title && !options.svg) {
     return "--title names the sky chart: give --svg=FILE too";
   }
-  if (options.list && (!options.format || *options.format == Format::text)) {
-    for (const OptionName name : {OptionName::sun_outage, OptionName::sun_bearing,
-                                  OptionName::track, OptionName::obstacle}) {
-      if (given(name)) {
-        const auto rule = std::find_if(option_table().begin(), option_table().end(),
-                                       [name](const OptionRule& r) { return r.name == name; });
-        return "--" + std::string(rule->long_name) +
-               " is not shown in --list's table: use --format=json or --format=csv with it";
-      }
-    }
-  }
-  return {};
+  return list_table_rule(options);
 }
 
 // Standard input read at most once: by --batch, or by one "-" of
