@@ -117,11 +117,7 @@ class Elements {
  public:
   [[nodiscard]] bool empty() const { return catalog_.sets.empty(); }
   [[nodiscard]] const Catalog& catalog() const { return catalog_; }
-  void add(std::vector<sky::ElementSet> sets) {
-    for (auto& set : sets) {
-      catalog_.sets.push_back(std::move(set));
-    }
-  }
+  void add(sky::ElementSet&& set) { catalog_.sets.push_back(std::move(set)); }
 
   // The satellite of `set` at `time`, or why it cannot be had.
   SatelliteValue at(const sky::ElementSet& set, sky::Instant time,
@@ -197,35 +193,43 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
   return elements.at(*found.set, time, max_age);
 }
 
+// The bytes of an open file, for the readers.
+ByteSource source_of(InputFile& file) {
+  return [&file](char* buffer, std::size_t capacity) { return file.read(buffer, capacity); };
+}
+
 // Reads a horizon profile into `points`; a file that cannot be read, or with
-// any bad line (each named), is a usage error, returned.
+// any bad line (each named as it is read), is a usage error, returned.
 std::string load_horizon(Console& console, Output& output, const std::string& file,
                          std::vector<sky::HorizonPoint>& points) {
-  std::string text;
-  if (const int error = console.read_file(file, text)) {
+  std::unique_ptr<InputFile> input;
+  if (const int error = console.open_file(file, input)) {
     return "cannot read the horizon " + quoted(file) + ": " + error_text(error);
   }
-  sky::HorizonFile read = sky::read_horizon(text);
-  for (const auto& [line, what] : read.problems) {
-    output.message(printable(file) + ":" + std::to_string(line) + ": " + what);
+  sky::HorizonFile read =
+      sky::read_horizon(source_of(*input), [&](std::size_t line, const std::string& what) {
+        output.message(printable(file) + ":" + std::to_string(line) + ": " + what);
+      });
+  if (read.read_error != 0) {
+    return "cannot read the horizon " + quoted(file) + ": " + error_text(read.read_error);
   }
   if (!read.refused.empty()) {
     return "horizon " + quoted(file) +
            (read.refused_line > 0 ? ":" + std::to_string(read.refused_line) : "") + ": " +
            read.refused;
   }
-  if (!read.problems.empty()) {
-    return "horizon " + quoted(file) + ": " + std::to_string(read.problems.size()) +
-           (read.problems.size() == 1 ? " bad line" : " bad lines") +
+  if (read.bad_lines > 0) {
+    return "horizon " + quoted(file) + ": " + std::to_string(read.bad_lines) +
+           (read.bad_lines == 1 ? " bad line" : " bad lines") +
            ": a profile with holes in it is not used";
   }
   points = std::move(read.points);
   return {};
 }
 
-// Reads the element files the options or the environment name. Each bad
-// entry is reported and skipped; a file that cannot be read at all is a
-// usage error, returned.
+// Reads the element files the options or the environment name, each as it
+// comes. Each bad entry is reported and skipped; a file that cannot be read
+// at all, or of which no entry could be used, is a usage error, returned.
 std::string load_elements(Console& console, Output& output, const Options& options,
                           Elements& elements) {
   std::vector<std::string> files = options.elements;
@@ -236,18 +240,29 @@ std::string load_elements(Console& console, Output& output, const Options& optio
     }
   }
   for (const std::string& file : files) {
-    std::string text;
-    if (const int error = console.read_file(file, text)) {
+    std::unique_ptr<InputFile> input;
+    if (const int error = console.open_file(file, input)) {
       return "cannot read elements " + quoted(file) + ": " + error_text(error);
     }
-    sky::ElementFile read = sky::read_elements(text, file);
+    const sky::ElementSummary read =
+        sky::read_elements(source_of(*input), file,
+                           {[&](sky::ElementSet&& set) { elements.add(std::move(set)); },
+                            [&](sky::ElementDiagnostic&& problem) {
+                              output.message(printable(file) + ":" + std::to_string(problem.line) +
+                                             ": " + problem.what);
+                            }});
+    if (read.read_error != 0) {
+      return "cannot read elements " + quoted(file) + ": " + error_text(read.read_error);
+    }
     if (!read.refused.empty()) {
       return "elements " + quoted(file) + ": " + read.refused;
     }
-    for (const auto& problem : read.problems) {
-      output.message(printable(file) + ":" + std::to_string(problem.line) + ": " + problem.what);
+    if (read.sets == 0) {
+      return "elements " + quoted(file) + ": " +
+             (read.problems == 1
+                  ? std::string("its one entry could not be used")
+                  : "none of its " + std::to_string(read.problems) + " entries could be used");
     }
-    elements.add(std::move(read.sets));
   }
   return {};
 }

@@ -16,6 +16,7 @@ class SystemConsole final : public Console {
   int close_output() override;
   int write_file(const std::string& path, std::string_view text) override;
   int read_file(const std::string& path, std::string& text) override;
+  int open_file(const std::string& path, std::unique_ptr<InputFile>& file) override;
   const char* environment(const char* name) override;
   double now() override;
   int connect_tcp(const std::string& host, const std::string& port, int timeout_ms,

@@ -49,7 +49,8 @@ TEST(DishpointElements, ABadEntryIsNamedAndSkippedAndTheRestLoad) {
   const auto outcome =
       run({"-e", "geo.tle", "-f", "csv", "stationary", "0", "51N"}, kBadChecksum + kStationary);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err.substr(0, outcome.err.find(':', 20)), "dishpoint: geo.tle:1");
+  // Named at the line at fault, line 2 of the set.
+  EXPECT_EQ(outcome.err.substr(0, outcome.err.find(':', 20)), "dishpoint: geo.tle:3");
   EXPECT_NE(outcome.out.find(",SAMPLE STATIONARY 19.2E,99901,2026-901A,"), std::string::npos);
   // The skipped set is not there to be found.
   EXPECT_EQ(run({"-e", "geo.tle", "inclined", "0", "51N"}, kBadChecksum + kStationary).status, 2);

@@ -154,46 +154,52 @@ std::string edited(std::string line, std::size_t column, std::string_view text) 
 }
 
 TEST(TleFile, EachBadEntryIsOneProblemAndTheRestLoad) {
-  struct Case {  // an entry between two good sets, from line 4
+  // An entry between two good sets: its name on line 4, line 1 on 5, line 2
+  // on 6. A fault is told at the line that holds it (the elements' limits at
+  // line 2, which holds the mean motion, eccentricity and inclination).
+  struct Case {
     std::string name;
     std::string one;
     std::string two;
     const char* what;
+    std::size_t line;
   };
   const std::string name = "ISS (ZARYA)\n";
   const std::string one = std::string(kIss.substr(12, 70));
   const std::string two = std::string(kIss.substr(82, 70));
   for (const Case& c : {
-           Case{name, one, edited(two, 69, "3"), "line 2's checksum is 7, not the 3 in column 69"},
+           Case{name, one, edited(two, 69, "3"), "line 2's checksum is 7, not the 3 in column 69",
+                6},
            Case{name, edited(one, 69, "x"), two,
-                "line 1's checksum column 69 holds \"x\", not a digit"},
+                "line 1's checksum column 69 holds \"x\", not a digit", 5},
            Case{name, edited(one, 3, "25545"), two,
-                "line 1's catalogue number 25545 differs from line 2's 25544"},
-           Case{name, one, "", "a TLE line 1 without a line 2 after it"},
-           Case{name, one.substr(0, 60).append("\n"), two, "line 1 has 60 columns, not 69"},
+                "line 2's catalogue number 25544 differs from line 1's 25545", 6},
+           Case{name, one, "", "a TLE line 1 without a line 2 after it", 5},
+           Case{name, one.substr(0, 60).append("\n"), two, "line 1 has 60 columns, not 69", 5},
            Case{name, edited(one, 3, "I5544"), two,
                 "line 1's catalogue number \"I5544\" is neither five digits nor Alpha-5 (a "
-                "letter but I or O, then four digits)"},
+                "letter but I or O, then four digits)",
+                5},
            Case{name, edited(one, 18, "0"), two,
-                "line 1 has \"0\" in column 18, which is blank between fields"},
+                "line 1 has \"0\" in column 18, which is blank between fields", 5},
            Case{name, edited(one, 19, "07366"), two,
-                "line 1's epoch day 366 is not a day of 2007 (1 to 365)"},
+                "line 1's epoch day 366 is not a day of 2007 (1 to 365)", 5},
            Case{name, edited(one, 19, "08000"), two,
-                "line 1's epoch day 0 is not a day of 2008 (1 to 366)"},
+                "line 1's epoch day 0 is not a day of 2008 (1 to 366)", 5},
            Case{name, edited(one, 26, ":"), two,
-                "line 1's epoch \"08264.5:782528\" is not YYDDD.DDDDDDDD"},
-           Case{name, one, edited(two, 13, "x"),
-                "line 2's inclination \"51.x416\" is not a number"},
+                "line 1's epoch \"08264.5:782528\" is not YYDDD.DDDDDDDD", 5},
+           Case{name, one, edited(two, 13, "x"), "line 2's inclination \"51.x416\" is not a number",
+                6},
            Case{name, edited(one, 60, "x"), two,
-                R"(line 1's BSTAR "-11606x4" is not of the form " 12345-6")"},
-           Case{name, edited(one, 8, "3"), two, "line 1's classification \"3\" is not a letter"},
+                R"(line 1's BSTAR "-11606x4" is not of the form " 12345-6")", 5},
+           Case{name, edited(one, 8, "3"), two, "line 1's classification \"3\" is not a letter", 5},
            Case{name, one, edited(two, 27, "00a6703"),
-                "line 2's eccentricity \"00a6703\" is not seven digits"},
+                "line 2's eccentricity \"00a6703\" is not seven digits", 6},
            Case{name, one, edited(two, 53, " 0.00000000"),
-                "the mean motion 0 revolutions a day is not positive"},
+                "the mean motion 0 revolutions a day is not positive", 6},
            Case{name, one, edited(two, 9, "180.0001"),
-                "the inclination 180.0001 degrees is not 0 to 180"},
-           Case{name, two, "", "the name line \"ISS (ZARYA)\" has no TLE line 1 after it"},
+                "the inclination 180.0001 degrees is not 0 to 180", 6},
+           Case{name, two, "", "the name line \"ISS (ZARYA)\" has no TLE line 1 after it", 4},
        }) {
     std::string text(kIss);
     text.append(c.name).append(c.one).append(c.two).append(kIss);
@@ -201,7 +207,7 @@ TEST(TleFile, EachBadEntryIsOneProblemAndTheRestLoad) {
     EXPECT_EQ(file.sets.size(), 2U) << c.what;
     ASSERT_FALSE(file.problems.empty()) << c.what;
     EXPECT_EQ(file.problems[0].what, c.what);
-    EXPECT_EQ(file.problems[0].line, 4U) << c.what;
+    EXPECT_EQ(file.problems[0].line, c.line) << c.what;
   }
   // A line 2 alone after a name is two problems: the name's and the line's.
   const ElementFile orphan = read_elements(std::string(name).append(two), "orphan.tle");
