@@ -109,7 +109,9 @@ std::string quoted_field(std::string_view text) {
   if (end == text.size()) {
     return quoted(text);
   }
-  return quoted(text.substr(0, end)) + "... (" + std::to_string(text.size() - end) + " more bytes)";
+  const std::size_t left = text.size() - end;
+  return quoted(text.substr(0, end)) + "... (" + std::to_string(left) +
+         (left == 1 ? " more byte)" : " more bytes)");
 }
 
 std::string printable(std::string_view text) { return escaped(text, false); }

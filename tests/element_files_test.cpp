@@ -5,19 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/byte_source.h"
 #include "sky/time.h"
 
 namespace {
 
+using lookangle::text_source;
+using lookangle::sky::ElementDiagnostic;
 using lookangle::sky::ElementFile;
 using lookangle::sky::ElementFormat;
 using lookangle::sky::ElementReading;
 using lookangle::sky::ElementSet;
+using lookangle::sky::ElementSummary;
 using lookangle::sky::format_time;
 using lookangle::sky::read_elements;
 
@@ -375,6 +382,227 @@ TEST(ElementFile, NamesArePrintableText) {
   EXPECT_EQ(file.sets[0].name,
             "A\xEF\xBF\xBD"
             "B\xEF\xBF\xBD");
+}
+
+TEST(TleFile, TheEpochsDayOfTheYearAndCentury) {
+  // Column 19 on: YYDDD.DDDDDDDD. The dates are the calendar's: 2024 is a
+  // leap year (divisible by 4, not a century), 2023 and 2100 are not.
+  const std::string one = std::string(kIss.substr(12, 70));
+  const std::string two = std::string(kIss.substr(82, 70));
+  struct Case {
+    const char* epoch;
+    const char* time;  // empty: refused, with `what`
+    const char* what;
+  };
+  for (const Case& c : {
+           Case{"24366.50000000", "2024-12-31T12:00:00Z", ""},
+           Case{"24365.00000000", "2024-12-30T00:00:00Z", ""},
+           Case{"23365.99999999", "2023-12-31T23:59:59.999Z", ""},
+           Case{"23366.00000000", "", "line 1's epoch day 366 is not a day of 2023 (1 to 365)"},
+           Case{"24367.00000000", "", "line 1's epoch day 367 is not a day of 2024 (1 to 366)"},
+           Case{"57001.50000000", "1957-01-01T12:00:00Z", ""},
+           Case{"56001.00000000", "2056-01-01T00:00:00Z", ""},
+           Case{"99365.00000000", "1999-12-31T00:00:00Z", ""},
+           Case{"00366.00000000", "2000-12-31T00:00:00Z", ""},
+       }) {
+    const ElementFile file = read_elements(edited(one, 19, c.epoch) + two, "epoch.tle");
+    if (*c.time != '\0') {
+      ASSERT_EQ(file.sets.size(), 1U) << c.epoch << ": " << file.problems.at(0).what;
+      EXPECT_EQ(format_time(file.sets[0].epoch).substr(0, std::string_view(c.time).size() - 1),
+                std::string_view(c.time).substr(0, std::string_view(c.time).size() - 1))
+          << c.epoch;
+    } else {
+      ASSERT_EQ(file.problems.size(), 1U) << c.epoch;
+      EXPECT_EQ(file.problems[0].what, c.what);
+      EXPECT_EQ(file.problems[0].line, 1U);
+    }
+  }
+}
+
+TEST(CsvFile, ARecordWithMoreFieldsThanItsHeaderIsReported) {
+  // A name with a comma, not in double quotes: one field more.
+  const std::string text =
+      "OBJECT_NAME,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,ARG_OF_PERICENTER,"
+      "MEAN_ANOMALY,NORAD_CAT_ID,BSTAR\n"
+      "VANGUARD, 1,2020-10-13T04:52:48,10.8,.18,34.2,225.5,162.2,205.2,5,0\n"
+      "\"VANGUARD, 1\",2020-10-13T04:52:48,10.8,.18,34.2,225.5,162.2,205.2,5,0\n";
+  const ElementFile file = read_elements(text, "comma.csv");
+  ASSERT_EQ(file.problems.size(), 1U);
+  EXPECT_EQ(file.problems[0].line, 2U);
+  EXPECT_EQ(file.problems[0].what,
+            "11 fields where the header has 10 (a comma in a field that is not in double quotes?)");
+  ASSERT_EQ(file.sets.size(), 1U);
+  EXPECT_EQ(file.sets[0].name, "VANGUARD, 1");
+  EXPECT_EQ(file.sets[0].norad, 5U);
+}
+
+TEST(JsonFile, ABooleanWhereANumberBelongsIsReported) {
+  const std::string set = test_data("sample_omm.json");
+  const std::string object = set.substr(set.find('{'), set.rfind('}') - set.find('{') + 1);
+  // The object with `key`'s value replaced by `value`.
+  const auto with = [&](std::string_view key, std::string_view value) {
+    std::string text = object;
+    const std::size_t at = text.find(std::string("\"") + std::string(key) + "\"");
+    EXPECT_NE(at, std::string::npos) << key;
+    const std::size_t from = text.find(':', at) + 1;
+    const std::size_t to = text.find_first_of(",}", from);
+    return text.replace(from, to - from, " " + std::string(value));
+  };
+  struct Case {
+    std::string_view key;
+    std::string_view value;
+    const char* what;
+  };
+  for (const Case& c : {
+           Case{"MEAN_MOTION", "true", "MEAN_MOTION is true, neither text nor a number"},
+           Case{"BSTAR", "false", "BSTAR is false, neither text nor a number"},
+           // Not required, and still not taken for absent or 0.
+           Case{"MEAN_MOTION_DOT", "false", "MEAN_MOTION_DOT is false, neither text nor a number"},
+           Case{"NORAD_CAT_ID", "true", "NORAD_CAT_ID is true, neither text nor a number"},
+           Case{"MEAN_MOTION_DDOT", "{}", "MEAN_MOTION_DDOT is neither text nor a number"},
+       }) {
+    const ElementFile file = read_elements("[" + with(c.key, c.value) + "]", "bool.json");
+    EXPECT_TRUE(file.sets.empty()) << c.key;
+    ASSERT_EQ(file.problems.size(), 1U) << c.key;
+    EXPECT_EQ(file.problems[0].what, c.what);
+    EXPECT_EQ(file.problems[0].line, 1U);
+  }
+  // null is absent: a required key so is missing, another is 0.
+  EXPECT_EQ(read_elements("[" + with("BSTAR", "null") + "]", "null.json").problems.at(0).what,
+            "BSTAR has no value");
+  const ElementFile dot = read_elements("[" + with("MEAN_MOTION_DOT", "null") + "]", "null.json");
+  ASSERT_EQ(dot.sets.size(), 1U);
+  EXPECT_EQ(dot.sets[0].mean_motion_dot, 0);
+}
+
+// Every set and problem, read from `source`.
+struct Collected {
+  std::vector<ElementSet> sets;
+  std::vector<ElementDiagnostic> problems;
+  ElementSummary summary;
+};
+
+Collected collect(const lookangle::ByteSource& source) {
+  Collected out;
+  out.summary = read_elements(
+      source, "pieces",
+      {[&](ElementSet&& set) { out.sets.push_back(std::move(set)); },
+       [&](ElementDiagnostic&& problem) { out.problems.push_back(std::move(problem)); }});
+  return out;
+}
+
+TEST(ElementFile, TheSameEntriesWhateverThePiecesTheFileComesIn) {
+  std::string tle(kIss);
+  tle.insert(0, "\xEF\xBB\xBF# sets\r\n\r\n");
+  tle += "NAME WITHOUT A SET\r\n";
+  tle += kIss;
+  const std::string json = test_data("sample_omm.json");
+  const std::string mixed_json = "[7, " +
+                                 json.substr(json.find('{'), json.rfind('}') - json.find('{') + 1) +
+                                 ",\n{\"EPOCH\": true}]";
+  const std::string csv =
+      "# comment\nNORAD_CAT_ID,EPOCH,OBJECT_NAME,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,"
+      "ARG_OF_PERICENTER,MEAN_ANOMALY,BSTAR\r\n"
+      "5,2020-10-13T04:52:48,\"TWO\r\nLINES\",10.8,.18,34.2,225.5,162.2,205.2,0\r\n"
+      "5,2020-10-13T04:52:48,ONE,10.8,.18,34.2,225.5,162.2,205.2\r\n";
+  for (const std::string& text : {tle, json, mixed_json, csv, test_data("SGP4-VER.TLE")}) {
+    const ElementFile whole = read_elements(text, "pieces");
+    ASSERT_EQ(whole.refused, "");
+    ASSERT_FALSE(whole.sets.empty());
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{4093}}) {
+      const Collected got = collect(text_source(text, piece));
+      EXPECT_EQ(got.summary.refused, "") << piece;
+      EXPECT_EQ(got.summary.format, whole.format);
+      EXPECT_EQ(got.summary.sets, whole.sets.size());
+      EXPECT_EQ(got.summary.problems, whole.problems.size());
+      ASSERT_EQ(got.sets.size(), whole.sets.size()) << piece;
+      for (std::size_t i = 0; i < got.sets.size(); ++i) {
+        expect_same_set(got.sets[i], whole.sets[i]);
+        EXPECT_EQ(got.sets[i].line, whole.sets[i].line);
+      }
+      ASSERT_EQ(got.problems.size(), whole.problems.size()) << piece;
+      for (std::size_t i = 0; i < got.problems.size(); ++i) {
+        EXPECT_EQ(got.problems[i].line, whole.problems[i].line);
+        EXPECT_EQ(got.problems[i].what, whole.problems[i].what);
+      }
+    }
+  }
+}
+
+TEST(ElementFile, WhatNoElementFileHoldsStopsTheReadingAtOnce) {
+  // Bytes that never end, as /dev/zero or `yes` give them: the reading stops
+  // within the first few buffers.
+  std::size_t handed = 0;
+  // `start`, then `line` again and again (or `fill` for ever).
+  const auto endless = [&](char fill, std::string_view line, std::string_view start = "") {
+    handed = 0;
+    return [&handed, fill, line, start](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+      for (std::size_t i = 0; i < capacity; ++i) {
+        const std::size_t at = handed + i;
+        buffer[i] = at < start.size() ? start[at]
+                    : line.empty()    ? fill
+                                      : line[(at - start.size()) % line.size()];
+      }
+      handed += capacity;
+      return static_cast<std::ptrdiff_t>(capacity);
+    };
+  };
+  const Collected zero = collect(endless('\0', ""));
+  EXPECT_EQ(zero.summary.refused,
+            "line 1 is longer than 65536 bytes, which no line of an element file is");
+  EXPECT_LT(handed, 1U << 20);
+  const Collected yes = collect(endless(' ', "AAAA\n"));
+  EXPECT_EQ(yes.summary.refused,
+            "not an element file (TLE, OMM CSV or OMM JSON): no TLE line in its first 65536 bytes");
+  EXPECT_TRUE(yes.problems.empty());  // the name lines held back are dropped
+  EXPECT_LT(handed, 1U << 20);
+  const Collected blank = collect(endless('\n', ""));
+  EXPECT_EQ(blank.summary.refused,
+            "not an element file (TLE, OMM CSV or OMM JSON): no TLE line, OMM CSV header or JSON "
+            "in its first 65536 bytes");
+  const Collected numbers = collect(endless(' ', "1,", "["));
+  EXPECT_EQ(numbers.summary.refused,
+            "not an element file (TLE, OMM CSV or OMM JSON): no JSON object in its first 65536 "
+            "bytes");
+  EXPECT_TRUE(numbers.problems.empty());
+  const Collected deep = collect(endless(' ', "["));
+  EXPECT_EQ(deep.summary.refused, "JSON nested more than 64 deep at line 1, which an OMM's is not");
+  const Collected string = collect(endless('A', "", "[{\"OBJECT_NAME\": \""));
+  EXPECT_EQ(string.summary.refused, "a JSON token of more than 65536 bytes ends at line 1");
+  EXPECT_LT(handed, 1U << 20);
+
+  // A long line after good sets stops the file, with its number.
+  const ElementFile long_line = read_elements(
+      std::string(kIss) + std::string(70'000, 'A') + "\n" + std::string(kIss), "long.tle");
+  EXPECT_EQ(long_line.refused,
+            "line 4 is longer than 65536 bytes, which no line of an element file is");
+  // A name line of 65536 bytes is a line; its message quotes 80 characters of it.
+  const ElementFile name = read_elements(
+      std::string(kIss) + std::string(65536, 'N') + "\n" + std::string(kIss), "name.tle");
+  ASSERT_EQ(name.problems.size(), 1U);
+  EXPECT_EQ(name.problems[0].what, "the name line \"" + std::string(80, 'N') +
+                                       "\"... (65456 more bytes) has no TLE line 1 after it");
+  EXPECT_EQ(name.problems[0].line, 4U);
+  EXPECT_EQ(name.sets.size(), 2U);
+  // Before any TLE line, it is all of the first 64 KiB: no element file.
+  EXPECT_EQ(read_elements(std::string(65536, 'N') + "\n" + std::string(kIss), "late.tle").refused,
+            "not an element file (TLE, OMM CSV or OMM JSON): no TLE line in its first 65536 bytes");
+}
+
+TEST(ElementFile, AFailedReadRefusesTheFile) {
+  bool first = true;
+  const Collected got = collect([&](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+    if (!first) {
+      return -EIO;
+    }
+    first = false;
+    const std::size_t n = std::min(capacity, kIss.size());
+    kIss.copy(buffer, n);
+    return static_cast<std::ptrdiff_t>(n);
+  });
+  EXPECT_EQ(got.summary.read_error, EIO);
+  EXPECT_FALSE(got.summary.refused.empty());
 }
 
 }  // namespace
