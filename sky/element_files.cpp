@@ -1052,11 +1052,6 @@ class JsonIterator {
     input_->advance();
     return *this;
   }
-  JsonIterator operator++(int) {
-    JsonIterator before = *this;
-    input_->advance();
-    return before;
-  }
   bool operator==(const JsonIterator& other) const { return ended() == other.ended(); }
   bool operator!=(const JsonIterator& other) const { return !(*this == other); }
 

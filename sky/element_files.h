@@ -73,10 +73,10 @@ struct ElementSummary {
 // shows an element file are held back (within those 64 KiB) and dropped if
 // it never does. Never throws (but std::bad_alloc, and what the sink throws).
 ElementSummary read_elements(const ByteSource& source, std::string_view source_name,
-                             const ElementSink& sink, const ElementReading& reading = {});
+                             const ElementSink& sink, const ElementReading& options = {});
 
 // The same for a whole text in memory, collected.
 ElementFile read_elements(std::string_view text, std::string_view source_name,
-                          const ElementReading& reading = {});
+                          const ElementReading& options = {});
 
 }  // namespace lookangle::sky

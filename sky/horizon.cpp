@@ -163,43 +163,53 @@ LineReading read_line(std::string_view line) {
   return reading;
 }
 
+// Of the points read[first, end), at one azimuth and in the file's order,
+// the first whose elevation is not the first one's; `end` when none.
+std::size_t first_conflict(const std::vector<ReadPoint>& read, std::size_t first, std::size_t end) {
+  std::size_t at = first + 1;
+  while (at < end && read[at].point.elevation == read[first].point.elevation) {
+    ++at;
+  }
+  return at;
+}
+
+// Why two lines' points at one azimuth refuse the file.
+std::string conflict_text(const ReadPoint& earlier, const ReadPoint& later) {
+  const auto azimuth = [](const ReadPoint& p) {
+    return p.full_turn ? std::string("360") : number_text(p.point.azimuth);
+  };
+  return "azimuth " + azimuth(later) + " at elevation " + number_text(later.point.elevation) +
+         ", where line " + std::to_string(earlier.line) + " gives " + azimuth(earlier) +
+         (later.full_turn != earlier.full_turn ? " (the same azimuth)" : "") + " at " +
+         number_text(earlier.point.elevation) + ": give each azimuth one elevation";
+}
+
 // The points by azimuth into `file`. Points at one azimuth (360 being 0)
 // are one when they give one elevation, as a profile closed at 360 does;
-// two elevations at one azimuth refuse the file, at the later line.
+// two elevations at one azimuth refuse the file, at the first line in the
+// file that contradicts an earlier one.
 void keep_distinct(std::vector<ReadPoint> read, HorizonFile& file) {
+  // Stable: the points of one azimuth stay in the file's order.
   std::stable_sort(read.begin(), read.end(), [](const ReadPoint& a, const ReadPoint& b) {
     return a.point.azimuth < b.point.azimuth;
   });
-  const ReadPoint* conflict = nullptr;  // the later line of the first conflict in the file
+  const ReadPoint* conflict = nullptr;
   const ReadPoint* earlier = nullptr;
   for (std::size_t i = 0; i < read.size();) {
-    std::size_t last = i;
-    while (last + 1 < read.size() && read[last + 1].point.azimuth == read[i].point.azimuth) {
-      ++last;
-      // The first line to differ from the first of this azimuth, in the file's order.
-      for (std::size_t j = i; j < last; ++j) {
-        const ReadPoint& a = read[j].line < read[last].line ? read[j] : read[last];
-        const ReadPoint& b = read[j].line < read[last].line ? read[last] : read[j];
-        if (a.point.elevation != b.point.elevation &&
-            (conflict == nullptr || b.line < conflict->line)) {
-          conflict = &b;
-          earlier = &a;
-        }
-      }
+    std::size_t end = i + 1;
+    while (end < read.size() && read[end].point.azimuth == read[i].point.azimuth) {
+      ++end;
+    }
+    const std::size_t at = first_conflict(read, i, end);
+    if (at < end && (conflict == nullptr || read[at].line < conflict->line)) {
+      conflict = &read[at];
+      earlier = &read[i];
     }
     file.points.push_back(read[i].point);
-    i = last + 1;
+    i = end;
   }
   if (conflict != nullptr) {
-    const auto azimuth = [](const ReadPoint& p) {
-      return p.full_turn ? std::string("360") : number_text(p.point.azimuth);
-    };
-    file.refused = "azimuth " + azimuth(*conflict) + " at elevation " +
-                   number_text(conflict->point.elevation) + ", where line " +
-                   std::to_string(earlier->line) + " gives " + azimuth(*earlier) +
-                   (conflict->full_turn != earlier->full_turn ? " (the same azimuth)" : "") +
-                   " at " + number_text(earlier->point.elevation) +
-                   ": give each azimuth one elevation";
+    file.refused = conflict_text(*earlier, *conflict);
     file.refused_line = conflict->line;
     file.points.clear();
   }

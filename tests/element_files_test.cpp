@@ -568,7 +568,7 @@ TEST(ElementFile, WhatNoElementFileHoldsStopsTheReadingAtOnce) {
   EXPECT_TRUE(numbers.problems.empty());
   const Collected deep = collect(endless(' ', "["));
   EXPECT_EQ(deep.summary.refused, "JSON nested more than 64 deep at line 1, which an OMM's is not");
-  const Collected string = collect(endless('A', "", "[{\"OBJECT_NAME\": \""));
+  const Collected string = collect(endless('A', "", R"([{"OBJECT_NAME": ")"));
   EXPECT_EQ(string.summary.refused, "a JSON token of more than 65536 bytes ends at line 1");
   EXPECT_LT(handed, 1U << 20);
 

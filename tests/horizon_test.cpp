@@ -123,7 +123,7 @@ TEST(ReadHorizon, OneAzimuthGivenTwiceIsOnePointOrNone) {
 TEST(ReadHorizon, AFieldInAMessageIsShortAndPrintable) {
   // 80 characters of a long field, then how many bytes were left out; a
   // control byte as \xHH, never as itself.
-  const std::string field(10'000'000, '7');
+  const std::string field(60'000, '7');
   const auto file = read_horizon("0 1\n90 2\n45 " + std::string(1, '\0') + "x\n180 3 " +
                                  field.substr(0, 60000) + "\n");
   ASSERT_EQ(file.problems.size(), 2U);

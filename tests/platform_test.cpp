@@ -100,9 +100,9 @@ TEST(OpenFile, ReadsAFileByItsUtf8NameAPieceAtATime) {
     out << text;
   }
 #ifdef _WIN32
-  const std::string expected = "first line\r\nsecond\n";
+  const std::string_view expected = "first line\r\nsecond\n";
 #else
-  const std::string expected = text;
+  const std::string_view expected = text;
 #endif
   for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 16}) {
     lookangle::platform::OpenFile file;

@@ -113,8 +113,7 @@ TEST(QuotedField, AtMost80CharactersThenHowManyBytesWereLeftOut) {
   const std::string eighty(80, 'A');
   EXPECT_EQ(quoted_field(eighty), "\"" + eighty + "\"");
   EXPECT_EQ(quoted_field(eighty + "B"), "\"" + eighty + "\"... (1 more byte)");
-  EXPECT_EQ(quoted_field(std::string(10'000'000, 'A')),
-            "\"" + eighty + "\"... (9999920 more bytes)");
+  EXPECT_EQ(quoted_field(std::string(1'000'000, 'A')), "\"" + eighty + "\"... (999920 more bytes)");
   // Characters, not bytes: 80 two-byte letters are shown whole.
   std::string umlauts;
   for (int i = 0; i < 81; ++i) {
