@@ -198,7 +198,7 @@ QueryKind classify_query(std::string_view query) {
 }
 
 LookupResult find_satellite(const Catalog& catalog, std::string_view query, sky::Instant time) {
-  const std::string subject = "satellite " + quoted(query);
+  const std::string subject = "satellite " + quoted_field(query);
   const std::vector<Object> objects = objects_of(catalog, time);
   switch (classify_query(query)) {
     case QueryKind::number: {

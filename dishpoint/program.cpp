@@ -94,11 +94,11 @@ SiteValue read_site(std::string_view longitude, std::string_view latitude,
                     double height_m) {
   const AngleValue lon = check_angle(longitude, AngleKind::longitude);
   if (!lon.error.empty()) {
-    return {{}, std::string(longitude_name) + " " + quoted(longitude) + ": " + lon.error};
+    return {{}, std::string(longitude_name) + " " + quoted_field(longitude) + ": " + lon.error};
   }
   const AngleValue lat = check_angle(latitude, AngleKind::latitude);
   if (!lat.error.empty()) {
-    return {{}, std::string(latitude_name) + " " + quoted(latitude) + ": " + lat.error};
+    return {{}, std::string(latitude_name) + " " + quoted_field(latitude) + ": " + lat.error};
   }
   return {{lat.degrees, lon.degrees, height_m}, {}};
 }
@@ -179,12 +179,12 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
         !text.empty() && std::string_view("0123456789-.:").find(text[0]) != std::string_view::npos;
     if (!numeric) {
       return {std::nullopt,
-              "satellite " + quoted(text) +
+              "satellite " + quoted_field(text) +
                   ": not a longitude, and no elements are loaded to look it up in (give "
                   "--elements or set DISHPOINT_ELEMENTS)",
               2};
     }
-    return {std::nullopt, "satellite longitude " + quoted(text) + ": " + value.error, 2};
+    return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + value.error, 2};
   }
   const LookupResult found = dish::find_satellite(elements.catalog(), text, time);
   if (found.set == nullptr) {

@@ -109,6 +109,18 @@ TEST(DishpointElements, AReadThatFailsHalfWayRefusesTheFile) {
   EXPECT_EQ(console.output, "");
 }
 
+TEST(DishpointElements, ALongSatelliteNameIsQuotedShort) {
+  const std::string name(200, 'X');
+  const auto outcome = run({"-e", "geo.tle", name, "0", "51N"}, kStationary);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(outcome.err.starts_with("dishpoint: satellite \"" + std::string(80, 'X') +
+                                      "\"... (120 more bytes): "))
+      << outcome.err;
+  EXPECT_TRUE(run({"-e", "geo.tle", "stationary", name, "51N"}, kStationary)
+                  .err.starts_with("dishpoint: observer longitude \"" + std::string(80, 'X') +
+                                   "\"... (120 more bytes): "));
+}
+
 // dishpoint's run with the horizon file `text` as h.txt.
 Outcome run_with_horizon(const std::string& text) {
   FakeConsole console;
