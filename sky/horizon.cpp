@@ -224,6 +224,10 @@ HorizonFile read_horizon(const ByteSource& source, const HorizonProblemSink& pro
     in.skip(3);
   }
   std::vector<ReadPoint> read;
+  // Bad lines before the first that reads as a point (within 64 KiB) are
+  // held back: a file that is no profile is refused as that alone.
+  std::vector<std::pair<std::size_t, std::string>> held;
+  bool point_seen = false;
   std::string_view text;
   for (;;) {
     const std::size_t number = in.line();
@@ -244,18 +248,35 @@ HorizonFile read_horizon(const ByteSource& source, const HorizonProblemSink& pro
     const LineReading reading = read_line(line);
     if (!reading.wrong.empty()) {
       ++file.bad_lines;
-      problem(number, reading.wrong);
-    } else if (!reading.refusal.empty() && file.refused.empty()) {
+      if (point_seen) {
+        problem(number, reading.wrong);
+      } else {
+        held.emplace_back(number, reading.wrong);
+      }
+      if (!point_seen && in.offset() > SourceReader::kLongestLine) {
+        file.refused = "not a horizon profile: no AZIMUTH ELEVATION line in its first " +
+                       std::to_string(SourceReader::kLongestLine) + " bytes";
+        file.refused_line = 0;
+        return file;
+      }
+      continue;
+    }
+    if (!point_seen) {
+      point_seen = true;
+      for (auto& [at, what] : held) {
+        problem(at, std::move(what));
+      }
+      held.clear();
+    }
+    if (!reading.refusal.empty() && file.refused.empty()) {
       file.refused = reading.refusal;  // the first; the bad lines are still read
       file.refused_line = number;
     } else if (reading.refusal.empty()) {
       read.push_back({reading.point, number, reading.full_turn});
     }
-    if (read.empty() && file.refused.empty() && in.offset() > SourceReader::kLongestLine) {
-      file.refused = "not a horizon profile: no AZIMUTH ELEVATION line in its first " +
-                     std::to_string(SourceReader::kLongestLine) + " bytes";
-      return file;
-    }
+  }
+  for (auto& [at, what] : held) {
+    problem(at, std::move(what));
   }
   if (in.error() != 0) {
     file.read_error = in.error();

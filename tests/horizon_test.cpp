@@ -147,7 +147,12 @@ TEST(ReadHorizon, ALineLongerThan64KiBOrNoPointIn64KiBRefusesTheFile) {
   const auto no_point = read_horizon(junk + "0 1\n90 2\n");
   EXPECT_EQ(no_point.refused,
             "not a horizon profile: no AZIMUTH ELEVATION line in its first 65536 bytes");
-  EXPECT_LT(no_point.problems.size(), 65536U / 5 + 2);
+  EXPECT_TRUE(no_point.problems.empty());  // held back, and dropped
+  // Bad lines first, then points: all told, in the file's order.
+  const auto late = read_horizon("x\ny\n0 1\nz\n90 2\n");
+  EXPECT_EQ(late.problems, (Problems{{1, "an azimuth alone: a point is AZIMUTH ELEVATION"},
+                                     {2, "an azimuth alone: a point is AZIMUTH ELEVATION"},
+                                     {4, "an azimuth alone: a point is AZIMUTH ELEVATION"}}));
 }
 
 TEST(ReadHorizon, RefusesWholeFiles) {
