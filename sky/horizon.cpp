@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -215,6 +216,65 @@ void keep_distinct(std::vector<ReadPoint> read, HorizonFile& file) {
   }
 }
 
+// The lines of a horizon file in turn. Bad lines before the first that
+// reads as a point (within 64 KiB) are held back: a file that is no profile
+// is refused as that alone.
+class HorizonLines {
+ public:
+  HorizonLines(HorizonFile& file, const HorizonProblemSink& problem)
+      : file_(file), problem_(problem) {}
+
+  // Takes the line `number` (without its comment and outer blanks, not
+  // empty), `offset` bytes into the file after it; false when that refuses
+  // the file at once.
+  bool take(std::size_t number, std::string_view line, std::uint64_t offset) {
+    LineReading reading = read_line(line);
+    if (!reading.wrong.empty()) {
+      ++file_.bad_lines;
+      if (point_seen_) {
+        problem_(number, std::move(reading.wrong));
+        return true;
+      }
+      held_.emplace_back(number, std::move(reading.wrong));
+      if (offset <= SourceReader::kLongestLine) {
+        return true;
+      }
+      file_.refused = "not a horizon profile: no AZIMUTH ELEVATION line in its first " +
+                      std::to_string(SourceReader::kLongestLine) + " bytes";
+      file_.refused_line = 0;
+      return false;
+    }
+    if (!point_seen_) {
+      point_seen_ = true;
+      tell_held();
+    }
+    if (!reading.refusal.empty() && file_.refused.empty()) {
+      file_.refused = reading.refusal;  // the first; the bad lines are still read
+      file_.refused_line = number;
+    } else if (reading.refusal.empty()) {
+      read_.push_back({reading.point, number, reading.full_turn});
+    }
+    return true;
+  }
+
+  // After the last line: the held lines are told even so.
+  void tell_held() {
+    for (auto& [at, what] : held_) {
+      problem_(at, std::move(what));
+    }
+    held_.clear();
+  }
+
+  std::vector<ReadPoint>& points() { return read_; }
+
+ private:
+  HorizonFile& file_;
+  const HorizonProblemSink& problem_;
+  std::vector<ReadPoint> read_;
+  std::vector<std::pair<std::size_t, std::string>> held_;
+  bool point_seen_ = false;
+};
+
 }  // namespace
 
 HorizonFile read_horizon(const ByteSource& source, const HorizonProblemSink& problem) {
@@ -223,11 +283,7 @@ HorizonFile read_horizon(const ByteSource& source, const HorizonProblemSink& pro
   if (in.ahead(3) == "\xEF\xBB\xBF") {
     in.skip(3);
   }
-  std::vector<ReadPoint> read;
-  // Bad lines before the first that reads as a point (within 64 KiB) are
-  // held back: a file that is no profile is refused as that alone.
-  std::vector<std::pair<std::size_t, std::string>> held;
-  bool point_seen = false;
+  HorizonLines lines(file, problem);
   std::string_view text;
   for (;;) {
     const std::size_t number = in.line();
@@ -242,42 +298,11 @@ HorizonFile read_horizon(const ByteSource& source, const HorizonProblemSink& pro
       return file;
     }
     const std::string_view line = trimmed(text.substr(0, text.find('#')));
-    if (line.empty()) {
-      continue;
-    }
-    const LineReading reading = read_line(line);
-    if (!reading.wrong.empty()) {
-      ++file.bad_lines;
-      if (point_seen) {
-        problem(number, reading.wrong);
-      } else {
-        held.emplace_back(number, reading.wrong);
-      }
-      if (!point_seen && in.offset() > SourceReader::kLongestLine) {
-        file.refused = "not a horizon profile: no AZIMUTH ELEVATION line in its first " +
-                       std::to_string(SourceReader::kLongestLine) + " bytes";
-        file.refused_line = 0;
-        return file;
-      }
-      continue;
-    }
-    if (!point_seen) {
-      point_seen = true;
-      for (auto& [at, what] : held) {
-        problem(at, std::move(what));
-      }
-      held.clear();
-    }
-    if (!reading.refusal.empty() && file.refused.empty()) {
-      file.refused = reading.refusal;  // the first; the bad lines are still read
-      file.refused_line = number;
-    } else if (reading.refusal.empty()) {
-      read.push_back({reading.point, number, reading.full_turn});
+    if (!line.empty() && !lines.take(number, line, in.offset())) {
+      return file;
     }
   }
-  for (auto& [at, what] : held) {
-    problem(at, std::move(what));
-  }
+  lines.tell_held();
   if (in.error() != 0) {
     file.read_error = in.error();
     file.refused = error_text(in.error());
@@ -286,7 +311,7 @@ HorizonFile read_horizon(const ByteSource& source, const HorizonProblemSink& pro
   if (!file.refused.empty()) {
     return file;
   }
-  keep_distinct(std::move(read), file);
+  keep_distinct(std::move(lines.points()), file);
   if (file.refused.empty() && file.points.size() < 2) {
     file.refused = "a horizon needs two points or more at distinct azimuths, and the file has " +
                    std::to_string(file.points.size());
