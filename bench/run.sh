@@ -15,8 +15,10 @@
 #      ordinary run, in instructions;
 #   5. dishpoint: one look in instructions against the minimal C program,
 #      and the batch pace, records a second over a million lines;
-#   6. dishpoint among 600 geosynchronous objects, and the Sun's outages;
-#   7. dishpoint's memory: the most it holds for one look among 10^4, 10^5
+#   6. dishpoint and the real sky: lists, looks by name, outages, tracks;
+#   7. the page for a phone: its size, its first answer with the CPU
+#      slowed 4x, and a look in WebAssembly against native;
+#   8. dishpoint's memory: the most it holds for one look among 10^4, 10^5
 #      and 10^6 element sets (TLE), and 10^6 as OMM CSV and JSON, in bytes a
 #      set against the limit of 400 bytes a set beside a fixed 16 MB; and for
 #      element files that are none (/dev/zero, `yes`), which end at once.
@@ -163,7 +165,17 @@ outages
 end=$(microseconds)
 echo "   a year's outages for each of 10000 sites: $(((end - start) / 1000)) ms (target under 60000)"
 
-echo "7. dishpoint's memory"
+# The page for a phone, where emscripten and Chromium are installed: its
+# size, its first answer and a look's cost in WebAssembly (bench/web.mjs).
+if command -v emcc >/dev/null && command -v chromium >/dev/null; then
+  echo "7. the page for a phone"
+  cmake --preset wasm >/dev/null
+  cmake --build --preset wasm >/dev/null
+  NODE_PATH=/usr/share/nodejs node --no-experimental-fetch bench/web.mjs build/wasm/web/dishpoint.html \
+    build/wasm/web/dishpoint_module.js "$dishpoint" | sed 's/^/   /'
+fi
+
+echo "8. dishpoint's memory"
 # N sets, each object its own catalogue number (Alpha-5 past 99999), names
 # longer than a short string's sixteen bytes; as TLE, OMM CSV and OMM JSON.
 elements_of() {

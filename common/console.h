@@ -90,6 +90,9 @@ class Console {
   // Opens the file at `path` for reading. Returns 0 with `file` set, or the
   // errno of the failure (EISDIR for a folder).
   virtual int open_file(const std::string& path, std::unique_ptr<InputFile>& file) = 0;
+  // Whether the paths `a` and `b` name one existing file, whatever the names
+  // (links, other spellings): false when either is not there.
+  virtual bool same_file(const std::string& a, const std::string& b) = 0;
 
   // The value of the environment variable of exactly this name, or nullptr.
   virtual const char* environment(const char* name) = 0;

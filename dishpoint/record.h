@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dishpoint/mount.h"
 #include "dishpoint/orbit.h"
 #include "sky/earth.h"
 #include "sky/horizon.h"
@@ -47,6 +48,8 @@ struct Beam {
 // half-power beamwidth.
 double beamwidth_of(double dish_m, double frequency_ghz);
 
+struct Satellite;
+
 // What a look is computed with besides the satellite and the site.
 struct LookSettings {
   double mask = 0;                    // degrees
@@ -61,6 +64,10 @@ struct LookSettings {
   const std::vector<sky::HorizonPoint>* horizon = nullptr;  // a profile sorted by azimuth, or none
   std::optional<double> track_s;  // the looks of a track from `time`, this long
   double step_s = 600;            // and this far apart
+  std::optional<double> offset;   // an offset reflector's offset angle, degrees
+  std::optional<Mount> motor;     // a motorised polar mount
+  std::vector<Satellite> also;    // further satellites beside the main one
+  std::optional<double> focal_m;  // the reflector's focal length, for their LNBs
 };
 
 // Where the satellite is: on the geostationary orbit above its longitude, or
@@ -99,6 +106,21 @@ struct HorizonLook {
   const std::vector<sky::HorizonPoint>* profile;  // LookSettings::horizon, for the chart
 };
 
+// A motorised polar mount's look, and with a beamwidth whether its error
+// is within half of it.
+struct MotorRecord {
+  MotorLook look;
+  std::optional<bool> within_beam;
+};
+
+// A further satellite beside the main one, for a second feed.
+struct AlsoLook {
+  double satellite;                 // its longitude, as Record::satellite
+  std::optional<std::string> name;  // from elements
+  sky::Look look;
+  SecondFeed feed;
+};
+
 // The looks of a track and their summary.
 struct TrackLooks {
   double duration_s;
@@ -131,6 +153,11 @@ struct Record {
   std::vector<ObstacleLook> obstacles;
   std::optional<HorizonLook> horizon;  // with a profile
   std::optional<TrackLooks> track;     // with LookSettings::track_s
+  std::optional<double> offset;        // LookSettings::offset
+  std::optional<double> face_tilt;     // with an offset: degrees, positive leaning back
+  std::optional<MotorRecord> motor;    // with LookSettings::motor
+  std::vector<AlsoLook> also;          // with LookSettings::also, in order
+  std::optional<double> focal_m;       // LookSettings::focal_m
 };
 
 // The World Magnetic Model at the site in the year (decimal, as

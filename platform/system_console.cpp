@@ -92,6 +92,10 @@ int SystemConsole::open_file(const std::string& path, std::unique_ptr<InputFile>
   return 0;
 }
 
+bool SystemConsole::same_file(const std::string& a, const std::string& b) {
+  return platform::same_file(a.c_str(), b.c_str());
+}
+
 double SystemConsole::now() { return platform::now(); }
 
 const char* SystemConsole::environment(const char* name) { return platform::environment(name); }

@@ -4,8 +4,9 @@
 
 namespace lookangle {
 
-// The process's own standard streams and environment, through the platform layer.
-class SystemConsole final : public Console {
+// The process's own standard streams and environment, through the platform
+// layer. The page for a phone builds its console on it (web/page_console.h).
+class SystemConsole : public Console {
  public:
   SystemConsole() noexcept;
 
@@ -17,6 +18,7 @@ class SystemConsole final : public Console {
   int write_file(const std::string& path, std::string_view text) override;
   int read_file(const std::string& path, std::string& text) override;
   int open_file(const std::string& path, std::unique_ptr<InputFile>& file) override;
+  bool same_file(const std::string& a, const std::string& b) override;
   const char* environment(const char* name) override;
   double now() override;
   int connect_tcp(const std::string& host, const std::string& port, int timeout_ms,

@@ -16,6 +16,7 @@
 
 #include "common/byte_source.h"
 #include "common/decimal.h"
+#include "common/number_text.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -75,11 +76,7 @@ std::string clean_text(std::string_view raw) {
 }
 
 // A double in a message, in the fewest digits that give it back.
-std::string number_text(double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return {buffer.data(), result.ptr};
-}
+std::string number_text(double value) { return shortest_text(value); }
 
 // Digits alone, at most 2³² − 1.
 std::optional<std::uint32_t> whole_number(std::string_view text) {

@@ -1,8 +1,6 @@
 #include "sky/horizon.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,6 +10,7 @@
 
 #include "common/byte_source.h"
 #include "common/decimal.h"
+#include "common/number_text.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -134,11 +133,7 @@ struct LineReading {
 };
 
 // A double in a message, in the fewest digits that give it back.
-std::string number_text(double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return {buffer.data(), result.ptr};
-}
+std::string number_text(double value) { return shortest_text(value); }
 
 LineReading read_line(std::string_view line) {
   LineReading reading;
