@@ -30,15 +30,21 @@ Satellite stationary_satellite(double longitude) {
   // The longitude alone is captured, small enough for std::function to keep
   // without an allocation: a batch makes one a line.
   return {longitude, [longitude](sky::Instant) { return sky::geostationary_position(longitude); },
-          std::nullopt};
+          std::nullopt, std::nullopt};
 }
 
-namespace {
+bool station_kept(const Record& record, sky::Instant t) {
+  if (!record.orbit) {
+    return true;
+  }
+  return record.station_keeping && record.station_keeping->kept(t);
+}
 
-// 00:00 UTC of the instant's date.
 sky::Instant day_start(sky::Instant t) {
   return {std::floor(t.unix_seconds / sky::kSecondsPerDay) * sky::kSecondsPerDay};
 }
+
+namespace {
 
 // The offset face, the polar mount and the further satellites.
 void add_mounting(Record& record, const sky::Observer& observer, const Satellite& satellite,
@@ -80,6 +86,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   Record record{};
   record.satellite = satellite.longitude;
   record.orbit = satellite.orbit;
+  record.station_keeping = satellite.station_keeping;
   record.site = site;
   record.time = settings.time;
   record.time_text = settings.time_text;
@@ -121,10 +128,23 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
         settings.step_s,
         sky::track(observer, satellite.position, settings.time, *settings.track_s, settings.step_s),
         {},
+        std::nullopt,
+        {},
+        {},
+        std::nullopt,
         std::nullopt};
     track.summary = sky::summarise(track.points);
+    track.below = sky::below_of(track.points, settings.mask, settings.horizon);
+    track.below_stretches = sky::below_stretches(track.points, track.below);
     if (settings.beam) {
-      track.fixed_dish_keeps = track.summary.greatest_offset <= settings.beam->beamwidth / 2;
+      const double beamwidth = settings.beam->beamwidth;
+      track.fixed_dish_keeps = track.summary.greatest_offset <= beamwidth / 2;
+      track.beyond_beam_s = sky::time_beyond(track.points, track.summary, beamwidth / 2);
+      const double ratio = track.summary.greatest_offset / beamwidth;
+      track.pointing_loss_db = 12 * ratio * ratio;
+    }
+    if (!track.below_stretches.empty()) {
+      track.fixed_dish_keeps = false;
     }
     record.track = std::move(track);
   }
