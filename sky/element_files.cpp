@@ -1134,8 +1134,9 @@ class OmmJsonHandler {
   bool parse_error(std::size_t /*position*/, const std::string& /*last_token*/,
                    const nlohmann::detail::exception& error) {
     if (error_.empty()) {
-      error_ = input_.cut() ? "a JSON token of more than " + std::to_string(kLongestLine) +
-                                  " bytes ends at line " + std::to_string(input_.token_line())
+      error_ = input_.cut() ? "a JSON string, number or run of white space longer than " +
+                                  std::to_string(kLongestLine) + " bytes, at line " +
+                                  std::to_string(input_.token_line())
                             : "not valid JSON " + json_error_text(error.what());
     }
     return false;

@@ -569,7 +569,11 @@ TEST(ElementFile, WhatNoElementFileHoldsStopsTheReadingAtOnce) {
   const Collected deep = collect(endless(' ', "["));
   EXPECT_EQ(deep.summary.refused, "JSON nested more than 64 deep at line 1, which an OMM's is not");
   const Collected string = collect(endless('A', "", R"([{"OBJECT_NAME": ")"));
-  EXPECT_EQ(string.summary.refused, "a JSON token of more than 65536 bytes ends at line 1");
+  EXPECT_EQ(string.summary.refused,
+            "a JSON string, number or run of white space longer than 65536 bytes, at line 1");
+  const Collected blanks = collect(endless('\n', "", "[ "));
+  EXPECT_EQ(blanks.summary.refused,
+            "a JSON string, number or run of white space longer than 65536 bytes, at line 1");
   EXPECT_LT(handed, 1U << 20);
 
   // A long line after good sets stops the file, with its number.
