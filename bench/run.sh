@@ -213,6 +213,12 @@ for case in "10000 tle" "100000 tle" "1000000 tle" "1000000 csv" "1000000 json";
   limit=$((400 * n + fixed_bytes))
   echo "   $n sets as $form ($(wc -c < "$work/sets.$form" | tr -d ' ') bytes): max RSS $rss bytes," \
     "$((rss / n)) bytes a set, $(awk -v r="$rss" -v f="$fixed_bytes" -v n="$n" 'BEGIN { printf "%.0f", (r - f) / n }') beyond the fixed 16 MB (limit 400; $limit bytes in all: $(ratio "$rss" "$limit"))"
+  if [ "$n" = 100000 ]; then
+    # Every set here is geosynchronous: --list keeps each one's record, to
+    # sort them and size the columns, and each one's propagator.
+    rss=$("$work/maxrss" "$dishpoint" -e "$work/sets.$form" --time=2026-12-24T12:00Z --list 0:7:12W 51:30N)
+    echo "   --list of those $n objects: max RSS $rss bytes, $((rss / n)) bytes an object listed (beyond the limit: records kept)"
+  fi
   rm -f "$work/sets.$form"
 done
 zero=$("$work/maxrss" "$dishpoint" -e /dev/zero 19.2E 0:7:12W 51:30N || true)
