@@ -201,12 +201,33 @@ struct SatelliteValue {
   bool stale = false;  // refused for the age of its elements
 };
 
+// A satellite's motion for the searches of one look: its propagator, the
+// resonance steps its propagations have reached (shared by the copies of the
+// look's position function, which give the same bits whatever the order of
+// their calls), and its position at the look's time.
+struct Motion {
+  sky::Propagator propagator;
+  sky::ResonanceSteps steps;
+  sky::Instant time;
+  sky::Vector at_time;  // km, Earth-fixed
+};
+
 // The elements loaded, each object's propagator made once.
 class Elements {
  public:
   [[nodiscard]] bool empty() const { return catalog_.sets.empty(); }
   [[nodiscard]] const Catalog& catalog() const { return catalog_; }
-  void add(sky::ElementSet&& set) { catalog_.sets.push_back(std::move(set)); }
+  void add(sky::ElementSet&& set) {
+    index_.reset();
+    catalog_.sets.push_back(std::move(set));
+  }
+  // The catalogue's index at `time`, made once for every lookup of the run.
+  const CatalogIndex& index(sky::Instant time) {
+    if (!index_ || index_->time().unix_seconds != time.unix_seconds) {
+      index_.emplace(catalog_, time);
+    }
+    return *index_;
+  }
 
   // The instants the run's looks cover besides the look's own.
   void cover(const Span& span) { span_ = span; }
@@ -266,16 +287,20 @@ class Elements {
               1};
     }
     const auto& where = std::get<SatelliteAt>(at);
-    // Through the day, as the Sun searches need it; where SGP4 cannot go, the
-    // satellite is taken to stay where it is at the look's time.
-    // Beyond --max-age, a stationary satellite is at its slot.
-    auto position = [propagator = init.propagator, fallback = where.position,
-                     keeping](sky::Instant t) {
+    // Through the day, as the Sun searches and the tracks need it; where
+    // SGP4 cannot go, the satellite is taken to stay where it is at the
+    // look's time. Beyond --max-age, a stationary satellite is at its slot.
+    // The look's own position is the one found, not found again.
+    auto motion = std::make_shared<Motion>(Motion{init.propagator, {}, time, where.position});
+    auto position = [motion, keeping](sky::Instant t) {
       if (keeping && keeping->kept(t)) {
         return sky::geostationary_position(keeping->longitude);
       }
-      const sky::Sgp4Result state = sky::propagate(propagator, t);
-      return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : fallback;
+      if (t.unix_seconds == motion->time.unix_seconds) {
+        return motion->at_time;
+      }
+      const sky::Sgp4Result state = sky::propagate(motion->propagator, t, motion->steps);
+      return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : motion->at_time;
     };
     return {Satellite{where.figures.longitude, position, where.figures, keeping}, {}, 0};
   }
@@ -283,6 +308,7 @@ class Elements {
  private:
   Span span_;
   Catalog catalog_;
+  std::optional<CatalogIndex> index_;
   std::map<const sky::ElementSet*, sky::Sgp4Init> propagators_;
 };
 
@@ -317,7 +343,7 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
     }
     return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + value.error, 2};
   }
-  const LookupResult found = dish::find_satellite(elements.catalog(), text, time);
+  const LookupResult found = elements.index(time).find(text);
   if (found.set == nullptr) {
     return {std::nullopt, found.error, 2};
   }
@@ -655,7 +681,7 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
   const sky::Instant time = plan.settings.time;
   std::vector<Record> records;
   std::size_t stale = 0;
-  for (const sky::ElementSet* set : geosynchronous(elements.catalog(), time)) {
+  for (const sky::ElementSet* set : elements.index(time).geosynchronous()) {
     const SatelliteValue satellite = elements.at(*set, time, options.max_age);
     if (satellite.satellite) {
       records.push_back(compute(*satellite.satellite, site, plan.settings));
@@ -847,6 +873,8 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
     return usage_error(output, error);
   }
+  const sky::WmmYear magnetic_year = sky::wmm2025_year(plan.settings.decimal_year);
+  plan.settings.magnetic_year = &magnetic_year;
   const std::vector<std::string> files = element_files(console, options);
   if (std::string error = overwrite_error(console, options, files); !error.empty()) {
     return usage_error(output, error);
@@ -857,12 +885,14 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     return usage_error(output, error);
   }
   std::vector<sky::HorizonPoint> horizon;
+  HorizonArcs horizon_arcs;
   if (options.horizon) {
     if (std::string error = load_horizon(console, output, *options.horizon, horizon);
         !error.empty()) {
       return usage_error(output, error);
     }
     plan.settings.horizon = &horizon;
+    plan.settings.horizon_arcs = &horizon_arcs;
   }
   int also_status = 0;
   if (std::string error = load_also(options, elements, plan, also_status); !error.empty()) {

@@ -281,3 +281,28 @@ TEST(Geosynchronous, OneSetAnObjectByNumber) {
 }
 
 }  // namespace
+
+// One index answers every lookup of a run: a name within another is found
+// only inside one set's name, never across the join of two names that the
+// index keeps end to end, and a query's answer does not depend on the
+// queries before it.
+TEST(CatalogIndex, OneIndexAnswersEveryLookupAlike) {
+  Catalog catalog;
+  catalog.sets = {set("AB", 500), set("CD", 501), set("ABC", 502, "2001-001A"),
+                  set("XCD", 503, "2001-001b"), set("", 504)};
+  const lookangle::dish::CatalogIndex index(catalog, kNow);
+  const auto number = [&](std::string_view query) {
+    const LookupResult result = index.find(query);
+    return result.set != nullptr ? result.set->norad : 0;
+  };
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(number("ab"), 500u);  // exact before within ABC
+    EXPECT_EQ(number("bc"), 502u);  // within ABC, not across "AB" "CD"
+    EXPECT_EQ(number("dx"), 0u);    // "CD" then "XCD" end to end
+    EXPECT_EQ(number("#504"), 504u);
+    EXPECT_EQ(number("2001-001B"), 503u);
+    EXPECT_EQ(number("cd"), 501u);
+    EXPECT_EQ(index.find("c").error,
+              "satellite \"c\": 3 satellites match: ABC (502), CD (501), XCD (503)");
+  }
+}
