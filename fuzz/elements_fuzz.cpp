@@ -52,7 +52,7 @@ bool reads_back(Instant t) {
 
 void check_set(const ElementSet& set, std::size_t lines) {
   check(set.line >= 1 && set.line <= lines, "a set's line is a line of the text");
-  check(set.source == "fuzz", "a set records its source");
+  check(set.source != nullptr && *set.source == "fuzz", "a set records its source");
   check(set.mean_motion > 0 && std::isfinite(set.mean_motion), "mean motion positive");
   check(set.eccentricity >= 0 && set.eccentricity < 1, "eccentricity 0 to below 1");
   check(set.inclination >= 0 && set.inclination <= 180, "inclination 0 to 180");

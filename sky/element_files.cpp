@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -458,7 +459,10 @@ class Reading {
  public:
   Reading(SourceReader& in, const ElementSink& sink, std::string_view source_name,
           ElementSummary& summary)
-      : in_(in), sink_(sink), source_name_(source_name), summary_(summary) {}
+      : in_(in),
+        sink_(sink),
+        source_name_(std::make_shared<const std::string>(source_name)),
+        summary_(summary) {}
 
   SourceReader& in() { return in_; }
   ElementSummary& summary() { return summary_; }
@@ -466,7 +470,7 @@ class Reading {
   void set(ElementSet&& set) {
     confirm();
     ++summary_.sets;
-    set.source = std::string(source_name_);
+    set.source = source_name_;
     sink_.set(std::move(set));
   }
 
@@ -514,7 +518,7 @@ class Reading {
  private:
   SourceReader& in_;
   const ElementSink& sink_;
-  std::string_view source_name_;
+  std::shared_ptr<const std::string> source_name_;
   ElementSummary& summary_;
   bool confirmed_ = false;
   std::vector<ElementDiagnostic> held_;

@@ -94,7 +94,8 @@ TEST(TleFile, SgpVerificationSetsAsPublished) {
   EXPECT_EQ(first.mean_anomaly, 19.3264);
   EXPECT_EQ(first.mean_motion, 10.82419157);
   EXPECT_EQ(first.revolution_number, 41366U);
-  EXPECT_EQ(first.source, "SGP4-VER.TLE");
+  ASSERT_NE(first.source, nullptr);
+  EXPECT_EQ(*first.source, "SGP4-VER.TLE");
   EXPECT_EQ(first.line, 3U);
 
   // No designator, blank ephemeris type; an epoch of 1980.
@@ -247,7 +248,8 @@ TEST(ElementFile, TheSameSetAsTleCsvAndJsonIsTheSame) {
   EXPECT_EQ(set.bstar, -0.22483e-4);
   EXPECT_EQ(set.mean_motion_dot, -1.6e-7);
   EXPECT_EQ(set.line, 2U);
-  EXPECT_EQ(set.source, "sample_omm.csv");
+  ASSERT_NE(set.source, nullptr);
+  EXPECT_EQ(*set.source, "sample_omm.csv");
   expect_same_set(tle.sets[0], set);
   expect_same_set(json.sets[0], set);
   EXPECT_EQ(json.sets[0].line, 2U);
