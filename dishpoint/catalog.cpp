@@ -16,6 +16,7 @@
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/orbit.h"
+#include "dishpoint/suggest.h"
 
 namespace lookangle::dish {
 
@@ -130,6 +131,23 @@ std::string several(const std::string& subject,
     message += " and " + std::to_string(named.size() - kNamed) + " more";
   }
   return message;
+}
+
+// "; did you mean ASTRA 2E, ASTRA 2F or ASTRA 2G?": up to three names of
+// the objects whose compared form is a slip or two from the query's; else nothing.
+std::string nearest_names(const std::vector<const sky::ElementSet*>& objects,
+                          const std::string& key) {
+  std::vector<std::string> keys;
+  keys.reserve(objects.size());
+  for (const sky::ElementSet* set : objects) {
+    keys.push_back(name_key(set->name));
+  }
+  const std::vector<std::string_view> known(keys.begin(), keys.end());
+  std::vector<std::string> names;
+  for (const std::size_t index : nearest_words(key, known, 3, true)) {
+    names.push_back(shown_name(objects[index]->name));
+  }
+  return names.empty() ? std::string() : "; did you mean " + alternatives(names) + "?";
 }
 
 }  // namespace
@@ -290,12 +308,14 @@ LookupResult CatalogIndex::find(std::string_view query) const {
     case QueryKind::name:
       break;
   }
-  const std::vector<std::uint32_t> found = named(name_key(query));
+  const std::string key = name_key(query);
+  const std::vector<std::uint32_t> found = named(key);
   if (!found.empty()) {
     return chosen(subject, found);
   }
-  return {nullptr,
-          subject + ": no satellite of that name, number or COSPAR id in the elements loaded"};
+  return {nullptr, subject +
+                       ": no satellite of that name, number or COSPAR id in the elements loaded" +
+                       nearest_names(objects_, key)};
 }
 
 std::vector<const sky::ElementSet*> CatalogIndex::geosynchronous() const {

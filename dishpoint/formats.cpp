@@ -14,6 +14,7 @@
 #include "common/fixed.h"
 #include "common/number_text.h"
 #include "common/utf8.h"
+#include "dishpoint/update.h"
 #include "sky/time.h"
 
 namespace lookangle::dish {
@@ -392,6 +393,15 @@ std::string arc_text(const std::optional<sky::Arc>& arc) {
 
 namespace {
 
+// "cache, fetched 3 h ago; " before the epoch, for elements of the cache.
+std::string cache_text(const OrbitFigures& orbit) {
+  if (!orbit.from_cache) {
+    return {};
+  }
+  return "cache, fetched " + (orbit.fetched ? ago_text(orbit.fetched_age_s) : "at a time unknown") +
+         "; ";
+}
+
 // Where the elements give way to the slot: "Station-kept:     from ...".
 void text_station_kept(std::string& out, const Record& record) {
   if (!record.station_keeping) {
@@ -422,8 +432,8 @@ void text_satellite(std::string& out, const Record& record) {
     out += "Position:         " + longitude_text(orbit.longitude, 4) + " " +
            hemisphere(orbit.latitude, 4, 'N', 'S') + ", " + fixed(orbit.radius_km, 1) +
            " km from the Earth's centre\n";
-    out += "Elements:         epoch " + sky::format_time(orbit.epoch) + ", " +
-           fixed(std::fabs(orbit.age_days), 1) +
+    out += "Elements:         " + cache_text(orbit) + "epoch " + sky::format_time(orbit.epoch) +
+           ", " + fixed(std::fabs(orbit.age_days), 1) +
            (orbit.age_days < 0 ? " days after the look" : " days old") + "; inclination " +
            fixed(orbit.inclination, 2) + degree + ", drift " + skew_text(orbit.drift) + degree +
            "/day\n";
@@ -776,6 +786,13 @@ void json_orbit(std::string& out, const Record& record) {
     out += ",\"drift\":";
     append_number(out, orbit.drift);
     out += R"(,"class":")" + std::string(class_name(orbit.klass)) + "\"";
+    out += R"(,"elements_source":)";
+    out += orbit.from_cache ? R"("cache")" : R"("file")";
+    if (orbit.from_cache) {
+      out += R"(,"elements_fetched":)" +
+             (orbit.fetched ? "\"" + sky::format_time(sky::Instant{*orbit.fetched}) + "\""
+                            : std::string("null"));
+    }
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,10 +18,12 @@
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
 #include "dishpoint/catalog.h"
+#include "dishpoint/completions.h"
 #include "dishpoint/formats.h"
 #include "dishpoint/options.h"
 #include "dishpoint/rotator.h"
 #include "dishpoint/sky_chart.h"
+#include "dishpoint/update.h"
 #include "sky/element_files.h"
 #include "sky/horizon.h"
 #include "sky/sidereal.h"
@@ -215,7 +220,27 @@ struct Motion {
 // The elements loaded, each object's propagator made once.
 class Elements {
  public:
+  // Elements read only when a satellite is first looked up (the cache's):
+  // `loader` adds them, and returns an error for elements that cannot be read.
+  void defer(std::function<std::string(Elements&)> loader) { loader_ = std::move(loader); }
+  std::string load() {
+    if (!loader_) {
+      return {};
+    }
+    const auto loader = std::move(loader_);
+    loader_ = nullptr;
+    return loader(*this);
+  }
+  // The elements are the cache's, fetched then (Unix seconds, when known),
+  // `age_s` before the run.
+  void from_cache(std::optional<double> fetched, double age_s) {
+    cache_ = true;
+    fetched_ = fetched;
+    fetched_age_s_ = age_s;
+  }
+
   [[nodiscard]] bool empty() const { return catalog_.sets.empty(); }
+  [[nodiscard]] bool cached() const { return cache_; }
   [[nodiscard]] const Catalog& catalog() const { return catalog_; }
   void add(sky::ElementSet&& set) {
     index_.reset();
@@ -287,6 +312,10 @@ class Elements {
               1};
     }
     const auto& where = std::get<SatelliteAt>(at);
+    OrbitFigures figures = where.figures;
+    figures.from_cache = cache_;
+    figures.fetched = fetched_;
+    figures.fetched_age_s = fetched_age_s_;
     // Through the day, as the Sun searches and the tracks need it; where
     // SGP4 cannot go, the satellite is taken to stay where it is at the
     // look's time. Beyond --max-age, a stationary satellite is at its slot.
@@ -302,7 +331,7 @@ class Elements {
       const sky::Sgp4Result state = sky::propagate(motion->propagator, t, motion->steps);
       return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : motion->at_time;
     };
-    return {Satellite{where.figures.longitude, position, where.figures, keeping}, {}, 0};
+    return {Satellite{where.figures.longitude, position, std::move(figures), keeping}, {}, 0};
   }
 
  private:
@@ -310,6 +339,10 @@ class Elements {
   Catalog catalog_;
   std::optional<CatalogIndex> index_;
   std::map<const sky::ElementSet*, sky::Sgp4Init> propagators_;
+  std::function<std::string(Elements&)> loader_;
+  bool cache_ = false;
+  std::optional<double> fetched_;
+  double fetched_age_s_ = 0;
 };
 
 SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::Instant time,
@@ -319,6 +352,9 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
   const AngleValue value = check_angle(text, AngleKind::longitude, options.positive);
   if (value.error.empty()) {
     return {stationary_satellite(value.degrees), {}, 0};
+  }
+  if (std::string error = elements.load(); !error.empty()) {
+    return {std::nullopt, error, 2};
   }
   if (value.bare) {
     // Digits alone may have meant a small catalogue number, which takes a "#".
@@ -337,8 +373,8 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
     if (!numeric) {
       return {std::nullopt,
               "satellite " + quoted_field(text) +
-                  ": not a longitude, and no elements are loaded to look it up in (give "
-                  "--elements or set DISHPOINT_ELEMENTS)",
+                  ": not a longitude, and no elements are loaded to look it up in (run "
+                  "dishpoint --update, give --elements or set DISHPOINT_ELEMENTS)",
               2};
     }
     return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + value.error, 2};
@@ -350,9 +386,76 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
   return elements.at(*found.set, time, options.max_age);
 }
 
+// "-" names standard input, as with Unix tools.
+bool is_standard_input(const std::string& file) { return file == "-"; }
+
+// The file as messages name it.
+std::string shown_file(const std::string& file) {
+  return is_standard_input(file) ? "standard input" : file;
+}
+
+// Standard input as a file: its bytes as they come, to the end of input,
+// which under the DOS conventions a Ctrl-Z also marks.
+class StandardInputFile final : public InputFile {
+ public:
+  explicit StandardInputFile(Console& console)
+      : console_(console), ctrl_z_ends_input_(console.conventions().ctrl_z_ends_input) {}
+
+  std::ptrdiff_t read(char* buffer, std::size_t capacity) override {
+    if (ended_) {
+      return 0;
+    }
+    const std::ptrdiff_t got = console_.read_input(buffer, capacity);
+    if (got > 0 && ctrl_z_ends_input_) {
+      if (const void* at = std::memchr(buffer, 0x1A, static_cast<std::size_t>(got))) {
+        ended_ = true;
+        return static_cast<const char*>(at) - buffer;
+      }
+    }
+    return got;
+  }
+
+ private:
+  Console& console_;
+  bool ctrl_z_ends_input_;
+  bool ended_ = false;
+};
+
+// Opens the file, or standard input for "-", to be read as it comes.
+// Returns 0, or the errno of the failure.
+int open_named(Console& console, const std::string& file, std::unique_ptr<InputFile>& input) {
+  if (!is_standard_input(file)) {
+    return console.open_file(file, input);
+  }
+  input = std::make_unique<StandardInputFile>(console);
+  return 0;
+}
+
 // The bytes of an open file, for the readers.
 ByteSource source_of(InputFile& file) {
   return [&file](char* buffer, std::size_t capacity) { return file.read(buffer, capacity); };
+}
+
+// Standard input read at most once: by --batch, or by one "-" of
+// --elements and --horizon. The usage error, if any.
+std::string standard_input_once(const Options& options) {
+  std::vector<std::string> readers;
+  if (options.batch) {
+    readers.emplace_back("--batch");
+  }
+  for (const std::string& file : options.elements) {
+    if (is_standard_input(file)) {
+      readers.emplace_back("--elements=-");
+    }
+  }
+  if (options.horizon && is_standard_input(*options.horizon)) {
+    readers.emplace_back("--horizon=-");
+  }
+  if (readers.size() < 2) {
+    return {};
+  }
+  return "standard input can be read once: " + readers[0] + " and " + readers[1] +
+         " both ask for it (give one of them a file)";
 }
 
 // Reads a horizon profile into `points`; a file that cannot be read, or with
@@ -360,28 +463,70 @@ ByteSource source_of(InputFile& file) {
 std::string load_horizon(Console& console, Output& output, const std::string& file,
                          std::vector<sky::HorizonPoint>& points) {
   std::unique_ptr<InputFile> input;
-  if (const int error = console.open_file(file, input)) {
-    return "cannot read the horizon " + quoted(file) + ": " + error_text(error);
+  if (const int error = open_named(console, file, input)) {
+    return "cannot read the horizon " + quoted(shown_file(file)) + ": " + error_text(error);
   }
   sky::HorizonFile read =
       sky::read_horizon(source_of(*input), [&](std::size_t line, const std::string& what) {
-        output.message(printable(file) + ":" + std::to_string(line) + ": " + what);
+        output.message(printable(shown_file(file)) + ":" + std::to_string(line) + ": " + what);
       });
   if (read.read_error != 0) {
-    return "cannot read the horizon " + quoted(file) + ": " + error_text(read.read_error);
+    return "cannot read the horizon " + quoted(shown_file(file)) + ": " +
+           error_text(read.read_error);
   }
   if (!read.refused.empty()) {
-    return "horizon " + quoted(file) +
+    return "horizon " + quoted(shown_file(file)) +
            (read.refused_line > 0 ? ":" + std::to_string(read.refused_line) : "") + ": " +
            read.refused;
   }
   if (read.bad_lines > 0) {
-    return "horizon " + quoted(file) + ": " + std::to_string(read.bad_lines) +
+    return "horizon " + quoted(shown_file(file)) + ": " + std::to_string(read.bad_lines) +
            (read.bad_lines == 1 ? " bad line" : " bad lines") +
            ": a profile with holes in it is not used";
   }
   points = std::move(read.points);
   return {};
+}
+
+// The cache of --update, when neither the options nor the environment name
+// elements: read when a satellite is first looked up. A cache that is not
+// there leaves the elements empty.
+void defer_cache(Console& console, Output& output, Elements& elements) {
+  elements.defer([&console, &output](Elements& into) -> std::string {
+    const std::optional<CachePaths> paths = console_cache_paths(console);
+    if (!paths) {
+      return {};
+    }
+    std::unique_ptr<InputFile> input;
+    if (const int error = console.open_file(paths->elements, input)) {
+      return error == ENOENT ? std::string()
+                             : "cannot read the cached elements " + quoted(paths->elements) + ": " +
+                                   error_text(error) + " (run dishpoint --update)";
+    }
+    const sky::ElementSummary read =
+        sky::read_elements(source_of(*input), paths->elements,
+                           {[&into](sky::ElementSet&& set) { into.add(std::move(set)); },
+                            [&](sky::ElementDiagnostic&& problem) {
+                              output.message(printable(paths->elements) + ":" +
+                                             std::to_string(problem.line) + ": " + problem.what);
+                            }});
+    if (read.read_error != 0) {
+      return "cannot read the cached elements " + quoted(paths->elements) + ": " +
+             error_text(read.read_error) + " (run dishpoint --update)";
+    }
+    if (!read.refused.empty()) {
+      return "cached elements " + quoted(paths->elements) + ": " + read.refused +
+             " (run dishpoint --update)";
+    }
+    std::optional<FetchRecord> record;
+    if (std::string kept; console.read_file(paths->record, kept) == 0) {
+      record = parse_record(kept);
+    }
+    const double now = console.now();
+    into.from_cache(record ? std::optional<double>(record->fetched) : std::nullopt,
+                    record ? now - record->fetched : 0);
+    return {};
+  });
 }
 
 // The element files of the run: the options', or else the environment's.
@@ -423,26 +568,31 @@ std::string overwrite_error(Console& console, const Options& options,
 // used, is a usage error, returned.
 std::string load_elements(Console& console, Output& output, const std::vector<std::string>& files,
                           Elements& elements) {
+  if (files.empty()) {
+    defer_cache(console, output, elements);
+    return {};
+  }
   for (const std::string& file : files) {
     std::unique_ptr<InputFile> input;
-    if (const int error = console.open_file(file, input)) {
-      return "cannot read elements " + quoted(file) + ": " + error_text(error);
+    if (const int error = open_named(console, file, input)) {
+      return "cannot read elements " + quoted(shown_file(file)) + ": " + error_text(error);
     }
     const sky::ElementSummary read =
-        sky::read_elements(source_of(*input), file,
+        sky::read_elements(source_of(*input), shown_file(file),
                            {[&](sky::ElementSet&& set) { elements.add(std::move(set)); },
                             [&](sky::ElementDiagnostic&& problem) {
-                              output.message(printable(file) + ":" + std::to_string(problem.line) +
-                                             ": " + problem.what);
+                              output.message(printable(shown_file(file)) + ":" +
+                                             std::to_string(problem.line) + ": " + problem.what);
                             }});
     if (read.read_error != 0) {
-      return "cannot read elements " + quoted(file) + ": " + error_text(read.read_error);
+      return "cannot read elements " + quoted(shown_file(file)) + ": " +
+             error_text(read.read_error);
     }
     if (!read.refused.empty()) {
-      return "elements " + quoted(file) + ": " + read.refused;
+      return "elements " + quoted(shown_file(file)) + ": " + read.refused;
     }
     if (read.sets == 0) {
-      return "elements " + quoted(file) + ": " +
+      return "elements " + quoted(shown_file(file)) + ": " +
              (read.problems == 1
                   ? std::string("its one entry could not be used")
                   : "none of its " + std::to_string(read.problems) + " entries could be used");
@@ -675,6 +825,20 @@ SiteValue list_site(Console& console, const Options& options) {
   return operand_site(console, environment_only);
 }
 
+// "Elements: cache, fetched 3 h ago" above --list's table, when its
+// elements are the cache's; else nothing.
+std::string cache_line(const std::vector<Record>& records) {
+  const auto cached = std::find_if(records.begin(), records.end(), [](const Record& record) {
+    return record.orbit && record.orbit->from_cache;
+  });
+  if (cached == records.end()) {
+    return {};
+  }
+  const OrbitFigures& orbit = *cached->orbit;
+  return "Elements: cache, fetched " +
+         (orbit.fetched ? ago_text(orbit.fetched_age_s) : std::string("at a time unknown")) + "\n";
+}
+
 // Every geosynchronous object of the elements, west to east.
 int run_list(Console& console, Output& output, const Plan& plan, const Options& options,
              Elements& elements, const sky::Site& site) {
@@ -708,7 +872,8 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
                    [](const Record& a, const Record& b) { return a.satellite < b.satellite; });
   int status = 0;
   if (options.svg) {
-    const std::string chart = list_chart(site, plan.settings.mask, records);
+    const std::string chart =
+        list_chart(site, plan.settings.mask, records, options.title.value_or(""));
     if (*options.svg == "-") {
       output.out(chart);
       return output.finish(0);
@@ -719,6 +884,7 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
     }
   }
   if (plan.layout.format == Format::text) {
+    output.out(cache_line(records));
     output.out(format_list_text(records));
   } else {
     output.out(header(plan.layout));
@@ -778,12 +944,13 @@ int run_look(Console& console, Output& output, const Plan& plan, const Options& 
     return run_rotator(console, output, options, record);
   }
   if (options.svg && *options.svg == "-") {
-    output.out(sky_chart(record));
+    output.out(sky_chart(record, options.title.value_or("")));
     return output.finish(0);
   }
   int status = 0;
   if (options.svg) {
-    if (const int error = console.write_file(*options.svg, sky_chart(record))) {
+    if (const int error =
+            console.write_file(*options.svg, sky_chart(record, options.title.value_or("")))) {
       output.message("cannot write " + quoted(*options.svg) + ": " + error_text(error));
       status = 1;
     }
@@ -807,8 +974,13 @@ void explain_missing_declination(Output& output, const Options& options,
 // The three kinds of run, once the options are good and the files read.
 int run_list_command(Console& console, Output& output, Plan& plan, const Options& options,
                      Elements& elements) {
+  if (std::string error = elements.load(); !error.empty()) {
+    return usage_error(output, error);
+  }
   if (elements.empty()) {
-    return usage_error(output, "--list needs elements: give --elements or set DISHPOINT_ELEMENTS");
+    return usage_error(output,
+                       "--list needs elements: run dishpoint --update, give --elements or set "
+                       "DISHPOINT_ELEMENTS");
   }
   if (options.batch) {
     return usage_error(output, "--list looks from one site and cannot be used with --batch");
@@ -856,6 +1028,19 @@ int run_batch_command(Console& console, Output& output, Plan& plan, const Option
   return run_batch(console, output, plan, options, elements);
 }
 
+// dishpoint --update, alone on the command line but for its own options.
+int run_update_command(Console& console, Output& output, const Options& options) {
+  if (!options.operands.empty()) {
+    return usage_error(output, "extra operand " + quoted(options.operands.front()) +
+                                   " (--update only downloads the elements)");
+  }
+  if (options.list || options.batch) {
+    return usage_error(output, std::string(options.list ? "--list" : "--batch") +
+                                   " cannot be used with --update: update first, then look");
+  }
+  return run_update(console, output, options);
+}
+
 }  // namespace
 
 int run_dishpoint(Console& console, std::span<const std::string_view> args) {
@@ -868,6 +1053,25 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (options.help || options.version) {
     output.out(options.help ? help_text() : version_text());
     return output.finish(0);
+  }
+  if (options.completions) {
+    output.out(completion_script(*options.completions));
+    return output.finish(0);
+  }
+  if (options.update) {
+    return run_update_command(console, output, options);
+  }
+  if (options.force || options.source || options.ca_file) {
+    return usage_error(output, std::string(options.force    ? "--force"
+                                           : options.source ? "--source"
+                                                            : "--ca-file") +
+                                   " goes with --update");
+  }
+  if (std::string error = idle_option(options); !error.empty()) {
+    return usage_error(output, error);
+  }
+  if (std::string error = standard_input_once(options); !error.empty()) {
+    return usage_error(output, error);
   }
   Plan plan{};
   if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
@@ -883,6 +1087,11 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   elements.cover(span_of(plan.settings));
   if (std::string error = load_elements(console, output, files, elements); !error.empty()) {
     return usage_error(output, error);
+  }
+  if (elements.empty() && was_given(options, OptionName::max_age)) {
+    return usage_error(output,
+                       "--max-age limits the age of elements, and none are loaded: give "
+                       "--elements or set DISHPOINT_ELEMENTS, or leave --max-age out");
   }
   std::vector<sky::HorizonPoint> horizon;
   HorizonArcs horizon_arcs;

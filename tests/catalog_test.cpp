@@ -237,9 +237,24 @@ TEST(FindSatellite, NumbersAndCosparIds) {
             "satellite \"2001-001A\": 2 satellites match: ONE (1), TWO (2)");
 }
 
+TEST(FindSatellite, NothingMatchesButNamesASlipAwayAreSuggested) {
+  const Catalog catalog = astras();
+  // "astra1m" is one change from "astra1k" (in ASTRA 1KR) and from
+  // "astra1l", two from "astra2e"; any other name is further.
+  EXPECT_EQ(error(catalog, "astra 1m"),
+            "satellite \"astra 1m\": no satellite of that name, number or COSPAR id in the "
+            "elements loaded; did you mean ASTRA 1KR, ASTRA 1L or ASTRA-2E?");
+  // Two letters swapped and a digit changed: two steps from "intelsat1002";
+  // three (the swap and "03" left out) from "intelsat10", within a third of
+  // the query's 12 characters.
+  EXPECT_EQ(error(catalog, "inetlsat 10-03"),
+            "satellite \"inetlsat 10-03\": no satellite of that name, number or COSPAR id in the "
+            "elements loaded; did you mean INTELSAT 10-02 or INTELSAT 10?");
+}
+
 TEST(FindSatellite, NothingMatches) {
   const Catalog catalog = astras();
-  for (const std::string_view query : {"XYZ", "astra 1m", "()", "-"}) {
+  for (const std::string_view query : {"XYZ", "()", "-"}) {
     EXPECT_EQ(error(catalog, query), "satellite \"" + std::string(query) +
                                          "\": no satellite of that name, number or COSPAR id in "
                                          "the elements loaded");

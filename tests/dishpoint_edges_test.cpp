@@ -216,7 +216,7 @@ TEST(DishpointBatchStreams, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
   EXPECT_EQ(
       console.errors,
       "dishpoint: line 1: satellite \"satellite\": not a longitude, and no elements are loaded "
-      "to look it up in (give --elements or set DISHPOINT_ELEMENTS)\n");
+      "to look it up in (run dishpoint --update, give --elements or set DISHPOINT_ELEMENTS)\n");
 }
 
 TEST(DishpointBatchStreams, AFailedWriteStopsTheBatch) {

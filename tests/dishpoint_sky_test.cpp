@@ -416,6 +416,22 @@ TEST(DishpointElements, ALongSatelliteNameIsQuotedShort) {
                                    "\"... (120 more bytes): "));
 }
 
+TEST(DishpointElements, StandardInputEndsAtCtrlZUnderDosConventions) {
+  for (const bool dos : {false, true}) {
+    FakeConsole console;
+    console.text = dos ? lookangle::kDosText : lookangle::kUnixText;
+    console.input = kStationary + "\x1A" + "after the end\n";
+    console.chunk = 7;
+    const std::vector<std::string_view> args{"-e", "-", "-f", "csv", "stationary", "0", "51N"};
+    EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 0) << console.errors;
+    EXPECT_NE(console.output.find(",SAMPLE STATIONARY 19.2E,99901,"), std::string::npos);
+    // Elsewhere a Ctrl-Z is a byte: the name line after the set has no set.
+    EXPECT_EQ(console.errors, dos ? ""
+                                  : "dishpoint: standard input:4: the name line "
+                                    "\"\\x1Aafter the end\" has no TLE line 1 after it\n");
+  }
+}
+
 // dishpoint's run with the horizon file `text` as h.txt.
 Outcome run_with_horizon(const std::string& text) {
   FakeConsole console;
