@@ -66,12 +66,14 @@ struct ElementSummary {
 // its first non-blank character is "[" or "{", CSV when its first line
 // (after blank lines and "#" comments) names an OMM column, TLE otherwise.
 // Memory holds one line, or one JSON entry, at a time: whatever the file's
-// size, the reader keeps below a megabyte beside what the sink keeps. A
-// line longer than SourceReader::kLongestLine, JSON nested too deep or a
-// JSON token that long, and 64 KiB read without a TLE line, a CSV header or
-// a JSON object refuse the file at once. Bad entries before the content
-// shows an element file are held back (within those 64 KiB) and dropped if
-// it never does. Never throws (but std::bad_alloc, and what the sink throws).
+// size, the reader keeps its buffer of 128 KiB and the bad entries held
+// back (below) beside what the sink keeps. A line longer than
+// SourceReader::kLongestLine, JSON nested deeper than 64 or a JSON string,
+// number or run of white space that long, and 64 KiB read without a TLE
+// line, a CSV header or a JSON object refuse the file at once. Bad entries
+// before the content shows an element file are held back (within those 64
+// KiB: a few megabytes at most) and dropped if it never does. Never throws (but std::bad_alloc, and
+// what the sink throws).
 ElementSummary read_elements(const ByteSource& source, std::string_view source_name,
                              const ElementSink& sink, const ElementReading& options = {});
 
