@@ -230,6 +230,25 @@ std::string apply_format(Options& options, std::string_view value, const std::st
   return {};
 }
 
+// --update, --force, --source and --ca-file.
+std::string apply_download(Options& options, const OptionRule& rule, std::string_view value,
+                           const std::string& label) {
+  switch (rule.name) {
+    case OptionName::update:
+      options.update = true;
+      return {};
+    case OptionName::force:
+      options.force = true;
+      return {};
+    default:
+      if (value.empty()) {
+        return label + (rule.name == OptionName::source ? "no URL given" : "no file named");
+      }
+      (rule.name == OptionName::source ? options.source : options.ca_file) = std::string(value);
+      return {};
+  }
+}
+
 // The value of an option, checked; an empty string when it is good.
 std::string apply(Options& options, const OptionRule& rule, std::string_view value) {
   if (!was_given(options, rule.name)) {
@@ -265,18 +284,10 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       options.list = true;
       return {};
     case OptionName::update:
-      options.update = true;
-      return {};
     case OptionName::force:
-      options.force = true;
-      return {};
     case OptionName::source:
     case OptionName::ca_file:
-      if (value.empty()) {
-        return label + (rule.name == OptionName::source ? "no URL given" : "no file named");
-      }
-      (rule.name == OptionName::source ? options.source : options.ca_file) = std::string(value);
-      return {};
+      return apply_download(options, rule, value, label);
     case OptionName::offset:
       return apply_offset(options, rule, value, label);
     case OptionName::focal:
@@ -514,6 +525,12 @@ bool was_given(const Options& options, OptionName name) {
 
 std::string idle_option(const Options& options) {
   const auto given = [&options](OptionName name) { return was_given(options, name); };
+  if (!options.update && (options.force || options.source || options.ca_file)) {
+    return std::string(options.force    ? "--force"
+                       : options.source ? "--source"
+                                        : "--ca-file") +
+           " goes with --update";
+  }
   if (given(OptionName::step) && !options.track_s) {
     return "--step sets the time between the looks of --track: give --track, or leave --step out";
   }

@@ -1050,22 +1050,14 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     return usage_error(output, command.error);
   }
   const Options& options = command.options;
-  if (options.help || options.version) {
-    output.out(options.help ? help_text() : version_text());
-    return output.finish(0);
-  }
-  if (options.completions) {
-    output.out(completion_script(*options.completions));
+  if (options.help || options.version || options.completions) {
+    output.out(options.help      ? help_text()
+               : options.version ? version_text()
+                                 : completion_script(*options.completions));
     return output.finish(0);
   }
   if (options.update) {
     return run_update_command(console, output, options);
-  }
-  if (options.force || options.source || options.ca_file) {
-    return usage_error(output, std::string(options.force    ? "--force"
-                                           : options.source ? "--source"
-                                                            : "--ca-file") +
-                                   " goes with --update");
   }
   if (std::string error = idle_option(options); !error.empty()) {
     return usage_error(output, error);
