@@ -8,7 +8,7 @@
 #include "common/utf8.h"
 #include "dishpoint/formats.h"
 #include "dishpoint/version.h"
-#include "sky/element_files.h"
+#include "readers/element_files.h"
 #include "sky/time.h"
 
 namespace lookangle::dish {

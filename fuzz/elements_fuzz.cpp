@@ -16,7 +16,7 @@
 #include "common/byte_source.h"
 #include "common/utf8.h"
 #include "fuzz/fuzz_support.h"
-#include "sky/element_files.h"
+#include "readers/element_files.h"
 #include "sky/time.h"
 
 namespace {

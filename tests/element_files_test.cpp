@@ -1,7 +1,7 @@
 // The element-file reader on published sets (SGP4's verification TLEs, an
 // OMM CSV as element services serve it), the same set in its three forms,
 // the shipped samples, and entries broken in each way a file can break them.
-#include "sky/element_files.h"
+#include "readers/element_files.h"
 
 #include <gtest/gtest.h>
 

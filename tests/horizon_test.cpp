@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "readers/horizon_file.h"
 #include "sky/earth.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <variant>
 
+#include "readers/element_files.h"
 #include "sky/earth.h"
-#include "sky/element_files.h"
 #include "sky/sgp4.h"
 #include "sky/sidereal.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sky/element_files.h"
+#include "readers/element_files.h"
 #include "sky/sidereal.h"
 
 namespace lookangle::sky {

@@ -1,0 +1,118 @@
+#include "readers/element_reading.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "common/byte_source.h"
+#include "common/decimal.h"
+#include "common/number_text.h"
+#include "common/text.h"
+#include "common/utf8.h"
+
+namespace lookangle::sky::reader {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_blank_line(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return is_blank(c) || c == '\r'; });
+}
+
+bool is_comment_line(std::string_view line) { return trim(line).starts_with('#'); }
+
+// Text from the file as a name or an identifier: trimmed of blanks, a tab
+// inside as a blank, and each control character (C0, DEL, C1) and each byte
+// that is not well-formed UTF-8 as U+FFFD, so that it can be printed as it is.
+std::string clean_text(std::string_view raw) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  const std::string_view text = trim(raw);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = utf8_length(text, at);
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (length == 0) {
+      out += kReplacement;
+      ++at;
+      continue;
+    }
+    const bool c1 = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+    if (text[at] == '\t') {
+      out += ' ';
+    } else if (byte < 0x20 || byte == 0x7F || c1) {
+      out += kReplacement;
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return out;
+}
+
+// A double in a message, in the fewest digits that give it back.
+std::string number_text(double value) { return shortest_text(value); }
+
+// Digits alone, at most 2³² − 1.
+std::optional<std::uint32_t> whole_number(std::string_view text) {
+  if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), is_digit)) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// A classification letter (U, C, S, ...), upper-cased; blank is U.
+std::optional<char> classification_of(std::string_view text) {
+  if (text.empty()) {
+    return 'U';
+  }
+  if (text.size() != 1) {
+    return std::nullopt;
+  }
+  const char c = text[0];
+  if (c >= 'a' && c <= 'z') {
+    return static_cast<char>(c - 'a' + 'A');
+  }
+  if (c >= 'A' && c <= 'Z') {
+    return c;
+  }
+  return std::nullopt;
+}
+
+// The elements' own limits, whatever the form: what SGP4 can start from.
+std::string range_error(const ElementSet& set) {
+  if (!(set.mean_motion > 0)) {
+    return "the mean motion " + number_text(set.mean_motion) + " revolutions a day is not positive";
+  }
+  if (!(set.eccentricity >= 0 && set.eccentricity < 1)) {
+    return "the eccentricity " + number_text(set.eccentricity) + " is not 0 to below 1";
+  }
+  if (!(set.inclination >= 0 && set.inclination <= 180)) {
+    return "the inclination " + number_text(set.inclination) + " degrees is not 0 to 180";
+  }
+  return {};
+}
+
+std::string too_long_line(std::size_t line) {
+  return "line " + std::to_string(line) + " is longer than " + std::to_string(kLongestLine) +
+         " bytes, which no line of an element file is";
+}
+
+}  // namespace lookangle::sky::reader
