@@ -18,6 +18,36 @@ using reader::kLongestLine;
 using reader::Reading;
 using reader::too_long_line;
 
+namespace {
+
+// A file of lines, CSV or TLE: which one its first line that is neither
+// blank nor a comment shows.
+void read_line_file(Reading& reading, const ElementReading& options) {
+  SourceReader& in = reading.in();
+  std::string_view line;
+  SourceReader::Result result = SourceReader::Result::line;
+  std::size_t number = in.line();
+  while (!reading.give_up("TLE line, OMM CSV header or JSON") &&
+         (result = in.next_line(line)) == SourceReader::Result::line &&
+         (is_blank_line(line) || is_comment_line(line))) {
+    number = in.line();
+  }
+  if (!reading.summary().refused.empty()) {
+    return;  // 64 KiB of blank lines and comments
+  }
+  if (result == SourceReader::Result::too_long) {
+    reading.refuse(too_long_line(number));
+  } else if (result == SourceReader::Result::line) {
+    if (reader::names_omm_column(line)) {
+      reader::read_csv_file(reading, line, number);
+    } else {
+      reader::read_tle_file(reading, line, number, options);
+    }
+  }
+}
+
+}  // namespace
+
 ElementSummary read_elements(const ByteSource& source, std::string_view source_name,
                              const ElementSink& sink, const ElementReading& options) {
   SourceReader in(source);
@@ -31,25 +61,7 @@ ElementSummary read_elements(const ByteSource& source, std::string_view source_n
   if (first != std::string_view::npos && (start[first] == '[' || start[first] == '{')) {
     reader::read_json_file(reading);
   } else {
-    std::string_view line;
-    SourceReader::Result result = SourceReader::Result::line;
-    std::size_t number = in.line();
-    while (!reading.give_up("TLE line, OMM CSV header or JSON") &&
-           (result = in.next_line(line)) == SourceReader::Result::line &&
-           (is_blank_line(line) || is_comment_line(line))) {
-      number = in.line();
-    }
-    if (!summary.refused.empty()) {
-      // 64 KiB of blank lines and comments.
-    } else if (result == SourceReader::Result::too_long) {
-      reading.refuse(too_long_line(number));
-    } else if (result == SourceReader::Result::line) {
-      if (reader::names_omm_column(line)) {
-        reader::read_csv_file(reading, line, number);
-      } else {
-        reader::read_tle_file(reading, line, number, options);
-      }
-    }
+    read_line_file(reading, options);
   }
   if (in.error() != 0) {
     summary.read_error = in.error();

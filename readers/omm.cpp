@@ -39,30 +39,32 @@ std::optional<Key> key_of(std::string_view name) {
 }
 
 // One OMM entry; empty on success.
-std::string read_omm(const OmmValues& values, ElementSet& set) {
-  const auto name = [](Key k) { return std::string(kKeyNames.at(k)); };
+namespace {
+
+std::string name_of(Key k) { return std::string(kKeyNames.at(k)); }
+
+// Every value a scalar, and every one SGP4 needs there: "" or what is wrong.
+std::string presence_error(const OmmValues& values) {
   for (std::size_t k = 0; k < kKeyCount; ++k) {
     const auto& value = values.at(k);
     if (value.state == OmmValue::State::not_scalar) {
       // A JSON true or false (its text kept), an object or an array.
-      return name(static_cast<Key>(k)) +
+      return name_of(static_cast<Key>(k)) +
              (value.text.empty() ? " is neither text nor a number"
                                  : " is " + value.text + ", neither text nor a number");
     }
   }
   for (const Key k : kRequired) {
     if (values.at(k).state == OmmValue::State::absent || trim(values.at(k).text).empty()) {
-      return name(k) + " has no value";
+      return name_of(k) + " has no value";
     }
   }
+  return {};
+}
+
+// The numbers of the entry, decimal and whole, into `set`: "" or what is wrong.
+std::string read_numbers(const OmmValues& values, ElementSet& set) {
   const auto text = [&](Key k) { return trim(values.at(k).text); };
-  set.name = clean_text(text(kObjectName));
-  set.cospar = clean_text(text(kObjectId));
-  const TimeValue epoch = parse_time(text(kEpoch));
-  if (!epoch.error.empty()) {
-    return "EPOCH " + quoted_field(text(kEpoch)) + ": " + epoch.error;
-  }
-  set.epoch = epoch.instant;
   for (const auto& [key, out] :
        {std::pair{kMeanMotion, &set.mean_motion}, std::pair{kEccentricity, &set.eccentricity},
         std::pair{kInclination, &set.inclination}, std::pair{kRaOfAscNode, &set.raan},
@@ -74,7 +76,7 @@ std::string read_omm(const OmmValues& values, ElementSet& set) {
     if (!text(key).empty()) {
       const auto value = lookangle::read_decimal(text(key));
       if (!value) {
-        return name(key) + " " + quoted_field(text(key)) + " is not a number";
+        return name_of(key) + " " + quoted_field(text(key)) + " is not a number";
       }
       *out = *value;
     }
@@ -86,10 +88,30 @@ std::string read_omm(const OmmValues& values, ElementSet& set) {
     if (!text(key).empty()) {
       const auto value = whole_number(text(key));
       if (!value) {
-        return name(key) + " " + quoted_field(text(key)) + " is not a whole number";
+        return name_of(key) + " " + quoted_field(text(key)) + " is not a whole number";
       }
       *out = *value;
     }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string read_omm(const OmmValues& values, ElementSet& set) {
+  if (std::string error = presence_error(values); !error.empty()) {
+    return error;
+  }
+  const auto text = [&](Key k) { return trim(values.at(k).text); };
+  set.name = clean_text(text(kObjectName));
+  set.cospar = clean_text(text(kObjectId));
+  const TimeValue epoch = parse_time(text(kEpoch));
+  if (!epoch.error.empty()) {
+    return "EPOCH " + quoted_field(text(kEpoch)) + ": " + epoch.error;
+  }
+  set.epoch = epoch.instant;
+  if (std::string error = read_numbers(values, set); !error.empty()) {
+    return error;
   }
   const auto classification = classification_of(text(kClassificationType));
   if (!classification) {

@@ -249,9 +249,10 @@ std::string checksum_error(std::string_view line, char number) {
   return {};
 }
 
-// One two-line set, its lines cut to 69 columns; empty on success.
-std::string read_tle(std::string_view one, std::string_view two, const ElementReading& reading,
-                     ElementSet& set) {
+// Both lines' layout, checksums (when `reading` checks them) and catalogue
+// number, which must agree, into `norad`: "" or what is wrong.
+std::string check_lines(std::string_view one, std::string_view two, const ElementReading& reading,
+                        std::uint32_t& norad) {
   for (const auto& [line, number] : {std::pair{one, '1'}, std::pair{two, '2'}}) {
     std::string error = layout_error(line, number);
     if (error.empty() && reading.tle_checksums) {
@@ -275,7 +276,16 @@ std::string read_tle(std::string_view one, std::string_view two, const ElementRe
     return "line 2's catalogue number " + std::to_string(*number_two) + " differs from line 1's " +
            std::to_string(*number_one);
   }
-  set.norad = *number_one;
+  norad = *number_one;
+  return {};
+}
+
+// One two-line set, its lines cut to 69 columns; empty on success.
+std::string read_tle(std::string_view one, std::string_view two, const ElementReading& reading,
+                     ElementSet& set) {
+  if (std::string error = check_lines(one, two, reading, set.norad); !error.empty()) {
+    return error;
+  }
   const auto classification = classification_of(trim(columns(one, 8, 8)));
   if (!classification) {
     return "line 1's classification " + quoted_field(columns(one, 8, 8)) + " is not a letter";
