@@ -39,6 +39,8 @@ std::optional<char> classification_of(std::string_view text);
 // The elements' own limits, whatever the form: what SGP4 can start from.
 std::string range_error(const ElementSet& set);
 
+// Bytes a line may have at the most, and what is read before a file that has
+// shown no element file is refused.
 inline constexpr std::size_t kLongestLine = SourceReader::kLongestLine;
 
 // One file's reading: the sets and problems on their way to the sink, and
@@ -112,6 +114,7 @@ class Reading {
   std::vector<ElementDiagnostic> held_;
 };
 
+// The message of line `line` being longer than kLongestLine.
 std::string too_long_line(std::size_t line);
 
 // The TLE file from its first line that is neither blank nor a comment on.
