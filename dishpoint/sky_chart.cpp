@@ -493,11 +493,31 @@ struct Drawn {
   }
 };
 
+// A legend's entry: its words, and what draws its sample at (x, y).
+using Sample = std::function<void(double, double)>;
+
+// The legend's entries in rows from the left, a row wrapped before the
+// chart's edge. Returns the last row's baseline.
+double place_legend(std::string& svg, const std::vector<std::pair<std::string, Sample>>& entries) {
+  double x = kLeft;
+  double y = kLegendY;
+  for (const auto& [words, sample] : entries) {
+    const double width = kLegendSample + text_width(words, kFontSize);
+    if (x > kLeft && x + width > kWidth - kMargin) {
+      x = kLeft;
+      y += kLegendRow;
+    }
+    sample(x, y - 4);
+    text(svg, x + kLegendSample, y, "start", words);
+    x += width + kLegendGap;
+  }
+  return y;
+}
+
 // The legend, in rows that wrap at the page's edge, below the plot. Returns
 // the last row's baseline.
 double legend(std::string& svg, double mask, std::string_view mark_colour, const Drawn& drawn,
               double radius) {
-  using Sample = std::function<void(double, double)>;
   std::vector<std::pair<std::string, Sample>> entries;
   if (drawn.arc) {
     entries.emplace_back("geostationary arc", [&](double at, double y) {
@@ -558,19 +578,7 @@ double legend(std::string& svg, double mask, std::string_view mark_colour, const
       satellite_mark(svg, at + 9, y, Seen::clear, kAlsoColour, kListDotRadius);
     });
   }
-  double x = kLeft;
-  double y = kLegendY;
-  for (const auto& [words, sample] : entries) {
-    const double width = kLegendSample + text_width(words, kFontSize);
-    if (x > kLeft && x + width > kWidth - kMargin) {
-      x = kLeft;
-      y += kLegendRow;
-    }
-    sample(x, y - 4);
-    text(svg, x + kLegendSample, y, "start", words);
-    x += width + kLegendGap;
-  }
-  return y;
+  return place_legend(svg, entries);
 }
 
 // A path of (azimuth, elevation) points as polylines, broken where it

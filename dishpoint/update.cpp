@@ -24,13 +24,7 @@ bool absolute_path(std::string_view path, bool windows) {
                      path.starts_with("\\\\"));
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
+std::string_view trimmed(std::string_view text) { return trim(text, " \t\r\n"); }
 
 // Whole Unix seconds, as the record keeps its times.
 std::optional<double> read_seconds(std::string_view text) {
@@ -96,6 +90,31 @@ std::string format_record(const FetchRecord& record) {
          (record.etag.empty() ? "" : line("etag", record.etag));
 }
 
+namespace {
+
+// One "NAME VALUE" line of the record into `record`, `fetched` and `checked`
+// noting those times; false for a time that is not whole seconds.
+bool take_field(FetchRecord& record, std::string_view name, std::string_view value, bool& fetched,
+                bool& checked) {
+  if (name == "source") {
+    record.source = value;
+  } else if (name == "fetched" || name == "checked") {
+    const auto seconds = read_seconds(value);
+    if (!seconds) {
+      return false;
+    }
+    (name == "fetched" ? record.fetched : record.checked) = *seconds;
+    (name == "fetched" ? fetched : checked) = true;
+  } else if (name == "last-modified") {
+    record.last_modified = value;
+  } else if (name == "etag") {
+    record.etag = value;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<FetchRecord> parse_record(std::string_view text) {
   FetchRecord record;
   bool fetched = false;
@@ -111,19 +130,8 @@ std::optional<FetchRecord> parse_record(std::string_view text) {
     const std::string_view name = line.substr(0, blank);
     const std::string_view value =
         blank == std::string_view::npos ? std::string_view() : trimmed(line.substr(blank));
-    if (name == "source") {
-      record.source = value;
-    } else if (name == "fetched" || name == "checked") {
-      const auto seconds = read_seconds(value);
-      if (!seconds) {
-        return std::nullopt;
-      }
-      (name == "fetched" ? record.fetched : record.checked) = *seconds;
-      (name == "fetched" ? fetched : checked) = true;
-    } else if (name == "last-modified") {
-      record.last_modified = value;
-    } else if (name == "etag") {
-      record.etag = value;
+    if (!take_field(record, name, value, fetched, checked)) {
+      return std::nullopt;
     }
   }
   if (!fetched || !checked) {

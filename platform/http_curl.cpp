@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
 #include "platform/platform.h"
 
 namespace lookangle::platform {
@@ -81,13 +82,7 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
+std::string_view trimmed(std::string_view text) { return trim(text, " \t\r\n"); }
 
 std::size_t on_body(char* data, std::size_t /*size*/, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
