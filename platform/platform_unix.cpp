@@ -145,41 +145,6 @@ bool same_file(const char* a, const char* b) noexcept {
          first.st_ino == second.st_ino;
 }
 
-int read_file(const char* path, std::string& text) noexcept {
-  try {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      return errno;
-    }
-    struct stat seen {};
-    if (::fstat(fd, &seen) == 0 && S_ISDIR(seen.st_mode)) {
-      static_cast<void>(::close(fd));
-      return EISDIR;
-    }
-    text.clear();
-    std::string block(std::size_t{1} << 16, '\0');
-    int error = 0;
-    for (;;) {
-      const auto got = ::read(fd, block.data(), block.size());
-      if (got < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        error = errno;
-        break;
-      }
-      if (got == 0) {
-        break;
-      }
-      text.append(block.data(), static_cast<std::size_t>(got));
-    }
-    static_cast<void>(::close(fd));
-    return error;
-  } catch (...) {
-    return ENOMEM;
-  }
-}
-
 int open_file(const char* path, OpenFile& file) noexcept {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -212,6 +177,25 @@ void close_file(OpenFile& file) noexcept {
   if (file.handle >= 0) {
     static_cast<void>(::close(static_cast<int>(file.handle)));
     file.handle = -1;
+  }
+}
+
+int read_file(const char* path, std::string& text) noexcept {
+  try {
+    OpenFile file;
+    if (const int error = open_file(path, file); error != 0) {
+      return error;
+    }
+    text.clear();
+    std::string block(std::size_t{1} << 16, '\0');
+    std::ptrdiff_t got = 0;
+    while ((got = read_file_piece(file, block.data(), block.size())) > 0) {
+      text.append(block.data(), static_cast<std::size_t>(got));
+    }
+    close_file(file);
+    return got < 0 ? static_cast<int>(-got) : 0;
+  } catch (...) {
+    return ENOMEM;
   }
 }
 
