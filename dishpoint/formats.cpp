@@ -117,6 +117,17 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
+// The magnetic azimuth of a look (a sky::Look or a sky::TrackPoint) with the
+// record's declination, to two decimals; "none" straight up or down or
+// without a declination.
+template <typename Look>
+std::string magnetic_text(const Record& record, const Look& look) {
+  if (!record.north || look.vertical != sky::Vertical::no) {
+    return "none";
+  }
+  return azimuth_text(sky::magnetic_azimuth(look.azimuth, record.north->declination));
+}
+
 }  // namespace
 
 std::string fixed(double value, int decimals) {
@@ -317,11 +328,13 @@ void text_track(std::string& out, const Record& record) {
     const TrackLooks& track = *record.track;
     out += "Track:            " + std::to_string(track.points.size()) + " looks from " +
            record.time_text + ", " + duration_text(track.step_s) + " apart\n";
-    out += "  time                  elevation  azimuth     skew     range\n";
+    out += "                                        azimuth\n";
+    out += "  time                  elevation     true  magnetic     skew     range\n";
     for (const auto& point : track.points) {
       const bool vertical = point.vertical != sky::Vertical::no;
       out += "  " + second_text(point.time) + "  " + right(fixed(point.elevation, 2), 9) + "  " +
              right(vertical ? "none" : azimuth_text(point.azimuth), 7) + "  " +
+             right(magnetic_text(record, point), 8) + "  " +
              right(vertical ? "none" : skew_text(point.skew), 7) + "  " +
              right(fixed(point.range_km, 1), 8) + "\n";
     }
@@ -693,8 +706,9 @@ std::string format_list_text(const std::vector<Record>& records) {
   for (const auto& record : records) {
     name_width = std::max(name_width, columns(printable(record.orbit->name)));
   }
-  std::string out = left("Satellite", name_width) +
-                    "  Number     COSPAR    Longitude  Latitude  Elevation  Azimuth  Class\n";
+  std::string out = std::string(name_width + 58, ' ') + "Azimuth\n" + left("Satellite", name_width) +
+                    "  Number     COSPAR    Longitude  Latitude  Elevation     true  magnetic     "
+                    "Skew  Class\n";
   for (const auto& record : records) {
     const OrbitFigures& orbit = *record.orbit;
     const sky::Look& look = record.look;
@@ -705,6 +719,8 @@ std::string format_list_text(const std::vector<Record>& records) {
         right(hemisphere(orbit.latitude, 2, 'N', 'S'), 8) + "  " +
         right(fixed(look.elevation, 2), 9) + "  " +
         right(look.vertical == sky::Vertical::no ? azimuth_text(look.azimuth) : "none", 7) + "  " +
+        right(magnetic_text(record, look), 8) + "  " +
+        right(look.vertical == sky::Vertical::no ? skew_text(look.skew) : "none", 7) + "  " +
         left(std::string(class_name(orbit.klass)), 10);
     if (!record.visible) {
       line += look.elevation < 0 || record.mask <= 0 ? "  below the horizon" : "  below the mask";

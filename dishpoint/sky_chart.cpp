@@ -383,8 +383,11 @@ std::string sky_chart(const Record& record) {
       record.orbit ? printable(record.orbit->name) : longitude_text(record.satellite, 2);
   std::string label = "Satellite " + name + ": elevation " + fixed(look.elevation, 2) + degree;
   if (look.vertical == sky::Vertical::no) {
-    label += ", azimuth " + azimuth_text(look.azimuth) + degree + ", skew " + skew_text(look.skew) +
-             degree;
+    label += ", azimuth " + azimuth_text(look.azimuth) + degree + " true";
+    if (record.magnetic) {
+      label += ", " + azimuth_text(*record.magnetic) + degree + " magnetic";
+    }
+    label += ", skew " + skew_text(look.skew) + degree;
   }
   if (look.elevation < 0) {
     label += " (below the horizon)";
