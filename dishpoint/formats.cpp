@@ -295,10 +295,27 @@ void text_sun_bearing(std::string& out, const Record& record) {
 
 void text_obstacles_and_horizon(std::string& out, const Record& record) {
   const std::string degree(kDegree);
-  for (const auto& [obstacle, clearance] : record.obstacles) {
-    out += "Obstacle:         " + fixed(obstacle.distance_m, 1) + " m away, " +
-           fixed(obstacle.height_m, 1) + " m high: " +
-           (clearance.clear ? "clears by " + distance_text(clearance.clearance_m)
+  for (const auto& [obstacle, clearance, passing, clear] : record.obstacles) {
+    out += "Obstacle:         " + fixed(obstacle.distance_m, 1) + " m away" +
+           (obstacle.azimuth ? " at " + azimuth_text(*obstacle.azimuth) + degree + " true" : "") +
+           ", " + fixed(obstacle.height_m, 1) + " m high" +
+           (obstacle.azimuth ? ", " + fixed(obstacle.width_m, 1) + " m wide: " : ": ");
+    if (!obstacle.azimuth) {
+      out += "assumed in the line of sight, ";
+    } else if (passing) {
+      out += "the line of sight passes ";
+      out += fixed(passing->offset, 2) == "0.00"
+                 ? "through its middle"
+                 : fixed(std::fabs(passing->offset), 2) + degree +
+                       (passing->offset > 0 ? " to its right" : " to its left");
+      if (!passing->within) {
+        out += ", " + fixed(std::fabs(passing->offset) - passing->half_width, 2) + degree +
+               " clear of its edge\n";
+        continue;
+      }
+      out += ", within its width: ";
+    }
+    out += (clearance.clear ? "clears by " + distance_text(clearance.clearance_m)
                             : "blocks, " + distance_text(-clearance.clearance_m) + " too high") +
            "; the tallest that clears there " + distance_text(clearance.tallest_m) + ", one " +
            fixed(obstacle.height_m, 1) + " m high clears " +
@@ -429,14 +446,24 @@ void json_obstacles(std::string& out, const Record& record) {
   if (!record.obstacles.empty()) {
     out += ",\"obstacles\":[";
     for (std::size_t i = 0; i < record.obstacles.size(); ++i) {
-      const auto& [obstacle, clearance] = record.obstacles[i];
+      const auto& [obstacle, clearance, passing, clear] = record.obstacles[i];
       out += i == 0 ? "{\"distance_m\":" : ",{\"distance_m\":";
       append_number(out, obstacle.distance_m);
       out += ",\"height_m\":";
       append_number(out, obstacle.height_m);
+      out += ",\"azimuth\":";
+      append_optional(out, obstacle.azimuth, "null");
+      out += ",\"width_m\":";
+      append_optional(out, obstacle.azimuth ? std::optional(obstacle.width_m) : std::nullopt,
+                      "null");
+      out += ",\"offset\":";
+      append_optional(out, passing ? std::optional(passing->offset) : std::nullopt, "null");
+      out += ",\"half_width\":";
+      append_optional(out, passing ? std::optional(passing->half_width) : std::nullopt, "null");
+      out += !passing || passing->within ? R"(,"in_the_way":true)" : R"(,"in_the_way":false)";
       out += ",\"clearance_m\":";
       append_optional(out, finite(clearance.clearance_m), "null");
-      out += clearance.clear ? R"(,"clear":true,"tallest_m":)" : R"(,"clear":false,"tallest_m":)";
+      out += clear ? R"(,"clear":true,"tallest_m":)" : R"(,"clear":false,"tallest_m":)";
       append_optional(out, finite(clearance.tallest_m), "null");
       out += ",\"nearest_m\":";
       append_optional(out, clearance.nearest_m, "null");
@@ -641,7 +668,7 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
   }
   if (obstacles) {
     const bool clear = std::all_of(record.obstacles.begin(), record.obstacles.end(),
-                                   [](const ObstacleLook& o) { return o.clearance.clear; });
+                                   [](const ObstacleLook& o) { return o.clear; });
     out += clear ? ",true" : ",false";
   }
   if (horizon && record.horizon) {

@@ -40,9 +40,10 @@ constexpr std::array<OptionRule, 22> kOptions{{
      "the Sun-transit outages of the 365 days from TIME", 0, 0, ""},
     {OptionName::sun_bearing, "sun-bearing", '\0', "",
      "when the Sun stands at the satellite's azimuth on TIME's date", 0, 0, ""},
-    {OptionName::obstacle, "obstacle", '\0', "DISTANCE:HEIGHT",
-     "does the line of sight clear it? metres along the ground, and above the dish; repeatable", 0,
-     0, ""},
+    {OptionName::obstacle, "obstacle", '\0', "DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]",
+     "does the line of sight clear it? metres along the ground and above the dish, the true "
+     "azimuth it stands at (none: in the line of sight) and its width (1 m); repeatable",
+     0, 0, ""},
     {OptionName::horizon, "horizon", '\0', "FILE",
      "a horizon profile: lines of AZIMUTH ELEVATION, in degrees", 0, 0, ""},
     {OptionName::track, "track", '\0', "DURATION",
@@ -97,13 +98,23 @@ std::string read_number(std::string_view value, const OptionRule& rule, std::str
 }
 
 std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
-  const auto colon = value.find(':');
-  std::optional<double> distance;
-  std::optional<double> height;
-  if (colon == std::string_view::npos || !(distance = read_decimal(value.substr(0, colon))) ||
-      !(height = read_decimal(value.substr(colon + 1)))) {
-    return label + "not DISTANCE:HEIGHT in metres";
+  // DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]], each a decimal number.
+  std::vector<std::optional<double>> parts;
+  for (std::string_view rest = value;;) {
+    const auto colon = rest.find(':');
+    parts.push_back(read_decimal(rest.substr(0, colon)));
+    if (colon == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(colon + 1);
   }
+  if (parts.size() < 2 || parts.size() > 4 ||
+      std::any_of(parts.begin(), parts.end(), [](const auto& part) { return !part; })) {
+    return label +
+           "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
+  }
+  const std::optional<double> distance = parts[0];
+  const std::optional<double> height = parts[1];
   if (*distance == 0) {
     return label + "an obstacle at distance 0 stands at the dish, not in front of it";
   }
@@ -113,7 +124,20 @@ std::string apply_obstacle(Options& options, std::string_view value, const std::
   if (!(*height >= -1000 && *height <= 10000)) {
     return label + "a height outside -1000 to 10000 m";
   }
-  options.obstacles.push_back({*distance, *height + 0.0});
+  sky::Obstacle obstacle{*distance, *height + 0.0};
+  if (parts.size() > 2) {
+    if (!(*parts[2] >= 0 && *parts[2] <= 360)) {
+      return label + "an azimuth outside 0 to 360 degrees";
+    }
+    obstacle.azimuth = *parts[2] == 360 ? 0 : *parts[2] + 0.0;
+  }
+  if (parts.size() > 3) {
+    if (!(*parts[3] >= 0.01 && *parts[3] <= 10000)) {
+      return label + "a width outside 0.01 to 10000 m";
+    }
+    obstacle.width_m = *parts[3];
+  }
+  options.obstacles.push_back(obstacle);
   return {};
 }
 

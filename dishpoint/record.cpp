@@ -74,7 +74,13 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
         angle, sky::find_outages(observer, satellite.position, settings.time, 365, angle)};
   }
   for (const sky::Obstacle& obstacle : settings.obstacles) {
-    record.obstacles.push_back({obstacle, sky::clearance(obstacle, record.look.elevation)});
+    ObstacleLook look{obstacle, sky::clearance(obstacle, record.look.elevation), std::nullopt,
+                      false};
+    if (record.look.vertical == sky::Vertical::no) {
+      look.passing = sky::passing(obstacle, record.look.azimuth);
+    }
+    look.clear = (look.passing && !look.passing->within) || look.clearance.clear;
+    record.obstacles.push_back(look);
   }
   if (settings.horizon != nullptr) {
     // Straight up, the profile is below the satellite whatever its azimuth.

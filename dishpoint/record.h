@@ -87,7 +87,11 @@ using SunBearing = sky::BearingInstant;
 // An obstacle toward the satellite and how the line of sight passes it.
 struct ObstacleLook {
   sky::Obstacle obstacle;
-  sky::Clearance clearance;
+  sky::Clearance clearance;  // as if it stood in the line of sight
+  // How the satellite's direction passes it, for an obstacle with an
+  // azimuth and a look that has one.
+  std::optional<sky::Passing> passing;
+  bool clear;  // the direction passes beside it, or over it
 };
 
 // The horizon profile at the satellite's azimuth, and the arc above both

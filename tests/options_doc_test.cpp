@@ -47,7 +47,7 @@ TEST(OptionsDocumented, TheManualPageListsTheTable) {
   ASSERT_NE(start, std::string::npos);
   // .BR \-H ", " \-\-height =\fIMETRES\fR, or .BR \-\-max\-age =\fIDAYS\fR, or .B \-\-list
   const std::regex item(
-      R"(\.TP\n\.BR? (?:\\-(\w) ", " )?\\-\\-((?:[a-z]|\\-)+)(?: =\\fI([A-Z:]+)\\fR)?\n)");
+      R"(\.TP\n\.BR? (?:\\-(\w) ", " )?\\-\\-((?:[a-z]|\\-)+)(?: =\\fI([A-Z:\[\]]+)\\fR)?\n)");
   EXPECT_EQ(matches(page.substr(start, end - start), item), table());
 }
 
@@ -57,7 +57,7 @@ TEST(OptionsDocumented, TheReadmeListsTheTable) {
   ASSERT_NE(start, std::string::npos);
   const auto end = readme.find("`man dishpoint`", start);
   // `-H`/`--height=METRES`, or `--max-age=DAYS`
-  const std::regex item(R"(`(?:-(\w)`/`)?--([a-z-]+)(?:=([A-Z:]+))?`)");
+  const std::regex item(R"(`(?:-(\w)`/`)?--([a-z-]+)(?:=([A-Z:\[\]]+))?`)");
   EXPECT_EQ(matches(readme.substr(start, end - start), item), table());
 }
 
