@@ -17,7 +17,7 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 22> kOptions{{
+constexpr std::array<OptionRule, 25> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
      100000, "0"},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0"},
@@ -25,6 +25,8 @@ constexpr std::array<OptionRule, 22> kOptions{{
      "the magnetic declination, with E or W, instead of the World Magnetic Model's", 0, 0, ""},
     {OptionName::time, "time", 't', "TIME", "the instant of the look, in UTC: 2026-12-24T12:00Z", 0,
      0, "now"},
+    {OptionName::local, "local", '\0', "",
+     "text times in the system's local time (TZ), with the zone and its offset", 0, 0, ""},
     {OptionName::elements, "elements", 'e', "FILE",
      "orbital elements (TLE or OMM) to look satellites up in; repeatable", 0, 0, ""},
     {OptionName::max_age, "max-age", '\0', "DAYS",
@@ -56,6 +58,13 @@ constexpr std::array<OptionRule, 22> kOptions{{
      "text"},
     {OptionName::batch, "batch", 'b', "",
      "read SATELLITE LONGITUDE LATITUDE from each line of input", 0, 0, ""},
+    {OptionName::columns, "columns", '\0', "LIST",
+     "the batch's columns, by name, for a file without a header: id,satellite,longitude,latitude",
+     0, 0, ""},
+    {OptionName::separator, "separator", '\0', "SEPARATOR",
+     "what separates the batch's columns: ',', ';' or 'tab' (default: the header's, else blanks "
+     "or a comma)",
+     0, 0, ""},
     {OptionName::svg, "svg", 's', "FILE", "also write a sky chart to FILE ('-': standard output)",
      0, 0, ""},
     {OptionName::help, "help", 'h', "", "display this help and exit", 0, 0, ""},
@@ -195,6 +204,30 @@ std::string apply_time(Options& options, std::string_view value, const std::stri
   return {};
 }
 
+// --columns: names separated by commas, blanks around them not part of them.
+std::string apply_columns(Options& options, std::string_view value, const std::string& label) {
+  options.columns.clear();
+  for (std::string_view rest = value;;) {
+    const auto comma = rest.find(',');
+    std::string_view name = rest.substr(0, comma);
+    while (!name.empty() && name.front() == ' ') {
+      name.remove_prefix(1);
+    }
+    while (!name.empty() && name.back() == ' ') {
+      name.remove_suffix(1);
+    }
+    if (name.empty()) {
+      return label + "an empty name: give the names separated by commas, as "
+                     "id,satellite,longitude,latitude";
+    }
+    options.columns.emplace_back(name);
+    if (comma == std::string_view::npos) {
+      return {};
+    }
+    rest.remove_prefix(comma + 1);
+  }
+}
+
 std::string apply_format(Options& options, std::string_view value, const std::string& label) {
   if (value == "text") {
     options.format = Format::text;
@@ -280,6 +313,14 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       return {};
     case OptionName::batch:
       options.batch = true;
+      return {};
+    case OptionName::columns:
+      return apply_columns(options, value, label);
+    case OptionName::separator:
+      options.separator = separator_named(value);
+      return options.separator ? std::string() : label + "not one of ',', ';', tab";
+    case OptionName::local:
+      options.local = true;
       return {};
     case OptionName::help:
       options.help = true;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dishpoint/batch.h"
 #include "sky/obstacle.h"
 #include "sky/time.h"
 
@@ -35,6 +36,9 @@ struct Options {
   std::optional<std::string> horizon;  // a horizon profile's file
   std::optional<Format> format;        // by default text for one look, csv for a batch
   bool batch = false;
+  std::vector<std::string> columns;     // --columns: a batch's columns' names, in order
+  std::optional<Separator> separator;  // --separator; none: from the header, else blanks
+  bool local = false;                  // --local: text times in the system's local time
   std::optional<std::string> svg;  // a file, or "-" for standard output
   bool help = false;
   bool version = false;
@@ -61,6 +65,9 @@ enum class OptionName {
   rotctld,
   format,
   batch,
+  columns,
+  separator,
+  local,
   svg,
   help,
   version,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/decimal.h"
 #include "common/io.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
@@ -94,11 +95,15 @@ SiteValue read_site(std::string_view longitude, std::string_view latitude,
                     double height_m) {
   const AngleValue lon = check_angle(longitude, AngleKind::longitude);
   if (!lon.error.empty()) {
-    return {{}, std::string(longitude_name) + " " + quoted(longitude) + ": " + lon.error};
+    return {{},
+            std::string(longitude_name) + " " + quoted(longitude) + ": " + lon.error +
+                decimal_comma_hint(longitude)};
   }
   const AngleValue lat = check_angle(latitude, AngleKind::latitude);
   if (!lat.error.empty()) {
-    return {{}, std::string(latitude_name) + " " + quoted(latitude) + ": " + lat.error};
+    return {{},
+            std::string(latitude_name) + " " + quoted(latitude) + ": " + lat.error +
+                decimal_comma_hint(latitude)};
   }
   return {{lat.degrees, lon.degrees, height_m}, {}};
 }
@@ -188,7 +193,9 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
                   "--elements or set DISHPOINT_ELEMENTS)",
               2};
     }
-    return {std::nullopt, "satellite longitude " + quoted(text) + ": " + value.error, 2};
+    return {std::nullopt,
+            "satellite longitude " + quoted(text) + ": " + value.error + decimal_comma_hint(text),
+            2};
   }
   const LookupResult found = dish::find_satellite(elements.catalog(), text, time);
   if (found.set == nullptr) {
@@ -328,51 +335,134 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
   return {};
 }
 
+// The names of the output's own fields in every format, which a batch's
+// carried column may not take.
+std::vector<std::string> output_names(const Layout& layout) {
+  std::vector<std::string> names = {
+      "line",  "error",  "satellite",        "observer", "time",        "elevation",
+      "azimuth", "azimuth_magnetic", "declination", "declination_source", "compass",
+      "skew",  "range_km", "delay_ms",       "visible",  "mask",        "arc",
+      "beamwidth", "outage_angle", "outages", "obstacles", "horizon", "arcs",
+      "track", "track_summary", "sun_bearing", "utc_offset"};
+  std::string csv = header(Layout{Format::csv, layout.outage_rows, layout.bearing_rows,
+                                  layout.track_rows, layout.obstacles, layout.horizon});
+  for (std::size_t at = 0; at < csv.size();) {
+    const std::size_t end = csv.find_first_of(",\n", at);
+    names.push_back(csv.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+// One batch line's height: the column's, else --height's; the error, if any.
+std::string batch_height(std::string_view text, const Options& options, double& height_m) {
+  height_m = options.height_m;
+  if (text.empty()) {
+    return {};
+  }
+  const std::optional<double> read = read_decimal(text);
+  if (!read) {
+    return "height " + quoted(text) + ": not a number of metres";
+  }
+  const OptionRule& rule = *std::find_if(
+      option_table().begin(), option_table().end(),
+      [](const OptionRule& r) { return r.name == OptionName::height; });
+  if (!(*read >= rule.low && *read <= rule.high)) {
+    return "height " + quoted(text) + ": outside " + fixed(rule.low, 0) + " to " +
+           fixed(rule.high, 0) + " m";
+  }
+  height_m = *read + 0.0;
+  return {};
+}
+
 int run_batch(Console& console, Output& output, const Plan& plan, const Options& options,
-              Elements& elements) {
-  output.out(header(plan.layout));
+              Elements& elements, BatchReader& reader) {
+  const std::string look_header = header(plan.layout);
+  bool header_written = false;
+  const auto write_header = [&] {
+    if (!header_written && plan.layout.format == Format::csv) {
+      output.out(batch_csv_header(look_header, reader.carried()));
+    }
+    header_written = true;
+  };
   bool bad = false;
   bool first = true;
+  // A record for every line of data: the look, or the error in its place.
+  const auto write_record = [&](std::size_t number, const std::string& error,
+                                const std::vector<std::string>& values, const Record* record) {
+    switch (plan.layout.format) {
+      case Format::text:
+        output.out(first ? "" : "\n");
+        output.out(record != nullptr
+                       ? batch_text(formatted(*record, plan.layout), number, reader.carried(),
+                                    values)
+                       : batch_text_error(number, error, reader.carried(), values));
+        break;
+      case Format::json:
+        output.out(record != nullptr
+                       ? batch_json(formatted(*record, plan.layout), number, reader.carried(),
+                                    values)
+                       : batch_json_error(number, error, reader.carried(), values));
+        break;
+      case Format::csv:
+        output.out(record != nullptr
+                       ? batch_csv_rows(formatted(*record, plan.layout), number, values)
+                       : batch_csv_error(look_header, number, error, values));
+        break;
+    }
+    first = false;
+    if (record == nullptr) {
+      output.message("line " + std::to_string(number) + ": " + error);
+      bad = true;
+    }
+  };
   LineReader lines(console, [&output] { output.flush(); });
   for (std::size_t number = 1; !output.failed(); ++number) {
     const LineReader::Line line = lines.read_line(kBatchLineMax);
     if (line.ended) {
       break;
     }
-    const std::string where = "line " + std::to_string(number) + ": ";
     if (line.too_long) {
-      output.message(where + "longer than " + std::to_string(kBatchLineMax) + " bytes");
-      bad = true;
+      write_header();
+      write_record(number, "longer than " + std::to_string(kBatchLineMax) + " bytes", {}, nullptr);
       continue;
     }
     // A spreadsheet may start its CSV with a byte-order mark.
-    const BatchLine fields =
-        split_batch_line(number == 1 ? without_byte_order_mark(line.text) : line.text);
-    if (fields.skip) {
+    const BatchEntry entry =
+        reader.read(number == 1 ? without_byte_order_mark(line.text) : line.text);
+    if (!reader.header_error().empty()) {
+      output.message("line " + std::to_string(number) + ": " + reader.header_error());
+      return output.finish(1);
+    }
+    if (reader.columns_known()) {
+      write_header();
+    }
+    if (entry.skip) {
       continue;
     }
-    if (!fields.error.empty()) {
-      output.message(where + fields.error);
-      bad = true;
+    if (!entry.error.empty()) {
+      write_record(number, entry.error, entry.carried, nullptr);
       continue;
     }
     const SatelliteValue satellite =
-        find_satellite(fields.fields[0], elements, plan.settings.time, options.max_age);
-    const SiteValue site = satellite.error.empty()
-                               ? read_site(fields.fields[1], fields.fields[2], "observer longitude",
-                                           "observer latitude", options.height_m)
-                               : SiteValue{{}, satellite.error};
+        find_satellite(entry.satellite, elements, plan.settings.time, options.max_age);
+    double height_m = options.height_m;
+    std::string error = satellite.error;
+    if (error.empty()) {
+      error = batch_height(entry.height, options, height_m);
+    }
+    const SiteValue site = error.empty() ? read_site(entry.longitude, entry.latitude,
+                                                     "observer longitude", "observer latitude",
+                                                     height_m)
+                                         : SiteValue{{}, error};
     if (!site.error.empty()) {
-      output.message(where + site.error);
-      bad = true;
+      write_record(number, site.error, entry.carried, nullptr);
       continue;
     }
-    if (plan.layout.format == Format::text && !first) {
-      output.out("\n");
-    }
-    first = false;
-    output.out(formatted(compute(*satellite.satellite, site.site, plan.settings), plan.layout));
+    const Record record = compute(*satellite.satellite, site.site, plan.settings);
+    write_record(number, {}, entry.carried, &record);
   }
+  write_header();
   if (const int error = lines.read_error()) {
     output.message("read error: " + error_text(error));
     return output.finish(1);
@@ -587,8 +677,12 @@ int run_batch_command(Console& console, Output& output, Plan& plan, const Option
     return usage_error(output, "extra operand " + quoted(options.operands.front()) +
                                    " (--batch reads its looks from standard input)");
   }
+  BatchReader reader(options.separator, options.columns, output_names(plan.layout));
+  if (!reader.columns_error().empty()) {
+    return usage_error(output, reader.columns_error());
+  }
   explain_missing_declination(output, options, plan.settings);
-  return run_batch(console, output, plan, options, elements);
+  return run_batch(console, output, plan, options, elements, reader);
 }
 
 }  // namespace

@@ -364,7 +364,7 @@ TEST(DishpointStreams, EachLineIsAnsweredBeforeTheNextArrives) {
   for (const std::string line : {"101W 75W 40N\n", "19.2E 0:7:12W 51:30N\n"}) {
     ASSERT_EQ(write(run.input, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     const std::string record = await(run.watched, text("}\n"));
-    EXPECT_TRUE(record.starts_with("{\"satellite\":")) << record;
+    EXPECT_TRUE(record.starts_with("{\"line\":")) << record;
   }
   close(run.input);
   EXPECT_EQ(run_program::wait_for(run.child), 0);
