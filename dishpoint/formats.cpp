@@ -81,6 +81,34 @@ double duration_s(const sky::Outage& outage) {
   return whole_second(outage.end).unix_seconds - whole_second(outage.start).unix_seconds;
 }
 
+// A time as the text form gives it, to the second: in UTC, or with --local
+// in the local time.
+std::string text_second(const Record& record, sky::Instant t) {
+  const sky::Instant second = whole_second(t);
+  return record.local != nullptr ? sky::format_local_time(second, (*record.local)(second))
+                                 : second_text(t);
+}
+
+// The look's own time, as given (a fraction of a second kept).
+std::string look_time_text(const Record& record) {
+  return record.local != nullptr ? sky::format_local_time(record.time, (*record.local)(record.time))
+                                 : record.time_text;
+}
+
+// With --local, JSON's and CSV's offset of the local time at `t` from UTC:
+// ",\"utc_offset\":\"+01:00\"" or ",+01:00"; else nothing.
+std::string json_offset(const Record& record, sky::Instant t) {
+  return record.local != nullptr
+             ? R"(,"utc_offset":")" + sky::format_offset((*record.local)(whole_second(t)).seconds) +
+                   "\""
+             : std::string();
+}
+std::string csv_offset(const Record& record, sky::Instant t) {
+  return record.local != nullptr
+             ? "," + sky::format_offset((*record.local)(whole_second(t)).seconds)
+             : std::string();
+}
+
 // "6 min 54 s", "2 h 0 min 5 s", "40 s".
 std::string duration_text(double seconds) {
   const auto total = static_cast<long long>(seconds);
@@ -201,7 +229,10 @@ void text_satellite(std::string& out, const Record& record) {
     out += "Position:         " + longitude_text(orbit.longitude, 4) + " " +
            hemisphere(orbit.latitude, 4, 'N', 'S') + ", " + fixed(orbit.radius_km, 1) +
            " km from the Earth's centre\n";
-    out += "Elements:         epoch " + sky::format_time(orbit.epoch) + ", " +
+    out += "Elements:         epoch " +
+           (record.local != nullptr ? sky::format_local_time(orbit.epoch, (*record.local)(orbit.epoch))
+                                    : sky::format_time(orbit.epoch)) +
+           ", " +
            fixed(std::fabs(orbit.age_days), 1) +
            (orbit.age_days < 0 ? " days after the look" : " days old") + "; inclination " +
            fixed(orbit.inclination, 2) + degree + ", drift " + skew_text(orbit.drift) + degree +
@@ -255,16 +286,26 @@ void text_beam_and_outages(std::string& out, const Record& record) {
     out += "Sun outages:      ";
     if (outages.empty()) {
       out += look.elevation <= 0 ? "none: the satellite is below the horizon\n"
-                                 : "none in the 365 days from " + second_text(record.time) + "\n";
+                                 : "none in the 365 days from " + text_second(record, record.time) +
+                                       "\n";
     } else {
-      out += std::to_string(outages.size()) + " in the 365 days from " + second_text(record.time) +
+      out += std::to_string(outages.size()) + " in the 365 days from " +
+             text_second(record, record.time) +
              ", outage angle " + fixed(record.outages->outage_angle, 2) + degree + "\n";
-      out +=
-          "  start                 peak                  end                   duration      "
-          "least\n";
+      // The times' column as wide as the widest (a zone's abbreviations differ).
+      std::size_t width = 0;
       for (const auto& outage : outages) {
-        out += "  " + second_text(outage.start) + "  " + second_text(outage.peak) + "  " +
-               second_text(outage.end) + "  " + padded(duration_text(duration_s(outage)), 12) +
+        for (const sky::Instant t : {outage.start, outage.peak, outage.end}) {
+          width = std::max(width, columns(text_second(record, t)));
+        }
+      }
+      out += "  " + left("start", width) + "  " + left("peak", width) + "  " + left("end", width) +
+             "  duration      least\n";
+      for (const auto& outage : outages) {
+        out += "  " + left(text_second(record, outage.start), width) + "  " +
+               left(text_second(record, outage.peak), width) + "  " +
+               left(text_second(record, outage.end), width) + "  " +
+               padded(duration_text(duration_s(outage)), 12) +
                "  " + fixed(outage.least_separation, 2) + degree + "\n";
       }
     }
@@ -279,13 +320,13 @@ void text_sun_bearing(std::string& out, const Record& record) {
     if (record.sun_bearing->empty()) {
       out += label + (look.vertical != sky::Vertical::no
                           ? std::string("none: the satellite has no azimuth\n")
-                          : "never on " + record.time_text.substr(0, 10) + "\n");
+                          : "never on " + look_time_text(record).substr(0, 10) + "\n");
     }
     bool first = true;
     for (const auto& bearing : *record.sun_bearing) {
       out += first ? label : std::string(label.size(), ' ');
       first = false;
-      out += second_text(bearing.when) + ", ";
+      out += text_second(record, bearing.when) + ", ";
       out += bearing.sun_elevation > 0
                  ? "the Sun at " + fixed(bearing.sun_elevation, 2) + degree + " elevation\n"
                  : "the Sun below the horizon (" + fixed(bearing.sun_elevation, 2) + degree + ")\n";
@@ -344,12 +385,17 @@ void text_track(std::string& out, const Record& record) {
   if (record.track) {
     const TrackLooks& track = *record.track;
     out += "Track:            " + std::to_string(track.points.size()) + " looks from " +
-           record.time_text + ", " + duration_text(track.step_s) + " apart\n";
-    out += "                                        azimuth\n";
-    out += "  time                  elevation     true  magnetic     skew     range\n";
+           look_time_text(record) + ", " + duration_text(track.step_s) + " apart\n";
+    std::size_t width = 0;  // of the times' column, as wide as the widest
+    for (const auto& point : track.points) {
+      width = std::max(width, columns(text_second(record, point.time)));
+    }
+    out += std::string(width + 20, ' ') + "azimuth\n";
+    out += "  " + left("time", width) + "  elevation     true  magnetic     skew     range\n";
     for (const auto& point : track.points) {
       const bool vertical = point.vertical != sky::Vertical::no;
-      out += "  " + second_text(point.time) + "  " + right(fixed(point.elevation, 2), 9) + "  " +
+      out += "  " + left(text_second(record, point.time), width) + "  " +
+             right(fixed(point.elevation, 2), 9) + "  " +
              right(vertical ? "none" : azimuth_text(point.azimuth), 7) + "  " +
              right(magnetic_text(record, point), 8) + "  " +
              right(vertical ? "none" : skew_text(point.skew), 7) + "  " +
@@ -381,7 +427,7 @@ std::string format_text(const Record& record) {
   std::string out;
   text_satellite(out, record);
   out += "Observer:         " + site_text(record.site) + "\n";
-  out += "Time:             " + record.time_text + "\n";
+  out += "Time:             " + look_time_text(record) + "\n";
   out += "Elevation:        " + fixed(look.elevation, 2) + degree + "\n";
   text_direction(out, record);
   out += "Range:            " + fixed(look.range_km, 1) + " km\n";
@@ -431,8 +477,8 @@ void json_outages(std::string& out, const Record& record) {
       const auto& outage = record.outages->outages[i];
       out += i == 0 ? "{" : ",{";
       out += R"("start":")" + second_text(outage.start) + R"(","peak":")" +
-             second_text(outage.peak) + R"(","end":")" + second_text(outage.end) +
-             R"(","duration_s":)";
+             second_text(outage.peak) + R"(","end":")" + second_text(outage.end) + "\"" +
+             json_offset(record, outage.peak) + R"(,"duration_s":)";
       append_number(out, duration_s(outage));
       out += ",\"least_separation\":";
       append_number(out, outage.least_separation);
@@ -497,7 +543,7 @@ void json_track(std::string& out, const Record& record) {
     for (std::size_t i = 0; i < track.points.size(); ++i) {
       const auto& point = track.points[i];
       out += i == 0 ? R"({"time":")" : R"(,{"time":")";
-      out += second_text(point.time) + R"(","elevation":)";
+      out += second_text(point.time) + "\"" + json_offset(record, point.time) + R"(,"elevation":)";
       append_number(out, point.elevation);
       out += ",\"azimuth\":";
       append_optional(out, azimuth_of(point), "null");
@@ -534,7 +580,8 @@ void json_sun_bearing(std::string& out, const Record& record) {
     for (std::size_t i = 0; i < record.sun_bearing->size(); ++i) {
       const auto& bearing = (*record.sun_bearing)[i];
       out += i == 0 ? R"({"time":")" : R"(,{"time":")";
-      out += second_text(bearing.when) + R"(","sun_elevation":)";
+      out += second_text(bearing.when) + "\"" + json_offset(record, bearing.when) +
+             R"(,"sun_elevation":)";
       append_number(out, bearing.sun_elevation);
       out += "}";
     }
@@ -555,7 +602,7 @@ std::string format_json(const Record& record) {
   append_number(out, record.site.longitude);
   out += ",\"height_m\":";
   append_number(out, record.site.height_m);
-  out += R"(},"time":")" + record.time_text + "\"";
+  out += R"(},"time":")" + record.time_text + "\"" + json_offset(record, record.time);
   out += ",\"elevation\":";
   append_number(out, look.elevation);
   out += ",\"azimuth\":";
@@ -599,7 +646,7 @@ std::string format_json(const Record& record) {
   return out;
 }
 
-std::string csv_header(bool obstacles, bool horizon) {
+std::string csv_header(bool obstacles, bool horizon, bool local) {
   std::string header =
       "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
       "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
@@ -611,6 +658,9 @@ std::string csv_header(bool obstacles, bool horizon) {
   }
   if (horizon) {
     header += ",horizon_elevation,horizon_clear";
+  }
+  if (local) {
+    header += ",utc_offset";
   }
   return header + "\n";
 }
@@ -676,7 +726,7 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
     append_number(out, record.horizon->elevation);
     out += record.horizon->clear ? ",true" : ",false";
   }
-  out += '\n';
+  out += csv_offset(record, record.time) + '\n';
   return out;
 }
 
@@ -693,8 +743,10 @@ void append_site_columns(std::string& out, const Record& record) {
 
 }  // namespace
 
-std::string track_csv_header() {
-  return "satellite,latitude,longitude,height_m,time,elevation,azimuth,skew,range_km,offset\n";
+std::string track_csv_header(bool local) {
+  return std::string("satellite,latitude,longitude,height_m,time,elevation,azimuth,skew,range_km,"
+                     "offset") +
+         (local ? ",utc_offset\n" : "\n");
 }
 
 std::string format_track_csv(const Record& record) {
@@ -717,7 +769,7 @@ std::string format_track_csv(const Record& record) {
     out += ',';
     append_number(out, sky::angle_between(point.elevation, point.azimuth, summary.mean_elevation,
                                           summary.mean_azimuth));
-    out += '\n';
+    out += csv_offset(record, point.time) + '\n';
   }
   return out;
 }
@@ -760,9 +812,11 @@ std::string format_list_text(const std::vector<Record>& records) {
   return out;
 }
 
-std::string outage_csv_header() {
-  return "satellite,latitude,longitude,height_m,beamwidth,outage_angle,start,peak,end,duration_s,"
-         "least_separation\n";
+std::string outage_csv_header(bool local) {
+  return std::string(
+             "satellite,latitude,longitude,height_m,beamwidth,outage_angle,start,peak,end,"
+             "duration_s,least_separation") +
+         (local ? ",utc_offset\n" : "\n");
 }
 
 std::string format_outage_csv(const Record& record) {
@@ -781,13 +835,14 @@ std::string format_outage_csv(const Record& record) {
     append_number(out, duration_s(outage));
     out += ',';
     append_number(out, outage.least_separation);
-    out += '\n';
+    out += csv_offset(record, outage.peak) + '\n';
   }
   return out;
 }
 
-std::string bearing_csv_header() {
-  return "satellite,latitude,longitude,height_m,azimuth,time,sun_elevation\n";
+std::string bearing_csv_header(bool local) {
+  return std::string("satellite,latitude,longitude,height_m,azimuth,time,sun_elevation") +
+         (local ? ",utc_offset\n" : "\n");
 }
 
 std::string format_bearing_csv(const Record& record) {
@@ -801,7 +856,7 @@ std::string format_bearing_csv(const Record& record) {
     out += ',';
     out += second_text(bearing.when) + ',';
     append_number(out, bearing.sun_elevation);
-    out += '\n';
+    out += csv_offset(record, bearing.when) + '\n';
   }
   return out;
 }

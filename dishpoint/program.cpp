@@ -47,6 +47,7 @@ struct Layout {
   bool track_rows;    // CSV: one row a look of the track
   bool obstacles;     // CSV: the obstacles' column
   bool horizon;       // CSV: the horizon's columns
+  bool local = false;  // CSV: the utc_offset column
 };
 
 // A track's looks at the most.
@@ -57,12 +58,13 @@ std::string header(const Layout& layout) {
     return {};
   }
   if (layout.outage_rows) {
-    return outage_csv_header();
+    return outage_csv_header(layout.local);
   }
   if (layout.track_rows) {
-    return track_csv_header();
+    return track_csv_header(layout.local);
   }
-  return layout.bearing_rows ? bearing_csv_header() : csv_header(layout.obstacles, layout.horizon);
+  return layout.bearing_rows ? bearing_csv_header(layout.local)
+                             : csv_header(layout.obstacles, layout.horizon, layout.local);
 }
 
 std::string formatted(const Record& record, const Layout& layout) {
@@ -332,6 +334,7 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
                  options.track_s.has_value(),
                  !options.obstacles.empty(),
                  options.horizon.has_value()};
+  plan.layout.local = options.local;
   return {};
 }
 
@@ -345,7 +348,7 @@ std::vector<std::string> output_names(const Layout& layout) {
       "beamwidth", "outage_angle", "outages", "obstacles", "horizon", "arcs",
       "track", "track_summary", "sun_bearing", "utc_offset"};
   std::string csv = header(Layout{Format::csv, layout.outage_rows, layout.bearing_rows,
-                                  layout.track_rows, layout.obstacles, layout.horizon});
+                                  layout.track_rows, layout.obstacles, layout.horizon, true});
   for (std::size_t at = 0; at < csv.size();) {
     const std::size_t end = csv.find_first_of(",\n", at);
     names.push_back(csv.substr(at, end - at));
@@ -701,6 +704,9 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   Plan plan{};
   if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
     return usage_error(output, error);
+  }
+  if (options.local) {
+    plan.settings.local = [&console](sky::Instant t) { return console.local_zone(t.unix_seconds); };
   }
   Elements elements;
   if (std::string error = load_elements(console, output, options, elements); !error.empty()) {

@@ -35,9 +35,10 @@ Satellite stationary_satellite(double longitude) {
 
 namespace {
 
-// 00:00 UTC of the instant's date.
-sky::Instant day_start(sky::Instant t) {
-  return {std::floor(t.unix_seconds / sky::kSecondsPerDay) * sky::kSecondsPerDay};
+// 00:00 of the instant's date, in UTC or in the local time `offset_s` east of it.
+sky::Instant day_start(sky::Instant t, int offset_s) {
+  const double local = t.unix_seconds + offset_s;
+  return {std::floor(local / sky::kSecondsPerDay) * sky::kSecondsPerDay - offset_s};
 }
 
 }  // namespace
@@ -53,6 +54,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   record.site = site;
   record.time = settings.time;
   record.time_text = settings.time_text;
+  record.local = settings.local ? &settings.local : nullptr;
   const sky::Observer observer(site);
   record.look = observer.look_at(satellite.position(settings.time));
   record.field = model_field(site, settings.decimal_year);
@@ -108,7 +110,9 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
     record.sun_bearing.emplace();
     if (record.look.vertical == sky::Vertical::no) {
       *record.sun_bearing =
-          sky::sun_bearing_instants(observer, record.look.azimuth, day_start(settings.time));
+          sky::sun_bearing_instants(
+              observer, record.look.azimuth,
+              day_start(settings.time, settings.local ? settings.local(settings.time).seconds : 0));
     }
   }
   return record;

@@ -47,6 +47,9 @@ struct Beam {
 // half-power beamwidth.
 double beamwidth_of(double dish_m, double frequency_ghz);
 
+// The system's local time zone at each instant, for --local.
+using LocalZone = std::function<ZoneOffset(sky::Instant)>;
+
 // What a look is computed with besides the satellite and the site.
 struct LookSettings {
   double mask = 0;                    // degrees
@@ -61,6 +64,7 @@ struct LookSettings {
   const std::vector<sky::HorizonPoint>* horizon = nullptr;  // a profile sorted by azimuth, or none
   std::optional<double> track_s;  // the looks of a track from `time`, this long
   double step_s = 600;            // and this far apart
+  LocalZone local;                // with --local: text times in this zone; else UTC
 };
 
 // Where the satellite is: on the geostationary orbit above its longitude, or
@@ -135,6 +139,7 @@ struct Record {
   std::vector<ObstacleLook> obstacles;
   std::optional<HorizonLook> horizon;  // with a profile
   std::optional<TrackLooks> track;     // with LookSettings::track_s
+  const LocalZone* local = nullptr;    // LookSettings::local, when it is set
 };
 
 // The World Magnetic Model at the site in the year (decimal, as

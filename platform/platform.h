@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "common/zone.h"
 
 namespace lookangle::platform {
 
@@ -56,6 +57,12 @@ int read_file(const char* path, std::string& text) noexcept;
 
 // The system clock: seconds since 1970-01-01T00:00:00Z, leap seconds not counted.
 double now() noexcept;
+
+// The system's local time zone at `unix_seconds` (POSIX time): on Unix as
+// TZ and the tz database give it (localtime_r's tm_gmtoff and tm_zone), on
+// Windows as the system's time-zone settings do (its zone's standard or
+// daylight name). UTC when the system cannot say.
+ZoneOffset local_zone(double unix_seconds);
 
 // Closes standard output, so that an error that shows only when the data
 // leaves the process is still seen. Returns 0, or the errno of the failure.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cmath>
 #include <ctime>
 #include <string>
 
@@ -171,6 +172,17 @@ double now() noexcept {
   timespec clock{};
   static_cast<void>(::clock_gettime(CLOCK_REALTIME, &clock));
   return static_cast<double>(clock.tv_sec) + static_cast<double>(clock.tv_nsec) / 1e9;
+}
+
+ZoneOffset local_zone(double unix_seconds) {
+  // localtime_r need not read TZ: tzset does (again when it has changed).
+  ::tzset();
+  const auto clock = static_cast<std::time_t>(std::floor(unix_seconds));
+  std::tm local{};
+  if (::localtime_r(&clock, &local) == nullptr) {
+    return {0, "UTC"};
+  }
+  return {static_cast<int>(local.tm_gmtoff), local.tm_zone != nullptr ? local.tm_zone : ""};
 }
 
 int close_standard_output() noexcept {

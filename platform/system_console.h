@@ -18,6 +18,7 @@ class SystemConsole final : public Console {
   int read_file(const std::string& path, std::string& text) override;
   const char* environment(const char* name) override;
   double now() override;
+  ZoneOffset local_zone(double unix_seconds) override;
   int connect_tcp(const std::string& host, const std::string& port, int timeout_ms,
                   std::unique_ptr<Link>& link) override;
   void watch_interrupts() override;

@@ -171,3 +171,41 @@ TEST(DishpointCompassColumns, TheChartsSubtitleGivesTheMagneticAzimuthAndTheSkew
 }
 
 }  // namespace
+
+namespace {
+
+// A console whose zone is two hours east of UTC all year, as South Africa's.
+Outcome run_in_zone(const std::vector<std::string_view>& args) {
+  FakeConsole console;
+  console.zone = [](double) { return lookangle::ZoneOffset{7200, "SAST"}; };
+  const int status = lookangle::dish::run_dishpoint(console, args);
+  return {status, console.output, console.errors};
+}
+
+TEST(DishpointLocalTime, TextInTheLocalTimeJsonAndCsvInUtcWithTheOffset) {
+  const auto text = run_in_zone({"--local", "-t", "2026-12-24T23:00Z", "--sun-bearing", "28.2E",
+                                 "18:25:25E", "33:55:31S"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  // 23:00 UTC is 01:00 the next day there.
+  EXPECT_NE(text.out.find("\nTime:             2026-12-25 01:00:00 SAST (+02:00)\n"),
+            std::string::npos)
+      << text.out;
+  // The Sun's instants are those of the local date, 2026-12-25.
+  const auto bearing = lines_starting(text.out, "Sun at azimuth:");
+  ASSERT_EQ(bearing.size(), 1U) << text.out;
+  EXPECT_TRUE(bearing[0].starts_with("Sun at azimuth:   2026-12-25 ")) << bearing[0];
+  EXPECT_NE(bearing[0].find(" SAST (+02:00), "), std::string::npos) << bearing[0];
+
+  const auto csv = run_in_zone({"--local", "-f", "csv", "-t", "2026-12-24T23:00Z", "28.2E",
+                                "18:25:25E", "33:55:31S"});
+  EXPECT_TRUE(csv.out.starts_with("satellite,")) << csv.out;
+  EXPECT_NE(csv.out.find(",utc_offset\n"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",2026-12-24T23:00:00Z,"), std::string::npos) << csv.out;
+  EXPECT_TRUE(csv.out.ends_with(",+02:00\n")) << csv.out;
+  // Without --local, none of it.
+  const auto plain = run_in_zone({"-f", "json", "-t", "2026-12-24T23:00Z", "28.2E", "18:25:25E",
+                                  "33:55:31S"});
+  EXPECT_EQ(plain.out.find("utc_offset"), std::string::npos);
+}
+
+}  // namespace
