@@ -39,9 +39,7 @@ bool ends_field(char c, Separator separator) {
 }
 
 // Blanks around a field are not part of it; with tabs for separators, spaces only.
-bool pad(char c, Separator separator) {
-  return separator == Separator::tab ? c == ' ' : blank(c);
-}
+bool pad(char c, Separator separator) { return separator == Separator::tab ? c == ' ' : blank(c); }
 
 std::string column_text(std::string_view line, std::size_t at) {
   return std::to_string(utf8_column(line, at));
@@ -318,7 +316,9 @@ BatchEntry BatchReader::entry(std::string_view line) {
   if (separator_ == Separator::semicolon) {
     // Decimal commas, as spreadsheets write numbers where ";" separates them.
     // A satellite's name keeps its commas; a longitude starts as a number.
-    const auto to_points = [](std::string& text) { std::replace(text.begin(), text.end(), ',', '.'); };
+    const auto to_points = [](std::string& text) {
+      std::replace(text.begin(), text.end(), ',', '.');
+    };
     if (!result.satellite.empty() &&
         std::string_view("0123456789+-.").find(result.satellite[0]) != std::string_view::npos) {
       to_points(result.satellite);
@@ -327,10 +327,10 @@ BatchEntry BatchReader::entry(std::string_view line) {
     to_points(result.latitude);
     to_points(result.height);
   }
-  for (const auto& [text, name] : {std::pair<const std::string&, std::string_view>{
-                                       result.satellite, "satellite"},
-                                   {result.longitude, "longitude"},
-                                   {result.latitude, "latitude"}}) {
+  for (const auto& [text, name] :
+       {std::pair<const std::string&, std::string_view>{result.satellite, "satellite"},
+        {result.longitude, "longitude"},
+        {result.latitude, "latitude"}}) {
     if (text.empty()) {
       result.error = "an empty " + std::string(name);
       return result;

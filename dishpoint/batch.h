@@ -43,9 +43,10 @@ struct BatchEntry {
   std::string satellite;
   std::string longitude;
   std::string latitude;
-  std::string height;                // metres; empty for the default
-  std::vector<std::string> carried;  // the other columns' values, as BatchReader::carried() names them
-  std::string error;                 // what is wrong, when not empty
+  std::string height;  // metres; empty for the default
+  std::vector<std::string>
+      carried;        // the other columns' values, as BatchReader::carried() names them
+  std::string error;  // what is wrong, when not empty
 };
 
 // Reads a batch's lines in turn. Its columns are named by --columns, or by a

@@ -229,14 +229,14 @@ void text_satellite(std::string& out, const Record& record) {
     out += "Position:         " + longitude_text(orbit.longitude, 4) + " " +
            hemisphere(orbit.latitude, 4, 'N', 'S') + ", " + fixed(orbit.radius_km, 1) +
            " km from the Earth's centre\n";
-    out += "Elements:         epoch " +
-           (record.local != nullptr ? sky::format_local_time(orbit.epoch, (*record.local)(orbit.epoch))
-                                    : sky::format_time(orbit.epoch)) +
-           ", " +
-           fixed(std::fabs(orbit.age_days), 1) +
-           (orbit.age_days < 0 ? " days after the look" : " days old") + "; inclination " +
-           fixed(orbit.inclination, 2) + degree + ", drift " + skew_text(orbit.drift) + degree +
-           "/day\n";
+    out +=
+        "Elements:         epoch " +
+        (record.local != nullptr ? sky::format_local_time(orbit.epoch, (*record.local)(orbit.epoch))
+                                 : sky::format_time(orbit.epoch)) +
+        ", " + fixed(std::fabs(orbit.age_days), 1) +
+        (orbit.age_days < 0 ? " days after the look" : " days old") + "; inclination " +
+        fixed(orbit.inclination, 2) + degree + ", drift " + skew_text(orbit.drift) + degree +
+        "/day\n";
   } else {
     out += "Satellite:        " + longitude_text(record.satellite, 2) + "\n";
   }
@@ -285,13 +285,13 @@ void text_beam_and_outages(std::string& out, const Record& record) {
     const auto& outages = record.outages->outages;
     out += "Sun outages:      ";
     if (outages.empty()) {
-      out += look.elevation <= 0 ? "none: the satellite is below the horizon\n"
-                                 : "none in the 365 days from " + text_second(record, record.time) +
-                                       "\n";
+      out += look.elevation <= 0
+                 ? "none: the satellite is below the horizon\n"
+                 : "none in the 365 days from " + text_second(record, record.time) + "\n";
     } else {
       out += std::to_string(outages.size()) + " in the 365 days from " +
-             text_second(record, record.time) +
-             ", outage angle " + fixed(record.outages->outage_angle, 2) + degree + "\n";
+             text_second(record, record.time) + ", outage angle " +
+             fixed(record.outages->outage_angle, 2) + degree + "\n";
       // The times' column as wide as the widest (a zone's abbreviations differ).
       std::size_t width = 0;
       for (const auto& outage : outages) {
@@ -305,8 +305,8 @@ void text_beam_and_outages(std::string& out, const Record& record) {
         out += "  " + left(text_second(record, outage.start), width) + "  " +
                left(text_second(record, outage.peak), width) + "  " +
                left(text_second(record, outage.end), width) + "  " +
-               padded(duration_text(duration_s(outage)), 12) +
-               "  " + fixed(outage.least_separation, 2) + degree + "\n";
+               padded(duration_text(duration_s(outage)), 12) + "  " +
+               fixed(outage.least_separation, 2) + degree + "\n";
       }
     }
   }
@@ -744,8 +744,9 @@ void append_site_columns(std::string& out, const Record& record) {
 }  // namespace
 
 std::string track_csv_header(bool local) {
-  return std::string("satellite,latitude,longitude,height_m,time,elevation,azimuth,skew,range_km,"
-                     "offset") +
+  return std::string(
+             "satellite,latitude,longitude,height_m,time,elevation,azimuth,skew,range_km,"
+             "offset") +
          (local ? ",utc_offset\n" : "\n");
 }
 
@@ -785,7 +786,8 @@ std::string format_list_text(const std::vector<Record>& records) {
   for (const auto& record : records) {
     name_width = std::max(name_width, columns(printable(record.orbit->name)));
   }
-  std::string out = std::string(name_width + 58, ' ') + "Azimuth\n" + left("Satellite", name_width) +
+  std::string out = std::string(name_width + 58, ' ') + "Azimuth\n" +
+                    left("Satellite", name_width) +
                     "  Number     COSPAR    Longitude  Latitude  Elevation     true  magnetic     "
                     "Skew  Class\n";
   for (const auto& record : records) {

@@ -119,8 +119,7 @@ std::string apply_obstacle(Options& options, std::string_view value, const std::
   }
   if (parts.size() < 2 || parts.size() > 4 ||
       std::any_of(parts.begin(), parts.end(), [](const auto& part) { return !part; })) {
-    return label +
-           "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
+    return label + "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
   }
   const std::optional<double> distance = parts[0];
   const std::optional<double> height = parts[1];
@@ -217,8 +216,9 @@ std::string apply_columns(Options& options, std::string_view value, const std::s
       name.remove_suffix(1);
     }
     if (name.empty()) {
-      return label + "an empty name: give the names separated by commas, as "
-                     "id,satellite,longitude,latitude";
+      return label +
+             "an empty name: give the names separated by commas, as "
+             "id,satellite,longitude,latitude";
     }
     options.columns.emplace_back(name);
     if (comma == std::string_view::npos) {

@@ -36,10 +36,10 @@ struct Options {
   std::optional<std::string> horizon;  // a horizon profile's file
   std::optional<Format> format;        // by default text for one look, csv for a batch
   bool batch = false;
-  std::vector<std::string> columns;     // --columns: a batch's columns' names, in order
+  std::vector<std::string> columns;    // --columns: a batch's columns' names, in order
   std::optional<Separator> separator;  // --separator; none: from the header, else blanks
   bool local = false;                  // --local: text times in the system's local time
-  std::optional<std::string> svg;  // a file, or "-" for standard output
+  std::optional<std::string> svg;      // a file, or "-" for standard output
   bool help = false;
   bool version = false;
   std::vector<std::string> operands;  // SATELLITE [LONGITUDE LATITUDE], as given

@@ -47,7 +47,8 @@ struct Layout {
   bool track_rows;    // CSV: one row a look of the track
   bool obstacles;     // CSV: the obstacles' column
   bool horizon;       // CSV: the horizon's columns
-  bool local = false;  // CSV: the utc_offset column
+  // CSV: the utc_offset column
+  bool local = false;
 };
 
 // A track's looks at the most.
@@ -341,12 +342,17 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
 // The names of the output's own fields in every format, which a batch's
 // carried column may not take.
 std::vector<std::string> output_names(const Layout& layout) {
-  std::vector<std::string> names = {
-      "line",  "error",  "satellite",        "observer", "time",        "elevation",
-      "azimuth", "azimuth_magnetic", "declination", "declination_source", "compass",
-      "skew",  "range_km", "delay_ms",       "visible",  "mask",        "arc",
-      "beamwidth", "outage_angle", "outages", "obstacles", "horizon", "arcs",
-      "track", "track_summary", "sun_bearing", "utc_offset"};
+  // JSON's keys of a record's object, and the batch's own.
+  constexpr std::string_view kKeys =
+      "line error satellite observer time elevation azimuth azimuth_magnetic declination "
+      "declination_source compass skew range_km delay_ms visible mask arc beamwidth outage_angle "
+      "outages obstacles horizon arcs track track_summary sun_bearing utc_offset";
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < kKeys.size();) {
+    const std::size_t end = std::min(kKeys.find(' ', at), kKeys.size());
+    names.emplace_back(kKeys.substr(at, end - at));
+    at = end + 1;
+  }
   std::string csv = header(Layout{Format::csv, layout.outage_rows, layout.bearing_rows,
                                   layout.track_rows, layout.obstacles, layout.horizon, true});
   for (std::size_t at = 0; at < csv.size();) {
@@ -367,9 +373,9 @@ std::string batch_height(std::string_view text, const Options& options, double& 
   if (!read) {
     return "height " + quoted(text) + ": not a number of metres";
   }
-  const OptionRule& rule = *std::find_if(
-      option_table().begin(), option_table().end(),
-      [](const OptionRule& r) { return r.name == OptionName::height; });
+  const OptionRule& rule =
+      *std::find_if(option_table().begin(), option_table().end(),
+                    [](const OptionRule& r) { return r.name == OptionName::height; });
   if (!(*read >= rule.low && *read <= rule.high)) {
     return "height " + quoted(text) + ": outside " + fixed(rule.low, 0) + " to " +
            fixed(rule.high, 0) + " m";
@@ -396,16 +402,14 @@ int run_batch(Console& console, Output& output, const Plan& plan, const Options&
     switch (plan.layout.format) {
       case Format::text:
         output.out(first ? "" : "\n");
-        output.out(record != nullptr
-                       ? batch_text(formatted(*record, plan.layout), number, reader.carried(),
-                                    values)
-                       : batch_text_error(number, error, reader.carried(), values));
+        output.out(record != nullptr ? batch_text(formatted(*record, plan.layout), number,
+                                                  reader.carried(), values)
+                                     : batch_text_error(number, error, reader.carried(), values));
         break;
       case Format::json:
-        output.out(record != nullptr
-                       ? batch_json(formatted(*record, plan.layout), number, reader.carried(),
-                                    values)
-                       : batch_json_error(number, error, reader.carried(), values));
+        output.out(record != nullptr ? batch_json(formatted(*record, plan.layout), number,
+                                                  reader.carried(), values)
+                                     : batch_json_error(number, error, reader.carried(), values));
         break;
       case Format::csv:
         output.out(record != nullptr
@@ -454,10 +458,10 @@ int run_batch(Console& console, Output& output, const Plan& plan, const Options&
     if (error.empty()) {
       error = batch_height(entry.height, options, height_m);
     }
-    const SiteValue site = error.empty() ? read_site(entry.longitude, entry.latitude,
-                                                     "observer longitude", "observer latitude",
-                                                     height_m)
-                                         : SiteValue{{}, error};
+    const SiteValue site = error.empty()
+                               ? read_site(entry.longitude, entry.latitude, "observer longitude",
+                                           "observer latitude", height_m)
+                               : SiteValue{{}, error};
     if (!site.error.empty()) {
       write_record(number, site.error, entry.carried, nullptr);
       continue;

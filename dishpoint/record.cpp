@@ -109,10 +109,9 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   if (settings.sun_bearing) {
     record.sun_bearing.emplace();
     if (record.look.vertical == sky::Vertical::no) {
-      *record.sun_bearing =
-          sky::sun_bearing_instants(
-              observer, record.look.azimuth,
-              day_start(settings.time, settings.local ? settings.local(settings.time).seconds : 0));
+      *record.sun_bearing = sky::sun_bearing_instants(
+          observer, record.look.azimuth,
+          day_start(settings.time, settings.local ? settings.local(settings.time).seconds : 0));
     }
   }
   return record;

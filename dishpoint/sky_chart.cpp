@@ -356,9 +356,9 @@ void obstacle_posts(std::string& svg, const Plot& plot, const Record& record) {
     if (top <= 0) {
       continue;
     }
-    svg += "<rect x=\"" + number(x - width / 2) + "\" y=\"" + number(Plot::y(top)) +
-           "\" width=\"" + number(width) + "\" height=\"" +
-           number(Plot::y(0) - Plot::y(top)) + "\" " + colour("fill", kObstacleColour) + "/>\n";
+    svg += "<rect x=\"" + number(x - width / 2) + "\" y=\"" + number(Plot::y(top)) + "\" width=\"" +
+           number(width) + "\" height=\"" + number(Plot::y(0) - Plot::y(top)) + "\" " +
+           colour("fill", kObstacleColour) + "/>\n";
   }
 }
 

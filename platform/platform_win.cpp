@@ -251,14 +251,14 @@ ZoneOffset local_zone(double unix_seconds) {
   TIME_ZONE_INFORMATION year{};
   const bool rules = ::GetTimeZoneInformationForYear(utc.wYear, &zone, &year) != 0;
   const bool standard = !rules || offset == -(year.Bias + year.StandardBias) * 60;
-  const wchar_t* name = standard ? (rules ? year.StandardName : zone.StandardName)
-                                 : year.DaylightName;
+  const wchar_t* name =
+      standard ? (rules ? year.StandardName : zone.StandardName) : year.DaylightName;
   std::string text(static_cast<std::size_t>(
                        ::WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr)),
                    '\0');
   if (!text.empty()) {
-    ::WideCharToMultiByte(CP_UTF8, 0, name, -1, text.data(), static_cast<int>(text.size()),
-                          nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, name, -1, text.data(), static_cast<int>(text.size()), nullptr,
+                          nullptr);
     text.pop_back();  // the terminating NUL
   }
   return {offset, text};

@@ -95,7 +95,8 @@ TEST(BatchReaderColumns, ColumnsAndSeparatorGivenOnTheCommandLine) {
   BatchReader reader(Separator::tab, {"satellite", "id", "longitude", "latitude"}, {});
   EXPECT_EQ(reader.columns_error(), "");
   EXPECT_TRUE(reader.columns_known());
-  const auto entry = reader.read("19.2E\tsatellite\t0:7:12W\t51:30N");  // no header, whatever it says
+  const auto entry =
+      reader.read("19.2E\tsatellite\t0:7:12W\t51:30N");  // no header, whatever it says
   EXPECT_EQ(entry.error, "");
   EXPECT_EQ(entry.carried, (Fields{"satellite"}));
   EXPECT_EQ(entry.latitude, "51:30N");
@@ -124,8 +125,9 @@ TEST(BatchReaderColumns, ColumnsThatCannotBeUsedAreRefused) {
   }
   BatchReader header(std::nullopt, {}, {});
   header.read("satellite,lon,lat");
-  EXPECT_EQ(header.header_error(),
-            R"(the header names no "longitude" column (it needs satellite, longitude and latitude))");
+  EXPECT_EQ(
+      header.header_error(),
+      R"(the header names no "longitude" column (it needs satellite, longitude and latitude))");
 }
 
 struct Outcome {
@@ -197,17 +199,19 @@ TEST(BatchRecords, EveryLineOfDataGivesARecordWithItsLineAndCarriedColumns) {
             std::string::npos)
       << json.out;
   const auto text = batch(input, {"-f", "text"});
-  EXPECT_TRUE(text.out.starts_with("Line:             2\n"
-                                   "id:               C-1\n"
-                                   "address:          10 Downing St, London\n"
-                                   "Satellite:        19.20°E\n"))
+  EXPECT_TRUE(
+      text.out.starts_with("Line:             2\n"
+                           "id:               C-1\n"
+                           "address:          10 Downing St, London\n"
+                           "Satellite:        19.20°E\n"))
       << text.out;
 }
 
 TEST(BatchRecords, AHeightColumnGivesEachLineItsOwnHeight) {
-  const auto csv = batch("satellite;longitude;latitude;height\n19.2E;0:7:12W;51:30N;1234,5\n"
-                         "19.2E;0:7:12W;51:30N;\n19.2E;0:7:12W;51:30N;high\n",
-                         {"-H", "20"});
+  const auto csv = batch(
+      "satellite;longitude;latitude;height\n19.2E;0:7:12W;51:30N;1234,5\n"
+      "19.2E;0:7:12W;51:30N;\n19.2E;0:7:12W;51:30N;high\n",
+      {"-H", "20"});
   EXPECT_EQ(csv.status, 1);
   EXPECT_NE(csv.out.find("\n19.2,51.5,-0.12,1234.5,"), std::string::npos) << csv.out;
   EXPECT_NE(csv.out.find("\n19.2,51.5,-0.12,20,"), std::string::npos) << csv.out;
@@ -222,8 +226,9 @@ TEST(BatchRecords, AHeaderThatCannotBeReadEndsTheBatchAndBadColumnsAreAUsageErro
             "longitude and latitude)\n");
   const auto clash = batch("", {"--columns=satellite,longitude,latitude,time"});
   EXPECT_EQ(clash.status, 2);
-  EXPECT_TRUE(clash.err.starts_with("dishpoint: --columns: column \"time\" has the name of one of "
-                                    "the output's own fields (rename it)\n"))
+  EXPECT_TRUE(
+      clash.err.starts_with("dishpoint: --columns: column \"time\" has the name of one of "
+                            "the output's own fields (rename it)\n"))
       << clash.err;
   const auto separator = batch("", {"--separator=|"});
   EXPECT_EQ(separator.status, 2);

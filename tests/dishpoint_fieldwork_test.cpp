@@ -43,9 +43,9 @@ std::vector<std::string> lines_starting(const std::string& text, std::string_vie
 // 28.355°. A tree 10 m away and 8 m high: the line of sight is 10 tan 28.355°
 // = 5.4 m up there, so in the way it blocks.
 TEST(DishpointObstacleAzimuth, ATreeOffToTheSideBlocksNothingAndSaysWhere) {
-  const auto outcome = run({"-t", "2026-12-24T12:00Z", "--obstacle=10:8", "--obstacle=10:8:202.5:3",
-                            "--obstacle=10:8:150:3", "--obstacle=10:8:357.5", "19.2E", "0:7:12W",
-                            "51:30N"});
+  const auto outcome =
+      run({"-t", "2026-12-24T12:00Z", "--obstacle=10:8", "--obstacle=10:8:202.5:3",
+           "--obstacle=10:8:150:3", "--obstacle=10:8:357.5", "19.2E", "0:7:12W", "51:30N"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const auto obstacles = lines_starting(outcome.out, "Obstacle:");
   ASSERT_EQ(obstacles.size(), 4U) << outcome.out;
@@ -87,8 +87,8 @@ TEST(DishpointObstacleAzimuth, JsonAndCsvSayWhetherItIsInTheWay) {
 
 TEST(DishpointObstacleAzimuth, AnAzimuthOrAWidthOutOfRangeIsAUsageError) {
   for (const std::string_view bad :
-       {"--obstacle=10:8:361", "--obstacle=10:8:-1", "--obstacle=10:8:90:0", "--obstacle=10:8:90:1:2",
-        "--obstacle=10:8:", "--obstacle=10:8:90:x"}) {
+       {"--obstacle=10:8:361", "--obstacle=10:8:-1", "--obstacle=10:8:90:0",
+        "--obstacle=10:8:90:1:2", "--obstacle=10:8:", "--obstacle=10:8:90:x"}) {
     const auto outcome = run({bad, "19.2E", "0:7:12W", "51:30N"});
     EXPECT_EQ(outcome.status, 2) << bad;
     EXPECT_TRUE(outcome.err.starts_with("dishpoint: --obstacle \"")) << outcome.err;
@@ -141,15 +141,15 @@ TEST(DishpointCompassColumns, TheListAndTheTrackGiveTheMagneticAzimuthBesideTheT
     ASSERT_EQ(skew.size(), 1U) << one.out;
     EXPECT_EQ(words(skew[0])[2], column[10] + "°") << row;
   }
-  const auto track = run({"-t", "2026-12-24T12:00Z", "-e", "geo.tle", "--max-age=none",
-                          "--declination=26.8W", "--track=4h", "--step=1h", "99902", "18:25:25E",
-                          "33:55:31S"},
-                         kStationary);
+  const auto track =
+      run({"-t", "2026-12-24T12:00Z", "-e", "geo.tle", "--max-age=none", "--declination=26.8W",
+           "--track=4h", "--step=1h", "99902", "18:25:25E", "33:55:31S"},
+          kStationary);
   ASSERT_EQ(track.status, 0) << track.err;
   const auto track_header = lines_starting(track.out, "  time");
   ASSERT_EQ(track_header.size(), 1U) << track.out;
-  EXPECT_EQ(words(track_header[0]), (std::vector<std::string>{"time", "elevation", "true",
-                                                              "magnetic", "skew", "range"}));
+  EXPECT_EQ(words(track_header[0]),
+            (std::vector<std::string>{"time", "elevation", "true", "magnetic", "skew", "range"}));
   const auto looks = lines_starting(track.out, "  2026-12-24T");
   ASSERT_EQ(looks.size(), 5U) << track.out;
   for (const auto& look : looks) {
@@ -161,8 +161,8 @@ TEST(DishpointCompassColumns, TheListAndTheTrackGiveTheMagneticAzimuthBesideTheT
 }
 
 TEST(DishpointCompassColumns, TheChartsSubtitleGivesTheMagneticAzimuthAndTheSkew) {
-  const auto chart = run({"-t", "2026-12-24T12:00Z", "--declination=1E", "--svg=-", "19.2E",
-                          "0:7:12W", "51:30N"});
+  const auto chart =
+      run({"-t", "2026-12-24T12:00Z", "--declination=1E", "--svg=-", "19.2E", "0:7:12W", "51:30N"});
   ASSERT_EQ(chart.status, 0) << chart.err;
   // 155.85° true less 1°E: 154.85° by the compass.
   EXPECT_NE(chart.out.find("azimuth 155.85° true, 154.85° magnetic, skew -14.88°"),
@@ -183,8 +183,8 @@ Outcome run_in_zone(const std::vector<std::string_view>& args) {
 }
 
 TEST(DishpointLocalTime, TextInTheLocalTimeJsonAndCsvInUtcWithTheOffset) {
-  const auto text = run_in_zone({"--local", "-t", "2026-12-24T23:00Z", "--sun-bearing", "28.2E",
-                                 "18:25:25E", "33:55:31S"});
+  const auto text = run_in_zone(
+      {"--local", "-t", "2026-12-24T23:00Z", "--sun-bearing", "28.2E", "18:25:25E", "33:55:31S"});
   ASSERT_EQ(text.status, 0) << text.err;
   // 23:00 UTC is 01:00 the next day there.
   EXPECT_NE(text.out.find("\nTime:             2026-12-25 01:00:00 SAST (+02:00)\n"),
@@ -196,15 +196,15 @@ TEST(DishpointLocalTime, TextInTheLocalTimeJsonAndCsvInUtcWithTheOffset) {
   EXPECT_TRUE(bearing[0].starts_with("Sun at azimuth:   2026-12-25 ")) << bearing[0];
   EXPECT_NE(bearing[0].find(" SAST (+02:00), "), std::string::npos) << bearing[0];
 
-  const auto csv = run_in_zone({"--local", "-f", "csv", "-t", "2026-12-24T23:00Z", "28.2E",
-                                "18:25:25E", "33:55:31S"});
+  const auto csv = run_in_zone(
+      {"--local", "-f", "csv", "-t", "2026-12-24T23:00Z", "28.2E", "18:25:25E", "33:55:31S"});
   EXPECT_TRUE(csv.out.starts_with("satellite,")) << csv.out;
   EXPECT_NE(csv.out.find(",utc_offset\n"), std::string::npos) << csv.out;
   EXPECT_NE(csv.out.find(",2026-12-24T23:00:00Z,"), std::string::npos) << csv.out;
   EXPECT_TRUE(csv.out.ends_with(",+02:00\n")) << csv.out;
   // Without --local, none of it.
-  const auto plain = run_in_zone({"-f", "json", "-t", "2026-12-24T23:00Z", "28.2E", "18:25:25E",
-                                  "33:55:31S"});
+  const auto plain =
+      run_in_zone({"-f", "json", "-t", "2026-12-24T23:00Z", "28.2E", "18:25:25E", "33:55:31S"});
   EXPECT_EQ(plain.out.find("utc_offset"), std::string::npos);
 }
 

@@ -798,8 +798,8 @@ TEST(DishpointLocalTime, TextTimesInTheZoneTzNamesAndJsonKeepsUtc) {
   if (dos_text()) {
     GTEST_SKIP() << "Windows takes its zone from its own settings, not from TZ";
   }
-  const std::vector<std::string> look = {"--local", "-t", "2027-03-01T10:08:13Z", "19.2E", "13.4E",
-                                         "52.5N"};
+  const std::vector<std::string> look = {"--local", "-t",    "2027-03-01T10:08:13Z",
+                                         "19.2E",   "13.4E", "52.5N"};
   const auto berlin = run_program::run(kDishpointPath, {look, {"TZ=Europe/Berlin"}, ""});
   EXPECT_EQ(berlin.status, 0) << berlin.err;
   EXPECT_NE(berlin.out.find("\nTime:             2027-03-01 11:08:13 CET (+01:00)\n"),
@@ -815,11 +815,11 @@ TEST(DishpointLocalTime, TextTimesInTheZoneTzNamesAndJsonKeepsUtc) {
   EXPECT_NE(utc.out.find(R"("time":"2027-03-01T10:08:13Z","utc_offset":"+01:00",)"),
             std::string::npos)
       << utc.out;
-  const auto track =
-      run_program::run(kDishpointPath, {{"--local", "-t", "2027-03-28T00:00Z", "--track=2h",
-                                         "--step=1h", "19.2E", "13.4E", "52.5N"},
-                                        {"TZ=Europe/Berlin"},
-                                        ""});
+  const auto track = run_program::run(
+      kDishpointPath,
+      {{"--local", "-t", "2027-03-28T00:00Z", "--track=2h", "--step=1h", "19.2E", "13.4E", "52.5N"},
+       {"TZ=Europe/Berlin"},
+       ""});
   for (const char* row : {"\n  2027-03-28 01:00:00 CET (+01:00)       29.76",
                           "\n  2027-03-28 03:00:00 CEST (+02:00)      29.76",
                           "\n  2027-03-28 04:00:00 CEST (+02:00)      29.76"}) {

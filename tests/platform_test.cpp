@@ -123,11 +123,11 @@ TEST(LocalZone, TzNamesTheZoneAndItsSummerTime) {
     const char* abbreviation;
   };
   const Case cases[] = {
-      {"Europe/Berlin", 1803895693, 3600, "CET"},   // 2027-03-01T10:08:13Z
-      {"Europe/Berlin", 1806195599, 3600, "CET"},   // 2027-03-28T00:59:59Z
-      {"Europe/Berlin", 1806195600, 7200, "CEST"},  // 2027-03-28T01:00:00Z
-      {"Europe/Berlin", 1824944399, 7200, "CEST"},  // 2027-10-31T00:59:59Z
-      {"Europe/Berlin", 1824944400, 3600, "CET"},   // 2027-10-31T01:00:00Z
+      {"Europe/Berlin", 1803895693, 3600, "CET"},         // 2027-03-01T10:08:13Z
+      {"Europe/Berlin", 1806195599, 3600, "CET"},         // 2027-03-28T00:59:59Z
+      {"Europe/Berlin", 1806195600, 7200, "CEST"},        // 2027-03-28T01:00:00Z
+      {"Europe/Berlin", 1824944399, 7200, "CEST"},        // 2027-10-31T00:59:59Z
+      {"Europe/Berlin", 1824944400, 3600, "CET"},         // 2027-10-31T01:00:00Z
       {"Africa/Johannesburg", 1800014400, 7200, "SAST"},  // 2027-01-15T12:00Z
       {"Africa/Johannesburg", 1815652800, 7200, "SAST"},  // 2027-07-15T12:00Z
       {"EST5EDT,M3.2.0,M11.1.0", 1800014400, -18000, "EST"},
