@@ -240,19 +240,17 @@ ZoneOffset local_zone(double unix_seconds) {
   SYSTEMTIME utc{};
   SYSTEMTIME local{};
   DYNAMIC_TIME_ZONE_INFORMATION zone{};
+  TIME_ZONE_INFORMATION year{};  // the zone's rules for the instant's year
   if (ticks < 0 || ::FileTimeToSystemTime(&file, &utc) == 0 ||
       ::GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID ||
-      ::SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local) == 0) {
+      ::GetTimeZoneInformationForYear(utc.wYear, &zone, &year) == 0 ||
+      ::SystemTimeToTzSpecificLocalTime(&year, &utc, &local) == 0) {
     return {0, "UTC"};
   }
   const auto offset = static_cast<int>((ticks_of(local) - ticks_of(utc)) / kTicksPerSecond);
-  // The year's rules say which of the zone's two names is in force: the
-  // daylight one when the offset is not the standard one.
-  TIME_ZONE_INFORMATION year{};
-  const bool rules = ::GetTimeZoneInformationForYear(utc.wYear, &zone, &year) != 0;
-  const bool standard = !rules || offset == -(year.Bias + year.StandardBias) * 60;
+  // The daylight name when the offset is not the standard one.
   const wchar_t* name =
-      standard ? (rules ? year.StandardName : zone.StandardName) : year.DaylightName;
+      offset == -(year.Bias + year.StandardBias) * 60 ? year.StandardName : year.DaylightName;
   std::string text(static_cast<std::size_t>(
                        ::WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr)),
                    '\0');

@@ -795,11 +795,19 @@ namespace {
 // (Berlin +01:00, +02:00 in summer from 01:00 UTC on 2027-03-28;
 // Johannesburg +02:00 all year).
 TEST(DishpointLocalTime, TextTimesInTheZoneTzNamesAndJsonKeepsUtc) {
-  if (dos_text()) {
-    GTEST_SKIP() << "Windows takes its zone from its own settings, not from TZ";
-  }
   const std::vector<std::string> look = {"--local", "-t",    "2027-03-01T10:08:13Z",
                                          "19.2E",   "13.4E", "52.5N"};
+  if (dos_text()) {
+    // Windows takes its zone from its own settings, not from TZ: whichever
+    // it is, the time has its offset.
+    const auto windows = run_program::run(kDishpointPath, {look, {}, ""});
+    EXPECT_EQ(windows.status, 0) << windows.err;
+    const auto at = windows.out.find("Time:             2027-03-01 ");
+    ASSERT_NE(at, std::string::npos) << windows.out;
+    const std::string line = windows.out.substr(at, windows.out.find('\r', at) - at);
+    EXPECT_TRUE(line.ends_with(":00)")) << line;
+    return;
+  }
   const auto berlin = run_program::run(kDishpointPath, {look, {"TZ=Europe/Berlin"}, ""});
   EXPECT_EQ(berlin.status, 0) << berlin.err;
   EXPECT_NE(berlin.out.find("\nTime:             2027-03-01 11:08:13 CET (+01:00)\n"),
