@@ -1,6 +1,7 @@
 #include "dishpoint/batch.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/utf8.h"
 
@@ -93,10 +94,11 @@ bool same_name(std::string_view a, std::string_view b) {
   });
 }
 
-constexpr std::string_view kColumnNames[] = {"satellite", "longitude", "latitude", "height"};
+constexpr std::array<std::string_view, 4> kColumnNames = {"satellite", "longitude", "latitude",
+                                                          "height"};
 
 bool names_a_column(std::string_view field) {
-  return std::any_of(std::begin(kColumnNames), std::end(kColumnNames),
+  return std::any_of(kColumnNames.begin(), kColumnNames.end(),
                      [field](std::string_view name) { return same_name(field, name); });
 }
 
@@ -136,74 +138,84 @@ std::optional<Separator> separator_named(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+// The field that starts at `at` (blanks before it skipped), into `field`;
+// `at` ends on the separator after it or the line's end. The error, if any.
+std::string read_field(std::string_view line, std::size_t& at, Separator separator,
+                       std::string& field) {
+  const bool blanks = separator == Separator::blanks;
+  while (at < line.size() && pad(line[at], separator)) {
+    ++at;
+  }
+  const std::size_t start = at;
+  if (at < line.size() && line[at] == '"') {
+    if (std::string error = read_quoted(line, at, field); !error.empty()) {
+      return error;
+    }
+    while (!blanks && at < line.size() && pad(line[at], separator)) {
+      ++at;
+    }
+    if (at < line.size() && !ends_field(line[at], separator)) {
+      return "unexpected " +
+             quoted(line.substr(at, std::max<std::size_t>(1, utf8_length(line, at)))) +
+             " after a quoted field at column " + column_text(line, at);
+    }
+    return {};
+  }
+  while (at < line.size() && !ends_field(line[at], separator)) {
+    ++at;
+  }
+  std::size_t end = at;
+  while (end > start && pad(line[end - 1], separator)) {
+    --end;
+  }
+  field = line.substr(start, end - start);
+  if (blanks && field.empty()) {
+    return "an empty field at column " + column_text(line, start);
+  }
+  return {};
+}
+
+// Past the separator after a field at `at`: with blanks, the blanks or one
+// comma with blanks around it; else the one character. False at the line's
+// end; `error` set for a comma that ends it.
+bool next_field(std::string_view line, std::size_t& at, Separator separator, std::string& error) {
+  if (separator != Separator::blanks) {
+    return at++ < line.size();
+  }
+  at = skip_blanks(line, at);
+  if (at < line.size() && line[at] == ',') {
+    at = skip_blanks(line, at + 1);
+    if (at == line.size()) {
+      error = "an empty field at column " + column_text(line, at);
+    }
+  }
+  return at < line.size();
+}
+
+}  // namespace
+
 BatchFields split_batch_fields(std::string_view line, Separator separator) {
   BatchFields result;
-  std::size_t at = skip_blanks(line, 0);
-  if (at == line.size() || line[at] == '#') {
+  if (const std::size_t first = skip_blanks(line, 0); first == line.size() || line[first] == '#') {
     result.skip = true;
     return result;
   }
-  at = 0;
-  const bool blanks = separator == Separator::blanks;
-  while (true) {
-    while (at < line.size() && pad(line[at], separator)) {
-      ++at;
-    }
+  std::size_t at = 0;
+  do {
     std::string field;
-    const std::size_t start = at;
-    if (at < line.size() && line[at] == '"') {
-      if (std::string error = read_quoted(line, at, field); !error.empty()) {
-        result.error = std::move(error);
-        return result;
-      }
-      while (!blanks && at < line.size() && pad(line[at], separator)) {
-        ++at;
-      }
-      if (at < line.size() && !ends_field(line[at], separator)) {
-        result.error = "unexpected " +
-                       quoted(line.substr(at, std::max<std::size_t>(1, utf8_length(line, at)))) +
-                       " after a quoted field at column " + column_text(line, at);
-        return result;
-      }
-    } else {
-      while (at < line.size() && !ends_field(line[at], separator)) {
-        ++at;
-      }
-      std::size_t end = at;
-      while (end > start && pad(line[end - 1], separator)) {
-        --end;
-      }
-      field = line.substr(start, end - start);
-      if (blanks && field.empty()) {
-        result.error = "an empty field at column " + column_text(line, start);
-        return result;
-      }
+    result.error = read_field(line, at, separator, field);
+    if (!result.error.empty()) {
+      return result;
     }
     result.fields.push_back(std::move(field));
-    if (blanks) {
-      // Past the separator: blanks, or one comma with blanks around it.
-      at = skip_blanks(line, at);
-      if (at < line.size() && line[at] == ',') {
-        at = skip_blanks(line, at + 1);
-        if (at == line.size()) {
-          result.error = "an empty field at column " + column_text(line, at);
-          return result;
-        }
-      }
-      if (at == line.size()) {
-        return result;
-      }
-    } else {
-      if (at == line.size()) {
-        return result;
-      }
-      ++at;  // the separator
-    }
-  }
+  } while (next_field(line, at, separator, result.error));
+  return result;
 }
 
-BatchReader::BatchReader(std::optional<Separator> separator, std::vector<std::string> columns,
-                         std::vector<std::string> reserved)
+BatchReader::BatchReader(std::optional<Separator> separator,
+                         const std::vector<std::string>& columns, std::vector<std::string> reserved)
     : given_(separator), reserved_(std::move(reserved)) {
   separator_ = given_.value_or(Separator::blanks);
   if (!columns.empty()) {
@@ -216,7 +228,7 @@ std::string BatchReader::use_names(const std::vector<std::string>& names, std::s
   source_ = what;
   named_ = true;
   count_ = names.size();
-  std::optional<std::size_t> found[4];
+  std::array<std::optional<std::size_t>, kColumnNames.size()> found{};
   carried_.clear();
   carried_names_.clear();
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -231,10 +243,11 @@ std::string BatchReader::use_names(const std::vector<std::string>& names, std::s
                std::to_string(j + 1) + " and " + std::to_string(i + 1);
       }
     }
-    const auto* known = std::find_if(std::begin(kColumnNames), std::end(kColumnNames),
-                                     [&name](std::string_view n) { return same_name(name, n); });
-    if (known != std::end(kColumnNames)) {
-      found[known - std::begin(kColumnNames)] = i;
+    const auto* const known =
+        std::find_if(kColumnNames.begin(), kColumnNames.end(),
+                     [&name](std::string_view n) { return same_name(name, n); });
+    if (known != kColumnNames.end()) {
+      found.at(static_cast<std::size_t>(known - kColumnNames.begin())) = i;
       continue;
     }
     for (const std::string& output : reserved_) {
@@ -247,8 +260,8 @@ std::string BatchReader::use_names(const std::vector<std::string>& names, std::s
     carried_names_.push_back(name);
   }
   for (std::size_t k = 0; k < 3; ++k) {
-    if (!found[k]) {
-      return std::string(what) + " names no " + quoted(kColumnNames[k]) +
+    if (!found.at(k)) {
+      return std::string(what) + " names no " + quoted(kColumnNames.at(k)) +
              " column (it needs satellite, longitude and latitude)";
     }
   }

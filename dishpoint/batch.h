@@ -62,7 +62,7 @@ class BatchReader {
  public:
   // `columns`: --columns's names, or empty for none; `reserved`: names of the
   // output's own fields, which a carried column may not have.
-  BatchReader(std::optional<Separator> separator, std::vector<std::string> columns,
+  BatchReader(std::optional<Separator> separator, const std::vector<std::string>& columns,
               std::vector<std::string> reserved);
 
   // What is wrong with --columns, when not empty.

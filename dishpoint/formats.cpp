@@ -334,35 +334,43 @@ void text_sun_bearing(std::string& out, const Record& record) {
   }
 }
 
+// An obstacle's line: where it stands, how the line of sight passes it.
+std::string obstacle_text(const ObstacleLook& look) {
+  const std::string degree(kDegree);
+  const auto& [obstacle, clearance, passing, clear] = look;
+  std::string out =
+      "Obstacle:         " + fixed(obstacle.distance_m, 1) + " m away" +
+      (obstacle.azimuth ? " at " + azimuth_text(*obstacle.azimuth) + degree + " true" : "") + ", " +
+      fixed(obstacle.height_m, 1) + " m high" +
+      (obstacle.azimuth ? ", " + fixed(obstacle.width_m, 1) + " m wide: " : ": ");
+  if (!obstacle.azimuth) {
+    out += "assumed in the line of sight, ";
+  } else if (passing) {
+    out += "the line of sight passes ";
+    out += fixed(passing->offset, 2) == "0.00"
+               ? "through its middle"
+               : fixed(std::fabs(passing->offset), 2) + degree +
+                     (passing->offset > 0 ? " to its right" : " to its left");
+    if (!passing->within) {
+      return out + ", " + fixed(std::fabs(passing->offset) - passing->half_width, 2) + degree +
+             " clear of its edge\n";
+    }
+    out += ", within its width: ";
+  }
+  return out +
+         (clearance.clear ? "clears by " + distance_text(clearance.clearance_m)
+                          : "blocks, " + distance_text(-clearance.clearance_m) + " too high") +
+         "; the tallest that clears there " + distance_text(clearance.tallest_m) + ", one " +
+         fixed(obstacle.height_m, 1) + " m high clears " +
+         (clearance.nearest_m ? "from " + distance_text(*clearance.nearest_m) + " away"
+                              : "nowhere within 100 km") +
+         "\n";
+}
+
 void text_obstacles_and_horizon(std::string& out, const Record& record) {
   const std::string degree(kDegree);
-  for (const auto& [obstacle, clearance, passing, clear] : record.obstacles) {
-    out += "Obstacle:         " + fixed(obstacle.distance_m, 1) + " m away" +
-           (obstacle.azimuth ? " at " + azimuth_text(*obstacle.azimuth) + degree + " true" : "") +
-           ", " + fixed(obstacle.height_m, 1) + " m high" +
-           (obstacle.azimuth ? ", " + fixed(obstacle.width_m, 1) + " m wide: " : ": ");
-    if (!obstacle.azimuth) {
-      out += "assumed in the line of sight, ";
-    } else if (passing) {
-      out += "the line of sight passes ";
-      out += fixed(passing->offset, 2) == "0.00"
-                 ? "through its middle"
-                 : fixed(std::fabs(passing->offset), 2) + degree +
-                       (passing->offset > 0 ? " to its right" : " to its left");
-      if (!passing->within) {
-        out += ", " + fixed(std::fabs(passing->offset) - passing->half_width, 2) + degree +
-               " clear of its edge\n";
-        continue;
-      }
-      out += ", within its width: ";
-    }
-    out += (clearance.clear ? "clears by " + distance_text(clearance.clearance_m)
-                            : "blocks, " + distance_text(-clearance.clearance_m) + " too high") +
-           "; the tallest that clears there " + distance_text(clearance.tallest_m) + ", one " +
-           fixed(obstacle.height_m, 1) + " m high clears " +
-           (clearance.nearest_m ? "from " + distance_text(*clearance.nearest_m) + " away"
-                                : "nowhere within 100 km") +
-           "\n";
+  for (const ObstacleLook& look : record.obstacles) {
+    out += obstacle_text(look);
   }
   if (record.horizon) {
     out += "Horizon:          " + fixed(record.horizon->elevation, 2) + degree +

@@ -384,45 +384,93 @@ std::string batch_height(std::string_view text, const Options& options, double& 
   return {};
 }
 
-int run_batch(Console& console, Output& output, const Plan& plan, const Options& options,
-              Elements& elements, BatchReader& reader) {
-  const std::string look_header = header(plan.layout);
-  bool header_written = false;
-  const auto write_header = [&] {
-    if (!header_written && plan.layout.format == Format::csv) {
-      output.out(batch_csv_header(look_header, reader.carried()));
+// A batch's records as they go out: the CSV header once the columns are
+// known, then a record for every line of data, the look or the error in its
+// place.
+class BatchOutput {
+ public:
+  BatchOutput(Output& output, const Layout& layout, const BatchReader& reader)
+      : output_(output), layout_(layout), reader_(reader), look_header_(header(layout)) {}
+
+  void header_once() {
+    if (!header_written_ && layout_.format == Format::csv) {
+      output_.out(batch_csv_header(look_header_, reader_.carried()));
     }
-    header_written = true;
-  };
-  bool bad = false;
-  bool first = true;
-  // A record for every line of data: the look, or the error in its place.
-  const auto write_record = [&](std::size_t number, const std::string& error,
-                                const std::vector<std::string>& values, const Record* record) {
-    switch (plan.layout.format) {
+    header_written_ = true;
+  }
+
+  void look(std::size_t line, const std::vector<std::string>& values, const Record& record) {
+    const std::string text = formatted(record, layout_);
+    switch (layout_.format) {
       case Format::text:
-        output.out(first ? "" : "\n");
-        output.out(record != nullptr ? batch_text(formatted(*record, plan.layout), number,
-                                                  reader.carried(), values)
-                                     : batch_text_error(number, error, reader.carried(), values));
+        output_.out(first_ ? "" : "\n");
+        output_.out(batch_text(text, line, reader_.carried(), values));
         break;
       case Format::json:
-        output.out(record != nullptr ? batch_json(formatted(*record, plan.layout), number,
-                                                  reader.carried(), values)
-                                     : batch_json_error(number, error, reader.carried(), values));
+        output_.out(batch_json(text, line, reader_.carried(), values));
         break;
       case Format::csv:
-        output.out(record != nullptr
-                       ? batch_csv_rows(formatted(*record, plan.layout), number, values)
-                       : batch_csv_error(look_header, number, error, values));
+        output_.out(batch_csv_rows(text, line, values));
         break;
     }
-    first = false;
-    if (record == nullptr) {
-      output.message("line " + std::to_string(number) + ": " + error);
-      bad = true;
+    first_ = false;
+  }
+
+  // The error's record, and its message on standard error.
+  void error(std::size_t line, const std::string& error, const std::vector<std::string>& values) {
+    switch (layout_.format) {
+      case Format::text:
+        output_.out(first_ ? "" : "\n");
+        output_.out(batch_text_error(line, error, reader_.carried(), values));
+        break;
+      case Format::json:
+        output_.out(batch_json_error(line, error, reader_.carried(), values));
+        break;
+      case Format::csv:
+        output_.out(batch_csv_error(look_header_, line, error, values));
+        break;
     }
-  };
+    first_ = false;
+    output_.message("line " + std::to_string(line) + ": " + error);
+    bad_ = true;
+  }
+
+  [[nodiscard]] bool bad() const { return bad_; }
+
+ private:
+  Output& output_;
+  const Layout& layout_;
+  const BatchReader& reader_;
+  std::string look_header_;
+  bool header_written_ = false;
+  bool first_ = true;
+  bool bad_ = false;
+};
+
+// The satellite and the site a batch line asks for, or why it cannot be had.
+struct BatchLook {
+  SatelliteValue satellite;
+  SiteValue site;
+};
+
+BatchLook batch_look(const BatchEntry& entry, Elements& elements, const Plan& plan,
+                     const Options& options) {
+  BatchLook look{find_satellite(entry.satellite, elements, plan.settings.time, options.max_age),
+                 {}};
+  double height_m = options.height_m;
+  std::string error = look.satellite.error;
+  if (error.empty()) {
+    error = batch_height(entry.height, options, height_m);
+  }
+  look.site = error.empty() ? read_site(entry.longitude, entry.latitude, "observer longitude",
+                                        "observer latitude", height_m)
+                            : SiteValue{{}, error};
+  return look;
+}
+
+int run_batch(Console& console, Output& output, const Plan& plan, const Options& options,
+              Elements& elements, BatchReader& reader) {
+  BatchOutput records(output, plan.layout, reader);
   LineReader lines(console, [&output] { output.flush(); });
   for (std::size_t number = 1; !output.failed(); ++number) {
     const LineReader::Line line = lines.read_line(kBatchLineMax);
@@ -430,8 +478,8 @@ int run_batch(Console& console, Output& output, const Plan& plan, const Options&
       break;
     }
     if (line.too_long) {
-      write_header();
-      write_record(number, "longer than " + std::to_string(kBatchLineMax) + " bytes", {}, nullptr);
+      records.header_once();
+      records.error(number, "longer than " + std::to_string(kBatchLineMax) + " bytes", {});
       continue;
     }
     // A spreadsheet may start its CSV with a byte-order mark.
@@ -442,39 +490,29 @@ int run_batch(Console& console, Output& output, const Plan& plan, const Options&
       return output.finish(1);
     }
     if (reader.columns_known()) {
-      write_header();
+      records.header_once();
     }
     if (entry.skip) {
       continue;
     }
     if (!entry.error.empty()) {
-      write_record(number, entry.error, entry.carried, nullptr);
+      records.error(number, entry.error, entry.carried);
       continue;
     }
-    const SatelliteValue satellite =
-        find_satellite(entry.satellite, elements, plan.settings.time, options.max_age);
-    double height_m = options.height_m;
-    std::string error = satellite.error;
-    if (error.empty()) {
-      error = batch_height(entry.height, options, height_m);
-    }
-    const SiteValue site = error.empty()
-                               ? read_site(entry.longitude, entry.latitude, "observer longitude",
-                                           "observer latitude", height_m)
-                               : SiteValue{{}, error};
-    if (!site.error.empty()) {
-      write_record(number, site.error, entry.carried, nullptr);
+    const BatchLook look = batch_look(entry, elements, plan, options);
+    if (!look.site.error.empty()) {
+      records.error(number, look.site.error, entry.carried);
       continue;
     }
-    const Record record = compute(*satellite.satellite, site.site, plan.settings);
-    write_record(number, {}, entry.carried, &record);
+    records.look(number, entry.carried,
+                 compute(*look.satellite.satellite, look.site.site, plan.settings));
   }
-  write_header();
+  records.header_once();
   if (const int error = lines.read_error()) {
     output.message("read error: " + error_text(error));
     return output.finish(1);
   }
-  return output.finish(bad ? 1 : 0);
+  return output.finish(records.bad() ? 1 : 0);
 }
 
 // The observer of one look: the operands, or the environment when only the
