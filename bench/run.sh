@@ -14,7 +14,10 @@
 #   4. a run whose angles have 29-character seconds fields against an
 #      ordinary run, in instructions;
 #   5. dishpoint: one look in instructions against the minimal C program,
-#      and the batch pace, records a second over a million lines.
+#      and the batch pace, records a second over a million lines;
+#   6. dishpoint and the real sky: lists, looks by name, outages, tracks;
+#   7. the page for a phone: its size, its first answer with the CPU
+#      slowed 4x, and a look in WebAssembly against native.
 # Needs bash 5 (for $EPOCHREALTIME), a C compiler, valgrind, and the presets'
 # build tools; it runs on GNU and BSD userlands alike.
 set -euo pipefail
@@ -156,3 +159,13 @@ start=$(microseconds)
 outages
 end=$(microseconds)
 echo "   a year's outages for each of 10000 sites: $(((end - start) / 1000)) ms (target under 60000)"
+
+# The page for a phone, where emscripten and Chromium are installed: its
+# size, its first answer and a look's cost in WebAssembly (bench/web.mjs).
+if command -v emcc >/dev/null && command -v chromium >/dev/null; then
+  echo "7. the page for a phone"
+  cmake --preset wasm >/dev/null
+  cmake --build --preset wasm >/dev/null
+  NODE_PATH=/usr/share/nodejs node --no-experimental-fetch bench/web.mjs build/wasm/web/dishpoint.html \
+    build/wasm/web/dishpoint_module.js "$dishpoint" | sed 's/^/   /'
+fi

@@ -6,8 +6,10 @@
 # 32-bit x86 computes in the x87 unit's 80-bit registers unless told
 # otherwise; the figures must be the same bits as on every other machine, so
 # the arithmetic is done in SSE2's double precision (every x86 since 2001 has it).
+# WebAssembly, which the emscripten toolchain reports as x86, computes in
+# double precision and takes no such flags.
 set(LOOKANGLE_X87 OFF)
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
+if(NOT EMSCRIPTEN AND CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
   set(LOOKANGLE_X87 ON)
 endif()
 
@@ -40,6 +42,12 @@ function(lookangle_target name)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wpedantic -ffp-contract=off)
   if(LOOKANGLE_X87)
     target_compile_options(${name} PRIVATE -msse2 -mfpmath=sse)
+  endif()
+  if(EMSCRIPTEN)
+    # The programs report failures by exceptions; emscripten leaves them
+    # out unless asked.
+    target_compile_options(${name} PRIVATE -fexceptions)
+    target_link_options(${name} PRIVATE -fexceptions)
   endif()
   if(LOOKANGLE_STATIC OR CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # Position-independent code, and executables linked as PIEs, for
@@ -88,9 +96,36 @@ function(lookangle_link_rules name)
   endif()
 endfunction()
 
-# lookangle_program(name source...): a program of the project.
+# lookangle_program(name source...): a program of the project. Built for
+# WebAssembly it is a node script that works on the host's files and sees
+# the environment node was started with, as a native program would.
 function(lookangle_program name)
   add_executable(${name} ${ARGN})
   lookangle_target(${name})
   lookangle_link_rules(${name})
+  if(EMSCRIPTEN)
+    target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+                        "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/node_environment.js")
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/node_environment.js)
+  endif()
+endfunction()
+
+# lookangle_cross_end_to_end(): a cross build's end-to-end cases, run by a
+# native build's runner (LOOKANGLE_HOST_END_TO_END, its end_to_end_test),
+# which starts the target's programs through the emulator.
+set(LOOKANGLE_HOST_END_TO_END "" CACHE FILEPATH "A native build's end_to_end_test, for cross builds")
+function(lookangle_cross_end_to_end)
+  if(NOT LOOKANGLE_HOST_END_TO_END)
+    message(FATAL_ERROR "A cross build runs its end-to-end tests with a native build's runner: "
+                        "set LOOKANGLE_HOST_END_TO_END to its end_to_end_test")
+  endif()
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  set(environment LOOKANGLE_LOOKANGLE=$<TARGET_FILE:lookangle>
+                  LOOKANGLE_ORBITRADIUS=$<TARGET_FILE:orbitradius>
+                  LOOKANGLE_DISHPOINT=$<TARGET_FILE:dishpoint> "LOOKANGLE_EMULATOR=${emulator}" ${ARGN})
+  if(WIN32)
+    list(APPEND environment LOOKANGLE_TEXT=dos)
+  endif()
+  add_test(NAME end_to_end COMMAND ${LOOKANGLE_HOST_END_TO_END})
+  set_tests_properties(end_to_end PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
 endfunction()

@@ -72,6 +72,10 @@ class Console {
   // Reads the whole file at `path` into `text`. Returns 0, or the errno of the failure.
   virtual int read_file(const std::string& path, std::string& text) = 0;
 
+  // Whether the paths `a` and `b` name one existing file, whatever the names
+  // (links, other spellings): false when either is not there.
+  virtual bool same_file(const std::string& a, const std::string& b) = 0;
+
   // The value of the environment variable of exactly this name, or nullptr.
   virtual const char* environment(const char* name) = 0;
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "common/number_text.h"
+
 namespace lookangle {
 
 namespace {
@@ -25,12 +27,8 @@ struct Significant {
 Significant significant_digits(double magnitude) {
   // d.ddddddddddddddde±XX
   std::array<char, 32> sci{};
-  const auto converted = std::to_chars(sci.data(), sci.data() + sci.size(), magnitude,
-                                       std::chars_format::scientific, kSignificant - 1);
-  if (converted.ec != std::errc{}) {
-    throw std::logic_error("format_fixed: 16 significant digits do not fit the buffer");
-  }
-  const char* const end = converted.ptr;
+  const char* const end =
+      write_scientific(sci.data(), sci.data() + sci.size(), magnitude, kSignificant - 1);
   Significant result{};
   result.digits[0] = sci[0];
   std::copy_n(sci.data() + 2, kSignificant - 1, result.digits.data() + 1);

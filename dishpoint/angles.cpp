@@ -150,15 +150,26 @@ std::string letter_error(std::string_view text, std::size_t at, bool lettered, A
     return "takes " + std::string(1, letters[0]) + " or " + std::string(1, letters[2]) + ", not " +
            letter;
   }
-  if (kind == AngleKind::declination && !lettered) {
-    return "needs the letter E or W";
-  }
   return {};
+}
+
+std::string limit_text(double limit) { return std::to_string(static_cast<int>(limit)); }
+
+// The refusal of a bare longitude or declination, with both ways to write
+// it, the map's reading (east positive) first: "-2.24" is 2.24W there.
+std::string bare_error(std::string_view given, bool negative) {
+  std::string_view magnitude = given;
+  if (magnitude.starts_with('-')) {
+    magnitude.remove_prefix(1);
+  }
+  const std::string shown(magnitude);
+  return "write " + shown + (negative ? "W" : "E") + " or " + shown + (negative ? "E" : "W") +
+         ", or say --positive=east";
 }
 
 }  // namespace
 
-AngleValue check_angle(std::string_view given, AngleKind kind) {
+AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare) {
   given = without_byte_order_mark(given);
   if (given.empty()) {
     return {0, "no angle given"};
@@ -193,28 +204,35 @@ AngleValue check_angle(std::string_view given, AngleKind kind) {
     return {0, error};
   }
 
-  // The grammar gives north and west positive; a zero is a plain zero.
+  // The grammar gives north and west positive, a bare number as written; a
+  // zero is a plain zero.
   const double degrees = parsed.degrees + 0.0;
+  double limit = 0;
   switch (kind) {
     case AngleKind::longitude:
-      if (std::fabs(degrees) > 360) {
-        return {0, "beyond 360\u00B0"};
-      }
-      return {sky::normalise_longitude(-degrees) + 0.0, {}};
+      limit = 360;
+      break;
     case AngleKind::latitude:
-      if (std::fabs(degrees) > 90) {
-        return {0, "beyond 90\u00B0"};
-      }
-      return {degrees, {}};
+      limit = 90;
+      break;
     case AngleKind::declination:
-      if (std::fabs(degrees) > 180) {
-        return {0, "beyond 180\u00B0"};
-      }
-      return {-degrees + 0.0, {}};
+      limit = 180;
+      break;
     case AngleKind::mask:
-      return {degrees, {}};
+      return {degrees, {}};  // its range is the option's
   }
-  return {degrees, {}};
+  if (std::fabs(degrees) > limit) {
+    return {0, "beyond " + limit_text(limit) + "\u00B0"};
+  }
+  if (kind == AngleKind::latitude) {
+    return {degrees, {}};
+  }
+  if (!lettered && degrees != 0 && bare == BareSign::refused) {
+    return {0, bare_error(given, degrees < 0), true};
+  }
+  // East positive, whichever way it was written.
+  const double east = !lettered && bare == BareSign::east ? degrees : -degrees;
+  return {kind == AngleKind::longitude ? sky::normalise_longitude(east) + 0.0 : east + 0.0, {}};
 }
 
 }  // namespace lookangle::dish

@@ -191,7 +191,8 @@ QueryKind classify_query(std::string_view query) {
   if (is_cospar(query)) {
     return QueryKind::cospar;
   }
-  if (check_angle(query, AngleKind::longitude).error.empty()) {
+  // A longitude either way: without its letter it is one still, if refused.
+  if (check_angle(query, AngleKind::longitude, BareSign::east).error.empty()) {
     return QueryKind::longitude;
   }
   return QueryKind::name;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/fixed.h"
+#include "common/number_text.h"
 #include "common/utf8.h"
 #include "sky/time.h"
 
@@ -15,11 +16,7 @@ namespace lookangle::dish {
 namespace {
 
 // The shortest text that reads back to the same double; zero unsigned.
-void append_number(std::string& out, double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value + 0.0);
-  out.append(buffer.data(), result.ptr);
-}
+void append_number(std::string& out, double value) { append_shortest(out, value + 0.0); }
 
 // A figure that may be infinite (a height the line of sight never comes down to) as none.
 std::optional<double> finite(double value) {
@@ -191,6 +188,26 @@ std::string azimuth_text(double degrees) {
   return text == "360.00" ? "0.00" : text;
 }
 
+std::string_view skew_direction(double skew) {
+  if (fixed(std::fabs(skew), 2) == "0.00") {
+    return "none";
+  }
+  return skew > 0 ? "clockwise" : "anticlockwise";
+}
+
+std::string skew_words(double skew) {
+  if (skew_direction(skew) == "none") {
+    return "no turn";
+  }
+  // To a tenth, as a hand turns it; to a hundredth when that reads as 0.0.
+  std::string amount = fixed(std::fabs(skew), 1);
+  if (amount == "0.0") {
+    amount = fixed(std::fabs(skew), 2);
+  }
+  return "turn the LNB " + amount + std::string(kDegree) + " " + std::string(skew_direction(skew)) +
+         ", seen from behind the dish";
+}
+
 std::string skew_text(double degrees) {
   std::string text = fixed(std::fabs(degrees), 2);
   if (text == "0.00") {
@@ -266,7 +283,79 @@ void text_direction(std::string& out, const Record& record) {
   if (look.vertical != sky::Vertical::no) {
     out += "LNB skew:         none\n";
   } else {
-    out += "LNB skew:         " + skew_text(look.skew) + degree + "\n";
+    out +=
+        "LNB skew:         " + skew_text(look.skew) + degree + " (" + skew_words(look.skew) + ")\n";
+  }
+}
+
+// The face of an offset reflector and the polar mount.
+void text_mounting(std::string& out, const Record& record) {
+  const std::string degree(kDegree);
+  if (record.face_tilt) {
+    const double tilt = *record.face_tilt;
+    const std::string shown = fixed(std::fabs(tilt), 2);
+    out += "Face tilt:        " + shown + degree;
+    if (shown != "0.00") {
+      out += tilt > 0 ? " back from vertical" : " forward from vertical";
+    } else {
+      out += " from vertical";
+    }
+    out += " (the reflector's face: the elevation less the " + fixed(*record.offset, 2) + degree +
+           " offset)\n";
+  }
+  if (record.motor) {
+    const MotorLook& motor = record.motor->look;
+    out += std::string("Polar mount:      ") +
+           (motor.mount == Mount::modified_polar ? "modified" : "true") +
+           " polar, axis elevation " + fixed(motor.axis_elevation, 2) + degree +
+           (record.site.latitude >= 0 ? " toward the north" : " toward the south") +
+           ", declination offset " + fixed(motor.declination_offset, 2) + degree + "\n";
+    const std::string angle = fixed(std::fabs(motor.angle), 2);
+    out += "Motor angle:      " + angle + degree +
+           (angle == "0.00" ? " (the meridian position)"
+                            : (motor.angle > 0 ? " east" : " west") +
+                                  std::string(" of the meridian position")) +
+           ", " + fixed(motor.error, 2) + degree + " off the satellite";
+    if (record.motor->within_beam) {
+      out += *record.motor->within_beam ? " (within half the beamwidth)"
+                                        : " (beyond half the beamwidth)";
+    }
+    out += "\n";
+  }
+}
+
+// "4 o'clock (118.40°)".
+std::string clock_text(double clock) {
+  return std::to_string(clock_hour(clock)) + " o'clock (" + fixed(clock, 2) + std::string(kDegree) +
+         ")";
+}
+
+// The further satellites of a second feed.
+void text_also(std::string& out, const Record& record) {
+  const std::string degree(kDegree);
+  bool first = true;
+  for (const AlsoLook& also : record.also) {
+    out += first ? "Also:             " : "                  ";
+    first = false;
+    const SecondFeed& feed = also.feed;
+    out += (also.name ? printable(*also.name) : longitude_text(also.satellite, 2)) + ": " +
+           fixed(feed.separation, 2) + degree + " from the satellite";
+    if (feed.clock) {
+      out += ", toward " + std::to_string(clock_hour(*feed.clock)) + " o'clock (" +
+             fixed(*feed.clock, 2) + degree + " clockwise from up, seen from behind the dish)";
+    }
+    if (also.look.elevation < 0) {
+      out += " (below the horizon)";
+    }
+    out += "\n";
+    if (feed.lnb_m) {
+      out += "                  its LNB " + fixed(*feed.lnb_m * 1000, 0) + " mm from the main LNB";
+      if (feed.lnb_clock) {
+        out += ", toward " + clock_text(*feed.lnb_clock);
+      }
+      out += ", to first order (f tan " + fixed(feed.separation, 2) + degree +
+             ", f = " + fixed(*record.focal_m, 3) + " m)\n";
+    }
   }
 }
 
@@ -438,6 +527,7 @@ std::string format_text(const Record& record) {
   out += "Time:             " + look_time_text(record) + "\n";
   out += "Elevation:        " + fixed(look.elevation, 2) + degree + "\n";
   text_direction(out, record);
+  text_mounting(out, record);
   out += "Range:            " + fixed(look.range_km, 1) + " km\n";
   out += "Delay:            " + fixed(look.delay_ms, 2) + " ms\n";
   out += "Visible arc:      " + arc_text(record.arc) + "\n";
@@ -448,6 +538,7 @@ std::string format_text(const Record& record) {
       out += "The satellite is below the horizon.\n";
     }
   }
+  text_also(out, record);
   text_beam_and_outages(out, record);
   text_sun_bearing(out, record);
   text_obstacles_and_horizon(out, record);
@@ -597,6 +688,80 @@ void json_sun_bearing(std::string& out, const Record& record) {
   }
 }
 
+std::string_view mount_name(Mount mount) {
+  return mount == Mount::modified_polar ? "modified-polar" : "true-polar";
+}
+
+std::string_view motor_direction(const MotorLook& motor) {
+  if (fixed(std::fabs(motor.angle), 2) == "0.00") {
+    return "none";
+  }
+  return motor.angle > 0 ? "east" : "west";
+}
+
+void append_bool(std::string& out, const std::optional<bool>& value, std::string_view none) {
+  if (value) {
+    out += *value ? "true" : "false";
+  } else {
+    out += none;
+  }
+}
+
+void json_mounting(std::string& out, const Record& record) {
+  if (record.offset) {
+    out += ",\"reflector_offset\":";
+    append_number(out, *record.offset);
+    out += ",\"face_tilt\":";
+    append_optional(out, record.face_tilt, "null");
+  }
+  if (record.motor) {
+    const MotorLook& motor = record.motor->look;
+    out +=
+        R"(,"motor":{"mount":")" + std::string(mount_name(motor.mount)) + R"(","axis_elevation":)";
+    append_number(out, motor.axis_elevation);
+    out += ",\"declination_offset\":";
+    append_number(out, motor.declination_offset);
+    out += ",\"angle\":";
+    append_number(out, motor.angle);
+    out += R"(,"direction":")" + std::string(motor_direction(motor)) + R"(","error":)";
+    append_number(out, motor.error);
+    out += ",\"within_beam\":";
+    append_bool(out, record.motor->within_beam, "null");
+    out += "}";
+  }
+  if (!record.also.empty()) {
+    out += ",\"also\":[";
+    for (std::size_t i = 0; i < record.also.size(); ++i) {
+      const AlsoLook& also = record.also[i];
+      out += i == 0 ? R"({"satellite":{"longitude":)" : R"(,{"satellite":{"longitude":)";
+      append_number(out, also.satellite);
+      out += ",\"name\":" + (also.name ? json_string(*also.name) : std::string("null"));
+      out += "},\"elevation\":";
+      append_number(out, also.look.elevation);
+      out += ",\"azimuth\":";
+      append_optional(out, azimuth_of(also.look), "null");
+      out += ",\"separation\":";
+      append_number(out, also.feed.separation);
+      out += ",\"clock\":";
+      append_optional(out, also.feed.clock, "null");
+      out += ",\"lnb\":";
+      if (record.focal_m && also.feed.lnb_m) {
+        out += "{\"focal_m\":";
+        append_number(out, *record.focal_m);
+        out += ",\"distance_m\":";
+        append_number(out, *also.feed.lnb_m);
+        out += ",\"clock\":";
+        append_optional(out, also.feed.lnb_clock, "null");
+        out += ",\"first_order\":true}";
+      } else {
+        out += "null";
+      }
+      out += "}";
+    }
+    out += "]";
+  }
+}
+
 }  // namespace
 
 std::string format_json(const Record& record) {
@@ -625,6 +790,8 @@ std::string format_json(const Record& record) {
   out += record.field ? "\"" + std::string(compass_name(record.field->compass)) + "\"" : "null";
   out += ",\"skew\":";
   append_optional(out, skew_of(look), "null");
+  out += ",\"skew_direction\":";
+  out += skew_of(look) ? "\"" + std::string(skew_direction(look.skew)) + "\"" : "null";
   out += ",\"range_km\":";
   append_number(out, look.range_km);
   out += ",\"delay_ms\":";
@@ -645,6 +812,7 @@ std::string format_json(const Record& record) {
   out += ",\"beamwidth\":";
   append_optional(out, record.beam ? std::optional<double>(record.beam->beamwidth) : std::nullopt,
                   "null");
+  json_mounting(out, record);
   json_outages(out, record);
   json_obstacles(out, record);
   json_horizon(out, record);
@@ -660,7 +828,7 @@ std::string csv_header(bool obstacles, bool horizon, bool local) {
       "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
       "compass,beamwidth,satellite_name,satellite_norad,satellite_cospar,satellite_epoch,"
       "satellite_age_days,satellite_latitude,satellite_radius_km,satellite_inclination,"
-      "satellite_drift,satellite_class";
+      "satellite_drift,satellite_class,skew_direction";
   if (obstacles) {
     header += ",obstacles_clear";
   }
@@ -724,6 +892,10 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
   } else {
     out += ",,,,,,,,,,";
   }
+  out += ',';
+  if (skew_of(look)) {
+    out += skew_direction(look.skew);
+  }
   if (obstacles) {
     const bool clear = std::all_of(record.obstacles.begin(), record.obstacles.end(),
                                    [](const ObstacleLook& o) { return o.clear; });
@@ -735,6 +907,67 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
     out += record.horizon->clear ? ",true" : ",false";
   }
   out += csv_offset(record, record.time) + '\n';
+  return out;
+}
+
+std::string mounting_csv_header(const Mounting& mounting) {
+  std::string header;
+  if (mounting.offset) {
+    header += ",reflector_offset,face_tilt";
+  }
+  if (mounting.motor) {
+    header +=
+        ",motor_mount,motor_axis_elevation,motor_declination_offset,motor_angle,motor_error,"
+        "motor_within_beam";
+  }
+  for (std::size_t i = 1; i <= mounting.also; ++i) {
+    const std::string also = ",also" + std::to_string(i) + "_";
+    for (const std::string_view column :
+         {"longitude", "name", "separation", "clock", "lnb_m", "lnb_clock"}) {
+      header += also + std::string(column);
+    }
+  }
+  return header;
+}
+
+std::string format_mounting_csv(const Record& record, const Mounting& mounting) {
+  std::string out;
+  if (mounting.offset) {
+    out += ',';
+    append_optional(out, record.offset, "");
+    out += ',';
+    append_optional(out, record.face_tilt, "");
+  }
+  if (mounting.motor) {
+    if (record.motor) {
+      const MotorLook& motor = record.motor->look;
+      out += ',' + std::string(mount_name(motor.mount));
+      for (const double value :
+           {motor.axis_elevation, motor.declination_offset, motor.angle, motor.error}) {
+        out += ',';
+        append_number(out, value);
+      }
+      out += ',';
+      append_bool(out, record.motor->within_beam, "");
+    } else {
+      out += ",,,,,,";
+    }
+  }
+  for (std::size_t i = 0; i < mounting.also; ++i) {
+    if (i >= record.also.size()) {
+      out += ",,,,,,";
+      continue;
+    }
+    const AlsoLook& also = record.also[i];
+    out += ',';
+    append_number(out, also.satellite);
+    out += ',' + (also.name ? csv_field(*also.name) : std::string()) + ',';
+    append_number(out, also.feed.separation);
+    for (const auto& value : {also.feed.clock, also.feed.lnb_m, also.feed.lnb_clock}) {
+      out += ',';
+      append_optional(out, value, "");
+    }
+  }
   return out;
 }
 
@@ -794,10 +1027,13 @@ std::string format_list_text(const std::vector<Record>& records) {
   for (const auto& record : records) {
     name_width = std::max(name_width, columns(printable(record.orbit->name)));
   }
+  // With --motor, the motor angle and its error before the class.
+  const bool motor = !records.empty() && records.front().motor.has_value();
   std::string out = std::string(name_width + 58, ' ') + "Azimuth\n" +
                     left("Satellite", name_width) +
                     "  Number     COSPAR    Longitude  Latitude  Elevation     true  magnetic     "
-                    "Skew  Class\n";
+                    "Skew  " +
+                    (motor ? "   Motor  Error  " : "") + "Class\n";
   for (const auto& record : records) {
     const OrbitFigures& orbit = *record.orbit;
     const sky::Look& look = record.look;
@@ -810,6 +1046,9 @@ std::string format_list_text(const std::vector<Record>& records) {
         right(look.vertical == sky::Vertical::no ? azimuth_text(look.azimuth) : "none", 7) + "  " +
         right(magnetic_text(record, look), 8) + "  " +
         right(look.vertical == sky::Vertical::no ? skew_text(look.skew) : "none", 7) + "  " +
+        (record.motor ? right(hemisphere(record.motor->look.angle, 2, 'E', 'W'), 8) + "  " +
+                            right(fixed(record.motor->look.error, 2), 5) + "  "
+                      : std::string()) +
         left(std::string(class_name(orbit.klass)), 10);
     if (!record.visible) {
       line += look.elevation < 0 || record.mask <= 0 ? "  below the horizon" : "  below the mask";

@@ -21,6 +21,21 @@ std::string format_json(const Record& record);
 std::string csv_header(bool obstacles = false, bool horizon = false, bool local = false);
 std::string format_csv(const Record& record, bool obstacles = false, bool horizon = false);
 
+// The CSV columns of --offset, --motor and --also (`also` satellites), each
+// column's text starting with its comma: for the end of csv_header's line
+// and of format_csv's.
+struct Mounting {
+  bool offset = false;
+  bool motor = false;
+  std::size_t also = 0;
+};
+std::string mounting_csv_header(const Mounting& mounting);
+std::string format_mounting_csv(const Record& record, const Mounting& mounting);
+
+// The skew's turn in words, seen from behind the dish: "clockwise",
+// "anticlockwise", or "none" for one that shows as 0.00.
+std::string_view skew_direction(double skew);
+
 // --list as text: a table, a row a satellite (each record from elements).
 std::string format_list_text(const std::vector<Record>& records);
 
@@ -53,6 +68,10 @@ std::string azimuth_text(double degrees);
 
 // The skew with its sign; a value that shows as zero has none.
 std::string skew_text(double degrees);
+
+// The skew's turn in words: "turn the LNB 20.8° anticlockwise, seen from
+// behind the dish", or "no turn".
+std::string skew_words(double skew);
 
 // "51.5000°N 0.1200°W, 0 m".
 std::string site_text(const sky::Site& site);

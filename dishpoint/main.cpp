@@ -1,3 +1,4 @@
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +9,9 @@
 int main(int argc, char** argv) {
   lookangle::SystemConsole console;
   lookangle::platform::use_utf8_console_output();
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Arguments, environment and file names in UTF-8, on Windows too.
+  lookangle::platform::use_utf8_environment();
+  const std::vector<std::string> words = lookangle::platform::utf8_arguments(argc, argv);
+  const std::vector<std::string_view> args(words.begin(), words.end());
   return lookangle::dish::run_dishpoint(console, args);
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/decimal.h"
+#include "common/number_text.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/version.h"
@@ -17,7 +18,7 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 25> kOptions{{
+constexpr std::array<OptionRule, 30> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
      100000, "0"},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0"},
@@ -38,6 +39,14 @@ constexpr std::array<OptionRule, 25> kOptions{{
     {OptionName::frequency, "frequency", '\0', "GHZ", "the frequency received, for the beamwidth",
      1, 100, ""},
     {OptionName::beamwidth, "beamwidth", '\0', "DEGREES", "the half-power beamwidth", 0.01, 30, ""},
+    {OptionName::offset, "offset", '\0', "ANGLE",
+     "an offset reflector's offset angle, for the tilt of its face", 0, 45, ""},
+    {OptionName::focal, "focal", '\0', "METRES",
+     "the reflector's focal length, for the LNBs of --also", 0.05, 10, ""},
+    {OptionName::motor, "motor", '\0', "[MOUNT]",
+     "the motor angle of a polar mount: modified-polar or true-polar", 0, 0, "modified-polar"},
+    {OptionName::also, "also", '\0', "SATELLITE",
+     "a further satellite beside the main one, for a second feed; repeatable", 0, 0, ""},
     {OptionName::sun_outage, "sun-outage", '\0', "",
      "the Sun-transit outages of the 365 days from TIME", 0, 0, ""},
     {OptionName::sun_bearing, "sun-bearing", '\0', "",
@@ -67,6 +76,8 @@ constexpr std::array<OptionRule, 25> kOptions{{
      0, 0, ""},
     {OptionName::svg, "svg", 's', "FILE", "also write a sky chart to FILE ('-': standard output)",
      0, 0, ""},
+    {OptionName::positive, "positive", '\0', "SIDE",
+     "count longitudes without E or W as east (maps, GPS) or west (lookangle)", 0, 0, ""},
     {OptionName::help, "help", 'h', "", "display this help and exit", 0, 0, ""},
     {OptionName::version, "version", 'V', "", "output version information and exit", 0, 0, ""},
 }};
@@ -77,12 +88,7 @@ bool looks_like_angle(std::string_view arg) {
 }
 
 // A limit as the help and the messages show it: the shortest form.
-std::string limit_text(double value) {
-  std::array<char, 32> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-  return {buffer.data(), result.ptr};
-}
+std::string limit_text(double value) { return shortest_fixed_text(value); }
 
 bool within(const OptionRule& rule, double value) {
   return value >= rule.low && value <= rule.high;
@@ -176,8 +182,9 @@ std::string apply_rotctld(Options& options, std::string_view value, const std::s
   return {};
 }
 
-std::string apply_mask(Options& options, const OptionRule& rule, std::string_view value,
-                       const std::string& label) {
+// An angle without a letter in the option's range, into `target`; the error, if any.
+std::string read_plain_angle(const OptionRule& rule, std::string_view value,
+                             const std::string& label, double& target) {
   const AngleValue angle = check_angle(value, AngleKind::mask);
   if (!angle.error.empty()) {
     return label + angle.error;
@@ -186,7 +193,33 @@ std::string apply_mask(Options& options, const OptionRule& rule, std::string_vie
     return label + "outside " + limit_text(rule.low) + "\u00B0 to " + limit_text(rule.high) +
            "\u00B0";
   }
-  options.mask = angle.degrees;
+  target = angle.degrees;
+  return {};
+}
+
+std::string apply_mask(Options& options, const OptionRule& rule, std::string_view value,
+                       const std::string& label) {
+  return read_plain_angle(rule, value, label, options.mask);
+}
+
+std::string apply_offset(Options& options, const OptionRule& rule, std::string_view value,
+                         const std::string& label) {
+  double offset = 0;
+  std::string error = read_plain_angle(rule, value, label, offset);
+  if (error.empty()) {
+    options.offset = offset;
+  }
+  return error;
+}
+
+std::string apply_motor(Options& options, std::string_view value, const std::string& label) {
+  if (value.empty() || value == "modified-polar") {
+    options.motor = Mount::modified_polar;
+  } else if (value == "true-polar") {
+    options.motor = Mount::true_polar;
+  } else {
+    return label + "not one of modified-polar, true-polar";
+  }
   return {};
 }
 
@@ -272,6 +305,18 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
     case OptionName::list:
       options.list = true;
       return {};
+    case OptionName::offset:
+      return apply_offset(options, rule, value, label);
+    case OptionName::focal:
+      return read_number(value, rule, "metres", " m", options.focal_m);
+    case OptionName::motor:
+      return apply_motor(options, value, label);
+    case OptionName::also:
+      if (value.empty()) {
+        return label + "no satellite named";
+      }
+      options.also.emplace_back(value);
+      return {};
     case OptionName::obstacle:
       return apply_obstacle(options, value, label);
     case OptionName::horizon:
@@ -293,14 +338,19 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       return {};
     case OptionName::mask:
       return apply_mask(options, rule, value, label);
-    case OptionName::declination: {
-      const AngleValue angle = check_angle(value, AngleKind::declination);
-      if (!angle.error.empty()) {
-        return label + angle.error;
-      }
-      options.declination = angle.degrees;
+    case OptionName::declination:
+      // Read once the whole line is: --positive may come after it.
+      options.declination_given = std::string(value);
       return {};
-    }
+    case OptionName::positive:
+      if (value == "east") {
+        options.positive = BareSign::east;
+      } else if (value == "west") {
+        options.positive = BareSign::west;
+      } else {
+        return label + "not east or west";
+      }
+      return {};
     case OptionName::time:
       return apply_time(options, value, label);
     case OptionName::format:
@@ -394,6 +444,9 @@ std::string parse_long(Cursor& cursor, Options& options) {
     return equals != std::string_view::npos ? "option " + shown + " takes no value"
                                             : apply(options, *rule, {});
   }
+  if (rule->value.starts_with('[') && equals == std::string_view::npos) {
+    return apply(options, *rule, {});  // a value that may be left out is given only after '='
+  }
   if (equals != std::string_view::npos) {
     return apply(options, *rule, body.substr(equals + 1));
   }
@@ -451,7 +504,16 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     }
     // The first of --help and --version answers the whole command line.
     if (line.error.empty() && (line.options.help || line.options.version)) {
-      break;
+      return line;
+    }
+  }
+  if (line.error.empty() && line.options.declination_given) {
+    const std::string& given = *line.options.declination_given;
+    const AngleValue angle = check_angle(given, AngleKind::declination, line.options.positive);
+    if (!angle.error.empty()) {
+      line.error = "--declination " + quoted(given) + ": " + angle.error;
+    } else {
+      line.options.declination = angle.degrees;
     }
   }
   return line;
@@ -464,7 +526,10 @@ std::string option_synopsis(const OptionRule& rule) {
     text += ", --";
   }
   text += rule.long_name;
-  if (!rule.value.empty()) {
+  if (rule.value.starts_with('[')) {
+    text += "[=";
+    text += rule.value.substr(1);
+  } else if (!rule.value.empty()) {
     text += '=';
     text += rule.value;
   }
@@ -484,15 +549,17 @@ std::string option_help(const OptionRule& rule) {
 
 std::string help_text() {
   std::string text =
-      "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE]\n"
+      "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE | LAT,LON]\n"
       "  or:  dishpoint --batch [OPTION]...\n"
       "Print where to aim a dish at a geostationary satellite: elevation, azimuth,\n"
       "LNB skew, range and delay, and the visible stretch of the arc, on the WGS-84\n"
       "Earth model.\n"
       "\n"
-      "Angles are written as in lookangle: 19.2E, 0:7:12W, 51:30N, -75 (a bare\n"
-      "number is west or north); 19.2\u00B0E and 51\u00B030'N are taken too. Without\n"
-      "LONGITUDE and LATITUDE the observer's position comes from ICBM_LONG and ICBM_LAT.\n"
+      "Angles are written 19.2E, 0:7:12W, 51:30N, 33.9S; 19.2\u00B0E and 51\u00B030'N are\n"
+      "taken too. A longitude other than 0 needs its E or W, unless --positive says\n"
+      "how a bare one counts. LAT,LON in signed decimals, east positive, as a map\n"
+      "copies it (53.48,-2.24), gives the site too. Without LONGITUDE and LATITUDE\n"
+      "the observer's position comes from ICBM_LONG and ICBM_LAT.\n"
       "\n";
   // Each help line starts in this column and wraps at the word before the width.
   constexpr std::size_t kHelpColumn = 28;

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
+#include "dishpoint/mount.h"
 #include "sky/obstacle.h"
 #include "sky/time.h"
 
@@ -18,8 +20,10 @@ enum class Format { text, json, csv };
 // The command line, its values checked.
 struct Options {
   double height_m = 0;
-  double mask = 0;                     // degrees
-  std::optional<double> declination;   // degrees, east positive
+  double mask = 0;                               // degrees
+  std::optional<double> declination;             // degrees, east positive
+  BareSign positive = BareSign::refused;         // how longitudes without E or W count (--positive)
+  std::optional<std::string> declination_given;  // --declination as given, read with --positive
   std::optional<sky::Instant> time;    // the instant of the look; none: the system clock's
   std::vector<std::string> elements;   // element files, in order
   std::optional<double> max_age = 30;  // days between TIME and the elements' epoch; none: no limit
@@ -27,6 +31,10 @@ struct Options {
   std::optional<double> dish_m;
   std::optional<double> frequency_ghz;
   std::optional<double> beamwidth;  // degrees, given
+  std::optional<double> offset;     // --offset, degrees
+  std::optional<double> focal_m;    // --focal
+  std::optional<Mount> motor;       // --motor
+  std::vector<std::string> also;    // --also, as given, in order
   bool sun_outage = false;
   bool sun_bearing = false;
   std::optional<double> track_s;       // --track, seconds
@@ -56,6 +64,10 @@ enum class OptionName {
   dish,
   frequency,
   beamwidth,
+  offset,
+  focal,
+  motor,
+  also,
   sun_outage,
   sun_bearing,
   obstacle,
@@ -69,11 +81,13 @@ enum class OptionName {
   separator,
   local,
   svg,
+  positive,
   help,
   version,
 };
 
-// One option of the command line.
+// One option of the command line. A value in brackets, "[MOUNT]", may be
+// left out: it is given only as "--name=value".
 struct OptionRule {
   OptionName name;
   std::string_view long_name;

@@ -47,12 +47,19 @@ struct Layout {
   bool track_rows;    // CSV: one row a look of the track
   bool obstacles;     // CSV: the obstacles' column
   bool horizon;       // CSV: the horizon's columns
+  Mounting mounting;  // CSV: the columns of --offset, --motor and --also
   // CSV: the utc_offset column
   bool local = false;
 };
 
 // A track's looks at the most.
 constexpr std::size_t kMostTrackLooks = 100000;
+
+// A CSV line with the mounting's columns before its line end.
+std::string with_mounting(std::string line, const std::string& columns) {
+  line.insert(line.size() - 1, columns);
+  return line;
+}
 
 std::string header(const Layout& layout) {
   if (layout.format != Format::csv) {
@@ -64,8 +71,10 @@ std::string header(const Layout& layout) {
   if (layout.track_rows) {
     return track_csv_header(layout.local);
   }
-  return layout.bearing_rows ? bearing_csv_header(layout.local)
-                             : csv_header(layout.obstacles, layout.horizon, layout.local);
+  return layout.bearing_rows
+             ? bearing_csv_header(layout.local)
+             : with_mounting(csv_header(layout.obstacles, layout.horizon, layout.local),
+                             mounting_csv_header(layout.mounting));
 }
 
 std::string formatted(const Record& record, const Layout& layout) {
@@ -81,8 +90,10 @@ std::string formatted(const Record& record, const Layout& layout) {
       if (layout.track_rows) {
         return format_track_csv(record);
       }
-      return layout.bearing_rows ? format_bearing_csv(record)
-                                 : format_csv(record, layout.obstacles, layout.horizon);
+      return layout.bearing_rows
+                 ? format_bearing_csv(record)
+                 : with_mounting(format_csv(record, layout.obstacles, layout.horizon),
+                                 format_mounting_csv(record, layout.mounting));
   }
   return {};
 }
@@ -95,8 +106,8 @@ struct SiteValue {
 
 SiteValue read_site(std::string_view longitude, std::string_view latitude,
                     std::string_view longitude_name, std::string_view latitude_name,
-                    double height_m) {
-  const AngleValue lon = check_angle(longitude, AngleKind::longitude);
+                    const Options& options) {
+  const AngleValue lon = check_angle(longitude, AngleKind::longitude, options.positive);
   if (!lon.error.empty()) {
     return {{},
             std::string(longitude_name) + " " + quoted(longitude) + ": " + lon.error +
@@ -108,7 +119,35 @@ SiteValue read_site(std::string_view longitude, std::string_view latitude,
             std::string(latitude_name) + " " + quoted(latitude) + ": " + lat.error +
                 decimal_comma_hint(latitude)};
   }
-  return {{lat.degrees, lon.degrees, height_m}, {}};
+  return {{lat.degrees, lon.degrees, options.height_m}, {}};
+}
+
+// Whether an operand is a site as a map copies it, LAT,LON: no angle has a comma.
+bool is_map_site(std::string_view operand) { return operand.find(',') != std::string_view::npos; }
+
+// The site of one operand LAT,LON in signed decimal degrees, north and east
+// positive, as a map copies it: "53.48,-2.24", "53.48, -2.24".
+SiteValue map_site(std::string_view operand, double height_m) {
+  const auto number = [](std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    return first == std::string_view::npos ? std::nullopt
+                                           : read_decimal(text.substr(first, last - first + 1));
+  };
+  const auto comma = operand.find(',');
+  const std::optional<double> lat = number(operand.substr(0, comma));
+  const std::optional<double> lon = number(operand.substr(comma + 1));
+  const std::string label = "observer position " + quoted(operand) + ": ";
+  if (!lat || !lon) {
+    return {{}, label + "not LAT,LON in signed decimal degrees, east positive (53.48,-2.24)"};
+  }
+  if (std::fabs(*lat) > 90) {
+    return {{}, label + "a latitude beyond 90\u00B0"};
+  }
+  if (std::fabs(*lon) > 180) {
+    return {{}, label + "a longitude beyond 180\u00B0"};
+  }
+  return {{*lat + 0.0, sky::normalise_longitude(*lon) + 0.0, height_m}, {}};
 }
 
 // The satellite a SATELLITE text names; `status` says how a failure ends
@@ -178,12 +217,22 @@ class Elements {
 };
 
 SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::Instant time,
-                              const std::optional<double>& max_age) {
+                              const Options& options) {
   // What the angle checker takes is a longitude (no catalogue number or
   // COSPAR id is one), so a batch line's field is read once.
-  const AngleValue value = check_angle(text, AngleKind::longitude);
+  const AngleValue value = check_angle(text, AngleKind::longitude, options.positive);
   if (value.error.empty()) {
     return {stationary_satellite(value.degrees), {}, 0};
+  }
+  if (value.bare) {
+    // Digits alone may have meant a small catalogue number, which takes a "#".
+    const bool digits = text.find_first_not_of("0123456789") == std::string_view::npos;
+    return {std::nullopt,
+            "satellite longitude " + quoted(text) + ": " + value.error +
+                (digits && !elements.empty() ? " (the satellite numbered " + std::string(text) +
+                                                   " is #" + std::string(text) + ")"
+                                             : ""),
+            2};
   }
   if (elements.empty()) {
     // A text that starts as a number is a longitude mistyped; else a name.
@@ -204,7 +253,7 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
   if (found.set == nullptr) {
     return {std::nullopt, found.error, 2};
   }
-  return elements.at(*found.set, time, max_age);
+  return elements.at(*found.set, time, options.max_age);
 }
 
 // Reads a horizon profile into `points`; a file that cannot be read, or with
@@ -233,11 +282,8 @@ std::string load_horizon(Console& console, Output& output, const std::string& fi
   return {};
 }
 
-// Reads the element files the options or the environment name. Each bad
-// entry is reported and skipped; a file that cannot be read at all is a
-// usage error, returned.
-std::string load_elements(Console& console, Output& output, const Options& options,
-                          Elements& elements) {
+// The element files of the run: the options', or else the environment's.
+std::vector<std::string> element_files(Console& console, const Options& options) {
   std::vector<std::string> files = options.elements;
   if (files.empty()) {
     const char* fallback = console.environment("DISHPOINT_ELEMENTS");
@@ -245,6 +291,35 @@ std::string load_elements(Console& console, Output& output, const Options& optio
       files.emplace_back(fallback);
     }
   }
+  return files;
+}
+
+// The usage error of a file to write that is one of the files read, under
+// whatever name: the chart would replace the elements or the horizon.
+std::string overwrite_error(Console& console, const Options& options,
+                            const std::vector<std::string>& elements) {
+  if (!options.svg || *options.svg == "-") {
+    return {};
+  }
+  const auto refusal = [&](std::string_view what, const std::string& file) {
+    return "--svg " + quoted(*options.svg) + " is " + std::string(what) + " " + quoted(file) +
+           ": the chart would replace it; give --svg another file";
+  };
+  for (const std::string& file : elements) {
+    if (console.same_file(*options.svg, file)) {
+      return refusal("the element file", file);
+    }
+  }
+  if (options.horizon && console.same_file(*options.svg, *options.horizon)) {
+    return refusal("the horizon profile", *options.horizon);
+  }
+  return {};
+}
+
+// Reads the element files. Each bad entry is reported and skipped; a file
+// that cannot be read at all is a usage error, returned.
+std::string load_elements(Console& console, Output& output, const std::vector<std::string>& files,
+                          Elements& elements) {
   for (const std::string& file : files) {
     std::string text;
     if (const int error = console.read_file(file, text)) {
@@ -283,6 +358,25 @@ std::string beam_from(const Options& options, std::optional<Beam>& beam) {
     beam = Beam{beamwidth_of(*options.dish_m, *options.frequency_ghz), options.dish_m,
                 options.frequency_ghz};
   }
+  return {};
+}
+
+// The offset reflector, the polar mount and the second feed's settings, or
+// the usage error that they are (the satellites of --also come later).
+std::string mounting_from(const Options& options, LookSettings& settings) {
+  if (options.motor && !options.operands.empty() &&
+      (options.operands.front() == "true-polar" || options.operands.front() == "modified-polar")) {
+    return "--motor takes its mount after '=': --motor=" + options.operands.front();
+  }
+  if (options.focal_m && options.also.empty()) {
+    return "--focal places the LNBs of --also: give --also too";
+  }
+  if (!options.also.empty() && options.list) {
+    return "--also sets a second feed beside one satellite: not with --list";
+  }
+  settings.offset = options.offset;
+  settings.motor = options.motor;
+  settings.focal_m = options.focal_m;
   return {};
 }
 
@@ -329,13 +423,30 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
     return "--sun-outage, --sun-bearing and --track make different CSV rows: ask for one at a "
            "time, or use --format=json";
   }
+  if (std::string error = mounting_from(options, settings); !error.empty()) {
+    return error;
+  }
   plan.layout = {format,
                  options.sun_outage,
                  options.sun_bearing,
                  options.track_s.has_value(),
                  !options.obstacles.empty(),
-                 options.horizon.has_value()};
+                 options.horizon.has_value(),
+                 {options.offset.has_value(), options.motor.has_value(), options.also.size()}};
   plan.layout.local = options.local;
+  return {};
+}
+
+// The satellites of --also, looked up once for every look; the error, if any.
+std::string load_also(const Options& options, Elements& elements, Plan& plan, int& status) {
+  for (const std::string& text : options.also) {
+    const SatelliteValue satellite = find_satellite(text, elements, plan.settings.time, options);
+    if (!satellite.satellite) {
+      status = satellite.status == 2 ? 2 : 1;
+      return "--also " + quoted(text) + ": " + satellite.error;
+    }
+    plan.settings.also.push_back(*satellite.satellite);
+  }
   return {};
 }
 
@@ -353,8 +464,10 @@ std::vector<std::string> output_names(const Layout& layout) {
     names.emplace_back(kKeys.substr(at, end - at));
     at = end + 1;
   }
-  std::string csv = header(Layout{Format::csv, layout.outage_rows, layout.bearing_rows,
-                                  layout.track_rows, layout.obstacles, layout.horizon, true});
+  Layout csv_layout = layout;
+  csv_layout.format = Format::csv;
+  csv_layout.local = true;
+  const std::string csv = header(csv_layout);
   for (std::size_t at = 0; at < csv.size();) {
     const std::size_t end = csv.find_first_of(",\n", at);
     names.push_back(csv.substr(at, end - at));
@@ -455,16 +568,16 @@ struct BatchLook {
 
 BatchLook batch_look(const BatchEntry& entry, Elements& elements, const Plan& plan,
                      const Options& options) {
-  BatchLook look{find_satellite(entry.satellite, elements, plan.settings.time, options.max_age),
-                 {}};
+  BatchLook look{find_satellite(entry.satellite, elements, plan.settings.time, options), {}};
   double height_m = options.height_m;
   std::string error = look.satellite.error;
   if (error.empty()) {
     error = batch_height(entry.height, options, height_m);
   }
   look.site = error.empty() ? read_site(entry.longitude, entry.latitude, "observer longitude",
-                                        "observer latitude", height_m)
+                                        "observer latitude", options)
                             : SiteValue{{}, error};
+  look.site.site.height_m = height_m;  // the line's own, or --height's
   return look;
 }
 
@@ -522,15 +635,20 @@ SiteValue operand_site(Console& console, const Options& options) {
   if (operands.empty()) {
     return {{}, "missing operand: SATELLITE"};
   }
+  if (operands.size() == 2 && is_map_site(operands[1])) {
+    return map_site(operands[1], options.height_m);
+  }
   if (operands.size() == 2) {
     return {{}, "missing operand: LATITUDE after LONGITUDE " + quoted(operands[1])};
+  }
+  if (operands.size() > 2 && is_map_site(operands[1])) {
+    return {{}, "extra operand " + quoted(operands[2]) + " (LAT,LON is the whole site)"};
   }
   if (operands.size() > 3) {
     return {{}, "extra operand " + quoted(operands[3])};
   }
   if (operands.size() == 3) {
-    return read_site(operands[1], operands[2], "observer longitude", "observer latitude",
-                     options.height_m);
+    return read_site(operands[1], operands[2], "observer longitude", "observer latitude", options);
   }
   const char* longitude = console.environment("ICBM_LONG");
   const char* latitude = console.environment("ICBM_LAT");
@@ -540,12 +658,20 @@ SiteValue operand_site(Console& console, const Options& options) {
                         "ICBM_LAT (") +
                 (longitude == nullptr ? "ICBM_LONG" : "ICBM_LAT") + " is not set)"};
   }
-  return read_site(longitude, latitude, "ICBM_LONG", "ICBM_LAT", options.height_m);
+  return read_site(longitude, latitude, "ICBM_LONG", "ICBM_LAT", options);
 }
 
 // The observer of --list: LONGITUDE LATITUDE, or the environment.
 SiteValue list_site(Console& console, const Options& options) {
   const auto& operands = options.operands;
+  if (operands.size() > 1 && is_map_site(operands[0])) {
+    return {{},
+            "extra operand " + quoted(operands[1]) +
+                " (LAT,LON is the whole site; --list takes no SATELLITE)"};
+  }
+  if (operands.size() == 1 && is_map_site(operands[0])) {
+    return map_site(operands[0], options.height_m);
+  }
   if (operands.size() == 1) {
     return {{},
             "missing operand: LATITUDE after LONGITUDE " + quoted(operands[0]) +
@@ -555,8 +681,7 @@ SiteValue list_site(Console& console, const Options& options) {
     return {{}, "extra operand " + quoted(operands[2]) + " (--list takes no SATELLITE)"};
   }
   if (operands.size() == 2) {
-    return read_site(operands[0], operands[1], "observer longitude", "observer latitude",
-                     options.height_m);
+    return read_site(operands[0], operands[1], "observer longitude", "observer latitude", options);
   }
   Options environment_only = options;
   environment_only.operands = {"0"};
@@ -698,7 +823,7 @@ int run_look_command(Console& console, Output& output, Plan& plan, const Options
   const SatelliteValue satellite =
       options.operands.empty()
           ? SatelliteValue{}
-          : find_satellite(options.operands[0], elements, plan.settings.time, options.max_age);
+          : find_satellite(options.operands[0], elements, plan.settings.time, options);
   if (satellite.status == 2) {
     return usage_error(output, satellite.error);
   }
@@ -750,8 +875,12 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (options.local) {
     plan.settings.local = [&console](sky::Instant t) { return console.local_zone(t.unix_seconds); };
   }
+  const std::vector<std::string> files = element_files(console, options);
+  if (std::string error = overwrite_error(console, options, files); !error.empty()) {
+    return usage_error(output, error);
+  }
   Elements elements;
-  if (std::string error = load_elements(console, output, options, elements); !error.empty()) {
+  if (std::string error = load_elements(console, output, files, elements); !error.empty()) {
     return usage_error(output, error);
   }
   std::vector<sky::HorizonPoint> horizon;
@@ -761,6 +890,14 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
       return usage_error(output, error);
     }
     plan.settings.horizon = &horizon;
+  }
+  int also_status = 0;
+  if (std::string error = load_also(options, elements, plan, also_status); !error.empty()) {
+    if (also_status == 2) {
+      return usage_error(output, error);
+    }
+    output.message(error);
+    return output.finish(1);
   }
   if (options.list) {
     return run_list_command(console, output, plan, options, elements);

@@ -41,6 +41,36 @@ sky::Instant day_start(sky::Instant t, int offset_s) {
   return {std::floor(local / sky::kSecondsPerDay) * sky::kSecondsPerDay - offset_s};
 }
 
+// The offset face, the polar mount and the further satellites.
+void add_mounting(Record& record, const sky::Observer& observer, const Satellite& satellite,
+                  const LookSettings& settings) {
+  record.offset = settings.offset;
+  record.focal_m = settings.focal_m;
+  if (settings.offset) {
+    record.face_tilt = face_tilt(record.look.elevation, *settings.offset);
+  }
+  if (!settings.motor && settings.also.empty()) {
+    return;
+  }
+  const sky::Vector position = satellite.position(settings.time);
+  if (settings.motor) {
+    MotorRecord motor{motor_look(observer, position, *settings.motor), std::nullopt};
+    if (settings.beam) {
+      motor.within_beam = motor.look.error <= settings.beam->beamwidth / 2;
+    }
+    record.motor = motor;
+  }
+  for (const Satellite& other : settings.also) {
+    const sky::Vector where = other.position(settings.time);
+    AlsoLook also{other.longitude, std::nullopt, observer.look_at(where),
+                  second_feed(observer, position, where, settings.focal_m)};
+    if (other.orbit) {
+      also.name = other.orbit->name;
+    }
+    record.also.push_back(std::move(also));
+  }
+}
+
 }  // namespace
 
 Record compute(double longitude, const sky::Site& site, const LookSettings& settings) {
@@ -106,6 +136,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
     }
     record.track = std::move(track);
   }
+  add_mounting(record, observer, satellite, settings);
   if (settings.sun_bearing) {
     record.sun_bearing.emplace();
     if (record.look.vertical == sky::Vertical::no) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dishpoint/mount.h"
 #include "dishpoint/orbit.h"
 #include "sky/earth.h"
 #include "sky/horizon.h"
@@ -47,6 +48,8 @@ struct Beam {
 // half-power beamwidth.
 double beamwidth_of(double dish_m, double frequency_ghz);
 
+struct Satellite;
+
 // The system's local time zone at each instant, for --local.
 using LocalZone = std::function<ZoneOffset(sky::Instant)>;
 
@@ -64,6 +67,10 @@ struct LookSettings {
   const std::vector<sky::HorizonPoint>* horizon = nullptr;  // a profile sorted by azimuth, or none
   std::optional<double> track_s;  // the looks of a track from `time`, this long
   double step_s = 600;            // and this far apart
+  std::optional<double> offset;   // an offset reflector's offset angle, degrees
+  std::optional<Mount> motor;     // a motorised polar mount
+  std::vector<Satellite> also;    // further satellites beside the main one
+  std::optional<double> focal_m;  // the reflector's focal length, for their LNBs
   LocalZone local;                // with --local: text times in this zone; else UTC
 };
 
@@ -107,6 +114,21 @@ struct HorizonLook {
   const std::vector<sky::HorizonPoint>* profile;  // LookSettings::horizon, for the chart
 };
 
+// A motorised polar mount's look, and with a beamwidth whether its error
+// is within half of it.
+struct MotorRecord {
+  MotorLook look;
+  std::optional<bool> within_beam;
+};
+
+// A further satellite beside the main one, for a second feed.
+struct AlsoLook {
+  double satellite;                 // its longitude, as Record::satellite
+  std::optional<std::string> name;  // from elements
+  sky::Look look;
+  SecondFeed feed;
+};
+
 // The looks of a track and their summary.
 struct TrackLooks {
   double duration_s;
@@ -139,6 +161,11 @@ struct Record {
   std::vector<ObstacleLook> obstacles;
   std::optional<HorizonLook> horizon;  // with a profile
   std::optional<TrackLooks> track;     // with LookSettings::track_s
+  std::optional<double> offset;        // LookSettings::offset
+  std::optional<double> face_tilt;     // with an offset: degrees, positive leaning back
+  std::optional<MotorRecord> motor;    // with LookSettings::motor
+  std::vector<AlsoLook> also;          // with LookSettings::also, in order
+  std::optional<double> focal_m;       // LookSettings::focal_m
   const LocalZone* local = nullptr;    // LookSettings::local, when it is set
 };
 

@@ -48,7 +48,8 @@ constexpr double kSunPathStep = 300;  // seconds between the points of the Sun's
 constexpr std::string_view kGroundColour = "#8c7b5a";
 constexpr std::string_view kObstacleColour = "#5a4a2a";
 constexpr std::string_view kTrackColour = "#7b1fa2";
-constexpr double kObstacleWidth = 4;  // SVG units
+constexpr double kObstacleWidth = 4;                 // SVG units
+constexpr std::string_view kAlsoColour = "#2ca02c";  // the satellites of --also
 
 // SVG numbers to two decimals.
 std::string number(double value) { return fixed(value, 2); }
@@ -377,6 +378,22 @@ void sun_path(std::string& svg, const Plot& plot, const sky::Site& site, sky::In
            colour("stroke", kSunColour) + R"( stroke-width="1.5" stroke-dasharray="3 3")");
 }
 
+// The satellites of --also, each a small mark labelled with its name and
+// its angle from the main one.
+void also_marks(std::string& svg, const Plot& plot, const Record& record, Labels& labels) {
+  for (const AlsoLook& also : record.also) {
+    if (also.look.elevation < 0) {
+      continue;
+    }
+    const double x = also.look.vertical == sky::Vertical::no ? plot.x(also.look.azimuth) : kMiddle;
+    const double y = Plot::y(also.look.elevation);
+    satellite_mark(svg, x, y, also.look.elevation >= record.mask, kAlsoColour, kListDotRadius);
+    labels.place(svg, x, y, 6,
+                 (also.name ? printable(*also.name) : longitude_text(also.satellite, 2)) + ", " +
+                     fixed(also.feed.separation, 2) + std::string(kDegree));
+  }
+}
+
 }  // namespace
 
 std::string sky_chart(const Record& record) {
@@ -394,6 +411,9 @@ std::string sky_chart(const Record& record) {
       label += ", " + azimuth_text(*record.magnetic) + degree + " magnetic";
     }
     label += ", skew " + skew_text(look.skew) + degree;
+  }
+  if (record.face_tilt) {
+    label += ", face tilt " + fixed(*record.face_tilt, 2) + degree;
   }
   if (look.elevation < 0) {
     label += " (below the horizon)";
@@ -430,6 +450,7 @@ std::string sky_chart(const Record& record) {
     satellite_mark(svg, x, y, record.visible, kSatelliteColour, kDotRadius);
     Labels labels;
     labels.place(svg, x, y, kLabelGap, name);
+    also_marks(svg, plot, record, labels);
   }
   legend(svg, record.mask, kSatelliteColour,
          {with_sun, record.track.has_value(), record.horizon.has_value()});

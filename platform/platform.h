@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text.h"
 #include "common/zone.h"
@@ -32,6 +33,19 @@ void use_utf8_console_output() noexcept;
 // Returns the count, 0 at the end of input, or minus the errno of a failure.
 std::ptrdiff_t read_standard_input(char* buffer, std::size_t capacity) noexcept;
 
+// The program's arguments after its name, in UTF-8. On Unix they are argv's
+// bytes as given. On Windows argv holds them in the ANSI code page, which
+// loses or mangles what it cannot write (19.2°E, TÜRKSAT, a folder Zürich):
+// they come instead from the command line as the system keeps it, in UTF-16
+// (CommandLineToArgvW's rules), and argv is not looked at.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
+
+// From now on environment() gives each value in UTF-8: on Windows, from the
+// system's UTF-16 environment as it is at the first look, not the ANSI copy;
+// elsewhere it changes nothing. dishpoint calls it first thing; lookangle,
+// which keeps the bytes of its environment as they come, does not.
+void use_utf8_environment() noexcept;
+
 // The value of the environment variable of exactly this name, case included
 // (Windows itself matches names without regard to case), or nullptr.
 const char* environment(const char* name) noexcept;
@@ -50,6 +64,13 @@ int write_all(Stream stream, std::string_view text) noexcept;
 // An existing file keeps its permissions; a new one gets the usual ones (0666
 // less the umask). Returns 0, or the errno of the failure.
 int replace_file(const char* path, std::string_view text) noexcept;
+
+// Whether `a` and `b` (UTF-8) name one existing file, whatever the names:
+// through symbolic and hard links, other spellings of a path and, on
+// Windows, of its case. Compares the file's identity (the device and inode on
+// Unix, the volume serial number and file index on Windows); false when
+// either cannot be looked at, as a file not made yet cannot.
+bool same_file(const char* a, const char* b) noexcept;
 
 // Reads the whole file at `path` (UTF-8) into `text`. Returns 0, or the
 // errno of the failure (EISDIR for a folder).

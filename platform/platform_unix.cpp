@@ -43,6 +43,12 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t capacity) noexcept 
   }
 }
 
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+  return {argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0)};
+}
+
+void use_utf8_environment() noexcept {}
+
 const char* environment(const char* name) noexcept { return std::getenv(name); }
 
 namespace {
@@ -131,6 +137,13 @@ int replace_file(const char* path, std::string_view text) noexcept {
   } catch (...) {
     return ENOMEM;
   }
+}
+
+bool same_file(const char* a, const char* b) noexcept {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 int read_file(const char* path, std::string& text) noexcept {

@@ -4,6 +4,7 @@
 // And then the rest of the system's.
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -66,8 +69,69 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t capacity) noexcept 
   return got;
 }
 
+namespace {
+
+std::string narrow(std::wstring_view utf16) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
+                                           nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  static_cast<void>(::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
+                                          out.data(), length, nullptr, nullptr));
+  return out;
+}
+
+bool utf8_environment = false;  // set by use_utf8_environment()
+
+// The system's environment, in UTF-16, each "NAME=value" turned into UTF-8:
+// made at the first look and kept, so that the values handed out stay.
+const std::vector<std::string>& utf8_environment_entries() {
+  static const std::vector<std::string> entries = [] {
+    std::vector<std::string> made;
+    wchar_t* block = ::GetEnvironmentStringsW();
+    if (block != nullptr) {
+      for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+        made.push_back(narrow(entry));
+      }
+      static_cast<void>(::FreeEnvironmentStringsW(block));
+    }
+    return made;
+  }();
+  return entries;
+}
+
+}  // namespace
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (words == nullptr) {
+    // Not to be had (no memory): the C runtime's, in the ANSI code page.
+    return {argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0)};
+  }
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) {
+    arguments.push_back(narrow(words[i]));
+  }
+  static_cast<void>(::LocalFree(words));
+  return arguments;
+}
+
+void use_utf8_environment() noexcept { utf8_environment = true; }
+
 const char* environment(const char* name) noexcept {
   const std::size_t length = std::strlen(name);
+  if (utf8_environment) {
+    try {
+      for (const std::string& entry : utf8_environment_entries()) {
+        if (entry.compare(0, length, name) == 0 && entry.size() > length && entry[length] == '=') {
+          return entry.c_str() + length + 1;
+        }
+      }
+    } catch (...) {
+      // No memory for the copy: as if the variable were not set.
+    }
+    return nullptr;
+  }
   for (char** entry = _environ; entry != nullptr && *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') {
       return *entry + length + 1;
@@ -169,6 +233,39 @@ int replace_file(const char* path, std::string_view text) noexcept {
   } catch (...) {
     return ENOMEM;
   }
+}
+
+namespace {
+
+// The volume serial number and the 64-bit file index of the file at `path`,
+// links followed; false when it cannot be opened.
+bool file_identity(const char* path, BY_HANDLE_FILE_INFORMATION& identity) noexcept {
+  try {
+    // No access asked and every sharing allowed: a file open elsewhere, even
+    // for writing, can still be looked at; backup semantics open folders too.
+    const HANDLE file =
+        ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    const bool known = ::GetFileInformationByHandle(file, &identity) != 0;
+    static_cast<void>(::CloseHandle(file));
+    return known;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool same_file(const char* a, const char* b) noexcept {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return file_identity(a, first) && file_identity(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
 }
 
 int read_file(const char* path, std::string& text) noexcept {

@@ -63,6 +63,10 @@ int SystemConsole::read_file(const std::string& path, std::string& text) {
   return platform::read_file(path.c_str(), text);
 }
 
+bool SystemConsole::same_file(const std::string& a, const std::string& b) {
+  return platform::same_file(a.c_str(), b.c_str());
+}
+
 double SystemConsole::now() { return platform::now(); }
 
 const char* SystemConsole::environment(const char* name) { return platform::environment(name); }

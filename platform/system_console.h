@@ -4,8 +4,9 @@
 
 namespace lookangle {
 
-// The process's own standard streams and environment, through the platform layer.
-class SystemConsole final : public Console {
+// The process's own standard streams and environment, through the platform
+// layer. The page for a phone builds its console on it (web/page_console.h).
+class SystemConsole : public Console {
  public:
   SystemConsole() noexcept;
 
@@ -16,6 +17,7 @@ class SystemConsole final : public Console {
   int close_output() override;
   int write_file(const std::string& path, std::string_view text) override;
   int read_file(const std::string& path, std::string& text) override;
+  bool same_file(const std::string& a, const std::string& b) override;
   const char* environment(const char* name) override;
   double now() override;
   ZoneOffset local_zone(double unix_seconds) override;

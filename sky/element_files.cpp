@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "common/decimal.h"
+#include "common/number_text.h"
 #include "common/utf8.h"
 
 namespace lookangle::sky {
@@ -87,11 +88,7 @@ std::string shown(std::string_view text) {
 }
 
 // A double in a message, in the fewest digits that give it back.
-std::string number_text(double value) {
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return {buffer.data(), result.ptr};
-}
+std::string number_text(double value) { return shortest_text(value); }
 
 // Digits alone, at most 2³² − 1.
 std::optional<std::uint32_t> whole_number(std::string_view text) {

@@ -82,7 +82,7 @@ const std::string kCsvHeader =
     "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
     "compass,beamwidth,satellite_name,satellite_norad,satellite_cospar,satellite_epoch,"
     "satellite_age_days,satellite_latitude,satellite_radius_km,satellite_inclination,"
-    "satellite_drift,satellite_class\n";
+    "satellite_drift,satellite_class,skew_direction\n";
 
 // clang-format off: one case a line
 const Run kRuns[] = {
@@ -90,20 +90,20 @@ const Run kRuns[] = {
      {"-m", "-10", "0", "0", "90N"},
      "Satellite:        0.00°\nObserver:         90.0000°N 0.0000°, 0 m\nTime:             2026-12-24T12:00:00Z\nElevation:        -8.57°\n"
      "Azimuth:          180.00° true, 161.84° magnetic (WMM2025 declination 18.16°E)\n"
-     "Compass:          unreliable here: the horizontal field is 1797 nT\nLNB skew:         0.00°\nRange:            42640.7 km\n"
+     "Compass:          unreliable here: the horizontal field is 1797 nT\nLNB skew:         0.00° (no turn)\nRange:            42640.7 km\n"
      "Delay:            142.23 ms\nVisible arc:      all longitudes\n",
      "",
      0},
     {"the whole arc in JSON",
      {"-f", "json", "-m", "-10", "0", "0", "90N"},
-     R"({"satellite":{"longitude":0},"observer":{"latitude":90,"longitude":0,"height_m":0},"time":"2026-12-24T12:00:00Z","elevation":-8.573456535110438,"azimuth":180,"azimuth_magnetic":161.84221725899502,"declination":18.157782741004983,"declination_source":"WMM2025","compass":"unreliable","skew":0,"range_km":42640.655483627,"delay_ms":142.23391665052162,"visible":true,"mask":-10,"arc":{"west":-180,"east":180,"whole":true},"beamwidth":null})"
+     R"({"satellite":{"longitude":0},"observer":{"latitude":90,"longitude":0,"height_m":0},"time":"2026-12-24T12:00:00Z","elevation":-8.573456535110438,"azimuth":180,"azimuth_magnetic":161.84221725899502,"declination":18.157782741004983,"declination_source":"WMM2025","compass":"unreliable","skew":0,"skew_direction":"none","range_km":42640.655483627,"delay_ms":142.23391665052162,"visible":true,"mask":-10,"arc":{"west":-180,"east":180,"whole":true},"beamwidth":null})"
      "\n",
      "",
      0},
     {"one visible longitude is not the whole arc",
      {"-f", "csv", "-m", "90", "10E", "10E", "0"},
      kCsvHeader +
-         "10,0,10,0,90,,,,35786.03262408614,119.36935592984844,true,90,10,10,false,2026-12-24T12:00:00Z,-0.8988417440366485,WMM2025,ok,,,,,,,,,,,\n",
+         "10,0,10,0,90,,,,35786.03262408614,119.36935592984844,true,90,10,10,false,2026-12-24T12:00:00Z,-0.8988417440366485,WMM2025,ok,,,,,,,,,,,,\n",
      "",
      0},
     {"straight down",
@@ -115,14 +115,14 @@ const Run kRuns[] = {
      0},
     {"straight up in JSON, with a declination",
      {"-f", "json", "-d", "3E", "0", "0", "0"},
-     R"({"satellite":{"longitude":0},"observer":{"latitude":0,"longitude":0,"height_m":0},"time":"2026-12-24T12:00:00Z","elevation":90,"azimuth":null,"azimuth_magnetic":null,"declination":3,"declination_source":"given","compass":"ok","skew":null,"range_km":35786.03262408613,"delay_ms":119.36935592984841,"visible":true,"mask":0,"arc":{"west":-81.2995186961487,"east":81.2995186961487,"whole":false},"beamwidth":null})"
+     R"({"satellite":{"longitude":0},"observer":{"latitude":0,"longitude":0,"height_m":0},"time":"2026-12-24T12:00:00Z","elevation":90,"azimuth":null,"azimuth_magnetic":null,"declination":3,"declination_source":"given","compass":"ok","skew":null,"skew_direction":null,"range_km":35786.03262408613,"delay_ms":119.36935592984841,"visible":true,"mask":0,"arc":{"west":-81.2995186961487,"east":81.2995186961487,"whole":false},"beamwidth":null})"
      "\n",
      "",
      0},
     {"an elevation that reads as zero",
      {"81.3W", "0", "0"},
      "Satellite:        81.30°W\nObserver:         0.0000° 0.0000°, 0 m\nTime:             2026-12-24T12:00:00Z\nElevation:        0.00°\n"
-     "Azimuth:          270.00° true, 273.77° magnetic (WMM2025 declination 3.77°W)\nLNB skew:         +90.00°\nRange:            41679.0 km\n"
+     "Azimuth:          270.00° true, 273.77° magnetic (WMM2025 declination 3.77°W)\nLNB skew:         +90.00° (turn the LNB 90.0° clockwise, seen from behind the dish)\nRange:            41679.0 km\n"
      "Delay:            139.03 ms\nVisible arc:      81.3°W to 81.3°E\nThe satellite is below the horizon.\n",
      "",
      0},
@@ -136,7 +136,7 @@ const Run kRuns[] = {
     {"a negative zero height in CSV",
      {"-f", "csv", "-H", "-0", "10E", "0", "40N"},
      kCsvHeader +
-         "10,40,0,0,42.60907958916218,164.64864703545163,163.03739599775454,-11.77128880666523,37577.387831850974,125.34467372041419,true,0,-78.62704922829971,78.62704922829971,false,2026-12-24T12:00:00Z,1.6112510376970814,WMM2025,ok,,,,,,,,,,,\n",
+         "10,40,0,0,42.60907958916218,164.64864703545163,163.03739599775454,-11.77128880666523,37577.387831850974,125.34467372041419,true,0,-78.62704922829971,78.62704922829971,false,2026-12-24T12:00:00Z,1.6112510376970814,WMM2025,ok,,,,,,,,,,,,anticlockwise\n",
      "",
      0},
     {"--help first", {"--help", "--version"}, lookangle::dish::help_text(), "", 0},
@@ -168,7 +168,7 @@ const Run kRuns[] = {
     {"a pasted report",
      {"19.20°E", "0.1200°W", "51.5000°N", "-f", "csv"},
      kCsvHeader +
-         "19.2,51.5,-0.12,0,28.35508468957085,155.8546147243305,154.6077052858714,-14.877942901508364,38751.94028571038,129.262558985758,true,0,-76.0859654886726,75.84596548867259,false,2026-12-24T12:00:00Z,1.2469094384591244,WMM2025,ok,,,,,,,,,,,\n",
+         "19.2,51.5,-0.12,0,28.35508468957085,155.8546147243305,154.6077052858714,-14.877942901508364,38751.94028571038,129.262558985758,true,0,-76.0859654886726,75.84596548867259,false,2026-12-24T12:00:00Z,1.2469094384591244,WMM2025,ok,,,,,,,,,,,,anticlockwise\n",
      "",
      0},
     {"an unexpected character quoted whole",

@@ -81,4 +81,54 @@ TEST(DishpointElements, TheEnvironmentNamesTheDefaultFileAndAnOptionReplacesIt) 
   EXPECT_EQ(run({"stationary", "0", "51N"}, kStationary, "missing.tle").status, 2);
 }
 
+// A chart written over one of the run's inputs would lose it: refused, under
+// whatever name the input goes by, before anything is read or written.
+TEST(DishpointOutputs, AChartOverAnInputFileIsRefusedAndNothingIsWritten) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* variable;  // DISHPOINT_ELEMENTS, when not null
+    std::string err;
+  };
+  const std::string fix = ": the chart would replace it; give --svg another file\n";
+  const Case cases[] = {
+      {{"-e", "geo.tle", "-s", "geo.tle", "stationary", "0", "51N"},
+       nullptr,
+       R"(--svg "geo.tle" is the element file "geo.tle")" + fix},
+      {{"-e", "other.tle", "-e", "geo.tle", "--svg=link.tle", "stationary", "0", "51N"},
+       nullptr,
+       R"(--svg "link.tle" is the element file "geo.tle")" + fix},
+      {{"--svg=./geo.tle", "stationary", "0", "51N"},
+       "geo.tle",
+       R"(--svg "./geo.tle" is the element file "geo.tle")" + fix},
+      {{"--horizon=h.txt", "--svg=h.txt", "19.2E", "0", "51N"},
+       nullptr,
+       R"(--svg "h.txt" is the horizon profile "h.txt")" + fix},
+      {{"--list", "-e", "geo.tle", "-s", "geo.tle", "0", "51N"},
+       nullptr,
+       R"(--svg "geo.tle" is the element file "geo.tle")" + fix},
+  };
+  for (const Case& c : cases) {
+    FakeConsole console;
+    console.files = {
+        {"geo.tle", kStationary}, {"other.tle", kStationary}, {"h.txt", "0 5\n180 5\n"}};
+    console.links = {{"link.tle", "geo.tle"}, {"./geo.tle", "geo.tle"}};
+    const auto before = console.files;
+    if (c.variable != nullptr) {
+      console.variables["DISHPOINT_ELEMENTS"] = c.variable;
+    }
+    EXPECT_EQ(lookangle::dish::run_dishpoint(console, c.args), 2) << c.err;
+    EXPECT_EQ(console.errors, "dishpoint: " + c.err + "Try 'dishpoint --help'.\n");
+    EXPECT_EQ(console.files, before) << c.err;
+    EXPECT_EQ(console.output, "");
+  }
+  // Another file, or standard output, is drawn on as before.
+  FakeConsole console;
+  console.files = {{"geo.tle", kStationary}};
+  const std::vector<std::string_view> args{"-e",         "geo.tle", "-s", "sky.svg",
+                                           "stationary", "0",       "51N"};
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 0) << console.errors;
+  EXPECT_TRUE(console.files["sky.svg"].starts_with("<?xml"));
+  EXPECT_EQ(console.files["geo.tle"], kStationary);
+}
+
 }  // namespace

@@ -120,7 +120,7 @@ TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
   const AngleCase cases[] = {
       {"19.2E", AngleKind::longitude, 19.2, ""},
       {"75W", AngleKind::longitude, -75, ""},
-      {"-75", AngleKind::longitude, 75, ""},
+      {"-75W", AngleKind::longitude, 75, ""},
       {"0:7:12W", AngleKind::longitude, -0.12, ""},
       {"270W", AngleKind::longitude, 90, ""},
       {"180W", AngleKind::longitude, 180, ""},
@@ -139,7 +139,7 @@ TEST(DishAngles, RangesLettersAndFieldsAreChecked) {
       {"12:30:75", AngleKind::latitude, 0, "seconds of 60 or more"},
       {"12N", AngleKind::longitude, 0, "takes E or W, not \"N\""},
       {"12E", AngleKind::latitude, 0, "takes N or S, not \"E\""},
-      {"12", AngleKind::declination, 0, "needs the letter E or W"},
+      {"12", AngleKind::declination, 0, "write 12E or 12W, or say --positive=east"},
       {"5N", AngleKind::mask, 0, "takes no letter, but has \"N\""},
       {"-11", AngleKind::mask, -11, ""},  // the range is the option's
   };
@@ -158,7 +158,7 @@ const std::string kTypical =
     "Time:             2026-12-24T12:00:00Z\n"
     "Elevation:        36.56°\n"
     "Azimuth:          217.21° true, 229.10° magnetic (WMM2025 declination 11.88°W)\n"
-    "LNB skew:         +27.77°\n"
+    "LNB skew:         +27.77° (turn the LNB 27.8° clockwise, seen from behind the dish)\n"
     "Range:            38046.7 km\n"
     "Delay:            126.91 ms\n"
     "Visible arc:      153.6°W to 3.6°E\n";
@@ -214,7 +214,7 @@ const Run kRuns[] = {
     {"declination without a letter",
      {"-d", "12", "101W", "75W", "40N"},
      "",
-     "dishpoint: --declination \"12\": needs the letter E or W\n" + kTry,
+     "dishpoint: --declination \"12\": write 12E or 12W, or say --positive=east\n" + kTry,
      2},
     {"unknown format",
      {"-f", "xml", "101W", "75W", "40N"},
@@ -311,7 +311,8 @@ TEST(DishpointBatch, BadLinesAreNamedAndTheRestStillRun) {
                                 "Elevation:        28.36°\n"
                                 "Azimuth:          155.85° true, 154.61° magnetic (WMM2025 "
                                 "declination 1.25°E)\n"
-                                "LNB skew:         -14.88°\n"
+                                "LNB skew:         -14.88° (turn the LNB 14.9° anticlockwise, "
+                                "seen from behind the dish)\n"
                                 "Range:            38751.9 km\n"
                                 "Delay:            129.26 ms\n"
                                 "Visible arc:      76.1°W to 75.8°E\n"
@@ -342,13 +343,13 @@ TEST(DishpointBatch, CsvHasItsHeaderAndOneRowALook) {
       "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
       "compass,beamwidth,satellite_name,satellite_norad,satellite_cospar,satellite_epoch,"
       "satellite_age_days,satellite_latitude,satellite_radius_km,satellite_inclination,"
-      "satellite_drift,satellite_class,line,error\n";
+      "satellite_drift,satellite_class,skew_direction,line,error\n";
   ASSERT_TRUE(console.output.starts_with(header)) << console.output;
   EXPECT_TRUE(console.output.substr(header.size()).starts_with("-101,40,-75,0,36.5569"));
   // Nothing of the arc clears the horizon at 85°N: false, and empty arc
   // fields; then the line's number and no error.
   EXPECT_TRUE(console.output.ends_with(
-      ",false,0,,,,2026-12-24T12:00:00Z,-46.47652505165941,WMM2025,caution,,,,,,,,,,,,2,\n"))
+      ",false,0,,,,2026-12-24T12:00:00Z,-46.47652505165941,WMM2025,caution,,,,,,,,,,,,none,2,\n"))
       << console.output;
 }
 

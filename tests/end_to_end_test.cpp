@@ -50,6 +50,14 @@ bool dos_text() {
 
 bool emulated() { return !run_program::emulator_words().empty(); }
 
+// Whether the emulator opens a stream of its own in place of a closed
+// standard stream, as node does (LOOKANGLE_CLOSED_STREAMS=reopened): a
+// program then never sees the stream closed.
+bool closed_streams_reopened() {
+  const char* value = std::getenv("LOOKANGLE_CLOSED_STREAMS");
+  return value != nullptr && std::string_view(value) == "reopened";
+}
+
 // Expected text, written here with "\n" line ends, as the programs write it on the target.
 std::string text(const std::string& lines) {
   if (!dos_text()) {
@@ -393,6 +401,9 @@ TEST(LookangleGolden, SignalsAFailedWriteOfTheReport) {
   EXPECT_EQ(result.err, text(kSat + "\n" + error_line("lookangle", "write", ENOSPC)));
   EXPECT_EQ(result.status, 1);
 
+  if (closed_streams_reopened()) {
+    GTEST_SKIP() << "the emulator opens a stream of its own in place of a closed standard output";
+  }
   call.output = Output::closed;
   result = run_program::run(kLookanglePath, call);
   EXPECT_EQ(result.err, text(kSat + "\n" + error_line("lookangle", "write", EBADF)));
@@ -400,6 +411,9 @@ TEST(LookangleGolden, SignalsAFailedWriteOfTheReport) {
 }
 
 TEST(LookangleGolden, ClosedStandardInputIsAReadError) {
+  if (closed_streams_reopened()) {
+    GTEST_SKIP() << "the emulator opens a stream of its own in place of a closed standard input";
+  }
   run_program::Invocation call{{}, {"ICBM_LONG=75W", "ICBM_LAT=40N"}, ""};
   call.input_closed = true;
   const auto result = run_program::run(kLookanglePath, call);
@@ -716,8 +730,8 @@ TEST(CrossBuildDifferential, RandomDishpointLooksMatchTheNativeBuild) {
   const auto uniform = [&](double low, double high) {
     return low + (high - low) * (static_cast<double>(random()) / 4294967296.0);
   };
-  // `degrees` in one of the grammar's forms: a letter or a bare number
-  // (west and north positive), decimal or degrees, minutes and seconds.
+  // `degrees` in one of the grammar's forms: a letter or, for a latitude, a
+  // bare number (north positive), decimal or degrees, minutes and seconds.
   const auto angle = [&](double degrees, char positive, char negative, bool bare_allowed) {
     std::string text;
     const double magnitude = std::fabs(degrees);
@@ -730,9 +744,8 @@ TEST(CrossBuildDifferential, RandomDishpointLooksMatchTheNativeBuild) {
       text = std::to_string(whole) + ":" + std::to_string(minutes) + ":" +
              fixed(std::fmax(0.0, std::fmin(seconds, 59.99)), 2);
     }
-    if (bare_allowed && random() % 4 == 0) {  // bare: west and north positive
-      const bool west_or_north = (positive == 'N') == (degrees >= 0);
-      return (west_or_north ? "" : "-") + text;
+    if (bare_allowed && random() % 4 == 0) {  // bare: north positive
+      return (degrees >= 0 ? "" : "-") + text;
     }
     return text + (degrees >= 0 ? positive : negative);
   };
@@ -761,7 +774,7 @@ TEST(CrossBuildDifferential, RandomDishpointLooksMatchTheNativeBuild) {
         latitude = 0.5;
       }
       const char* separator = random() % 2 == 0 ? " " : ",";
-      input += angle(satellite, 'E', 'W', true) + separator + angle(longitude, 'E', 'W', true) +
+      input += angle(satellite, 'E', 'W', false) + separator + angle(longitude, 'E', 'W', false) +
                separator + angle(latitude, 'N', 'S', true) + "\n";
     }
     if (group % 5 == 0) {
@@ -784,6 +797,117 @@ TEST(CrossBuildDifferential, RandomDishpointLooksMatchTheNativeBuild) {
     }
   }
   std::printf("%d of 75 outputs matched the native build's within the tolerance only\n", inexact);
+}
+
+// A folder of the test's own under the temporary folder, removed at the end.
+struct Scratch {
+  Scratch()
+      : path(fs::temp_directory_path() /
+             ("dishpoint-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+              std::to_string(::getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~Scratch() { fs::remove_all(path); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  Scratch(Scratch&&) = delete;
+  Scratch& operator=(Scratch&&) = delete;
+  fs::path path;
+};
+
+// A chart named as one of the run's inputs, by a link or another spelling,
+// would replace it: the run is refused and the input is as it was.
+TEST(DishpointFiles, AChartOverAnInputIsRefusedWhateverItsName) {
+  const Scratch scratch;
+  const fs::path& here = scratch.path;
+  const std::string elements = read_file(fs::path(DATA_DIR) / "elements" / "geo-sample.tle");
+  const std::string horizon = read_file(fs::path(DATA_DIR) / "horizon" / "backyard.txt");
+  std::ofstream(here / "geo.tle", std::ios::binary) << elements;
+  std::ofstream(here / "h.txt", std::ios::binary) << horizon;
+  fs::create_directories(here / "sub");
+  fs::create_hard_link(here / "geo.tle", here / "sub" / "hard.tle");
+  fs::create_symlink("h.txt", here / "soft.txt");
+  const std::string geo = (here / "geo.tle").string();
+  const std::string time = "--time=2026-12-24T12:00Z";
+  const std::string look[] = {"19.2E", "0:7:12W", "51:30N"};
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {
+      {{"-e", geo, "--svg=" + (here / "sub" / ".." / "geo.tle").string()}, {}},
+      {{"-e", geo, "--svg=" + (here / "sub" / "hard.tle").string()}, {}},
+      {{"--svg=" + (here / "sub" / "hard.tle").string()}, {"DISHPOINT_ELEMENTS=" + geo}},
+      {{"--horizon=" + (here / "h.txt").string(), "-s", (here / "soft.txt").string()}, {}},
+      {{"--horizon=" + (here / "soft.txt").string(), "-s", (here / "." / "h.txt").string()}, {}},
+  };
+  for (const Case& c : cases) {
+    run_program::Invocation call{c.args, c.env, ""};
+    call.args.insert(call.args.begin(), time);
+    call.args.insert(call.args.end(), std::begin(look), std::end(look));
+    const auto result = run_program::run(kDishpointPath, call);
+    EXPECT_EQ(result.status, 2) << c.args[1];
+    EXPECT_TRUE(result.err.starts_with("dishpoint: --svg ")) << result.err;
+    EXPECT_NE(result.err.find(": the chart would replace it; give --svg another file"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(read_file(here / "geo.tle"), elements);
+    EXPECT_EQ(read_file(here / "h.txt"), horizon);
+    EXPECT_TRUE(fs::is_symlink(here / "soft.txt"));
+  }
+  // Another name in the folder is drawn on.
+  const run_program::Invocation good{
+      {time, "-e", geo, "--svg=" + (here / "sky.svg").string(), "19.2E", "0:7:12W", "51:30N"},
+      {},
+      ""};
+  EXPECT_EQ(run_program::run(kDishpointPath, good).status, 0);
+  EXPECT_TRUE(read_file(here / "sky.svg").starts_with("<?xml"));
+}
+
+// Arguments, the environment and file names beyond ASCII, as a user types
+// them, on every platform: Windows hands them over in UTF-16, not in its
+// ANSI code page. (LC_ALL tells wine how the Unix side writes them.)
+TEST(DishpointFiles, NamesAndAnglesBeyondAsciiAreTakenAsTyped) {
+  const Scratch scratch;
+  const fs::path folder = scratch.path / "Z\u00FCrich";
+  fs::create_directories(folder);
+  const std::string sample = read_file(fs::path(DATA_DIR) / "elements" / "geo-sample.tle");
+  // The stationary sample's two lines under a name of its own.
+  std::ofstream(folder / "geo.tle", std::ios::binary)
+      << "T\u00DCRKSAT 4A\n"
+      << sample.substr(sample.find("\n1 99901") + 1, 140);
+  const std::string elements = (folder / "geo.tle").string();
+  const std::string chart = (folder / "sky.svg").string();
+  const std::string time = "--time=2026-12-24T12:00Z";
+  const std::vector<std::string> locale{"LC_ALL=C.UTF-8"};
+
+  const auto by_name = run_program::run(
+      kDishpointPath,
+      {{time, "-e", elements, "-s", chart, "T\u00DCRKSAT", "0:7:12W", "51:30N"}, locale, ""});
+  EXPECT_EQ(by_name.status, 0) << by_name.err;
+  EXPECT_EQ(by_name.err, "");
+  EXPECT_TRUE(by_name.out.starts_with(
+      text("Satellite:        T\u00DCRKSAT 4A (99901, 2026-901A), stationary\n")))
+      << by_name.out;
+  EXPECT_TRUE(read_file(chart).starts_with("<?xml")) << chart;
+
+  std::vector<std::string> env = locale;
+  env.insert(env.end(), {"DISHPOINT_ELEMENTS=" + elements, "ICBM_LONG=0\u00B07'12\"W",
+                         "ICBM_LAT=51\u00B030'N"});
+  const auto from_environment = run_program::run(kDishpointPath, {{time, "T\u00DCRKSAT"}, env, ""});
+  EXPECT_EQ(from_environment.status, 0) << from_environment.err;
+  EXPECT_EQ(from_environment.out, by_name.out);
+
+  // A pasted degree sign is the letter's angle.
+  const auto marked = run_program::run(
+      kDishpointPath, {{time, "19.2\u00B0E", "0\u00B07'12\"W", "51\u00B030'N"}, locale, ""});
+  const auto plain =
+      run_program::run(kDishpointPath, {{time, "19.2E", "0:7:12W", "51:30N"}, {}, ""});
+  EXPECT_EQ(marked.status, 0) << marked.err;
+  EXPECT_EQ(marked.out, plain.out);
 }
 
 }  // namespace

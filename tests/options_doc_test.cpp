@@ -26,14 +26,16 @@ std::vector<std::string> table() {
 }
 
 // Each match as the table's synopsis: group 1 the short name (if any), 2 the
-// long name (roff's "\-" read as "-"), 3 the value (if any).
+// long name (roff's "\-" read as "-"), 3 a "[" for a value that may be left
+// out, 4 the value (if any).
 std::vector<std::string> matches(const std::string& text, const std::regex& pattern) {
   std::vector<std::string> found;
   for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
     std::string option = (*it)[1].matched ? "-" + (*it)[1].str() + ", --" : "    --";
     option += std::regex_replace((*it)[2].str(), std::regex(R"(\\-)"), "-");
-    if ((*it)[3].matched) {
-      option += "=" + (*it)[3].str();
+    if ((*it)[4].matched) {
+      option += ((*it)[3].length() > 0 ? "[=" : "=") + (*it)[4].str() +
+                ((*it)[3].length() > 0 ? "]" : "");
     }
     found.push_back(option);
   }
@@ -45,9 +47,10 @@ TEST(OptionsDocumented, TheManualPageListsTheTable) {
   const auto start = page.find(".SH OPTIONS");
   const auto end = page.find(".SH", start + 1);
   ASSERT_NE(start, std::string::npos);
-  // .BR \-H ", " \-\-height =\fIMETRES\fR, or .BR \-\-max\-age =\fIDAYS\fR, or .B \-\-list
+  // .BR \-H ", " \-\-height =\fIMETRES\fR, or .BR \-\-max\-age =\fIDAYS\fR, or .B \-\-list,
+  // or .BR \-\-motor [=\fIMOUNT\fR]
   const std::regex item(
-      R"(\.TP\n\.BR? (?:\\-(\w) ", " )?\\-\\-((?:[a-z]|\\-)+)(?: =\\fI([A-Z:\[\]]+)\\fR)?\n)");
+      R"(\.TP\n\.BR? (?:\\-(\w) ", " )?\\-\\-((?:[a-z]|\\-)+)(?: (\[?)=\\fI([A-Z:]+(?:\[[A-Z:\[\]]+\])?)\\fR\]?)?\n)");
   EXPECT_EQ(matches(page.substr(start, end - start), item), table());
 }
 
@@ -56,8 +59,8 @@ TEST(OptionsDocumented, TheReadmeListsTheTable) {
   const auto start = readme.find("comes from `ICBM_LONG` and `ICBM_LAT`. Options:");
   ASSERT_NE(start, std::string::npos);
   const auto end = readme.find("`man dishpoint`", start);
-  // `-H`/`--height=METRES`, or `--max-age=DAYS`
-  const std::regex item(R"(`(?:-(\w)`/`)?--([a-z-]+)(?:=([A-Z:\[\]]+))?`)");
+  // `-H`/`--height=METRES`, or `--max-age=DAYS`, or `--motor[=MOUNT]`
+  const std::regex item(R"(`(?:-(\w)`/`)?--([a-z-]+)(?:(\[?)=([A-Z:]+(?:\[[A-Z:\[\]]+\])?)\]?)?`)");
   EXPECT_EQ(matches(readme.substr(start, end - start), item), table());
 }
 

@@ -65,7 +65,68 @@ TEST(ReplaceFile, AMissingFolderIsAnError) {
   EXPECT_NE(lookangle::platform::replace_file(chart.string().c_str(), "x"), 0);
 }
 
+// One file under other names is the same file; two files of one text are not.
+TEST(SameFile, ComparesTheFileNotItsName) {
+  using lookangle::platform::same_file;
+  const Folder folder;
+  const fs::path elements = folder.path / "geo.tle";
+  const fs::path copy = folder.path / "copy.tle";
+  std::ofstream(elements) << "elements";
+  std::ofstream(copy) << "elements";
+  fs::create_directories(folder.path / "sub");
+  const std::string path = elements.string();
+  EXPECT_TRUE(same_file(path.c_str(), path.c_str()));
+  // Another spelling of the path.
+  const std::string around = (folder.path / "sub" / ".." / "." / "geo.tle").string();
+  EXPECT_TRUE(same_file(around.c_str(), path.c_str()));
+  // A hard link is the file itself.
+  const fs::path hard = folder.path / "sub" / "hard.tle";
+  fs::create_hard_link(elements, hard);
+  EXPECT_TRUE(same_file(hard.string().c_str(), path.c_str()));
+  // Another file of the same bytes, a file not there and a folder are not it.
+  EXPECT_FALSE(same_file(copy.string().c_str(), path.c_str()));
+  EXPECT_FALSE(same_file((folder.path / "none.svg").string().c_str(), path.c_str()));
+  EXPECT_FALSE(same_file(path.c_str(), (folder.path / "none.svg").string().c_str()));
+  EXPECT_FALSE(same_file(folder.path.string().c_str(), path.c_str()));
+#ifdef _WIN32
+  // Windows names a file without regard to case.
+  const std::string upper = (folder.path / "GEO.TLE").string();
+  EXPECT_TRUE(same_file(upper.c_str(), path.c_str()));
+#else
+  // A symbolic link leads to the file (Windows lets few users make one).
+  const fs::path soft = folder.path / "soft.tle";
+  fs::create_symlink("geo.tle", soft);
+  EXPECT_TRUE(same_file(soft.string().c_str(), path.c_str()));
+#endif
+}
+
 #ifndef _WIN32
+// The new file is made beside the target, in its own folder, so that its
+// rename over the target stays within one file system: a target on another
+// one than the working folder and the temporary folder (rename across file
+// systems fails with EXDEV) is replaced, and nothing is left behind.
+TEST(ReplaceFile, TheNewFileStandsInTheTargetsOwnFolder) {
+  const fs::path mount = "/dev/shm";
+  struct stat here {};
+  struct stat there {};
+  struct stat temporary {};
+  if (stat(mount.c_str(), &there) != 0 || stat(".", &here) != 0 ||
+      stat(fs::temp_directory_path().c_str(), &temporary) != 0 || there.st_dev == here.st_dev ||
+      there.st_dev == temporary.st_dev) {
+    GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+  }
+  const fs::path folder = mount / ("replace-file-" + std::to_string(std::random_device{}()));
+  fs::create_directories(folder);
+  const fs::path chart = folder / "sky.svg";
+  const std::size_t here_before = std::distance(fs::directory_iterator("."), {});
+  EXPECT_EQ(lookangle::platform::replace_file(chart.string().c_str(), "first"), 0);
+  EXPECT_EQ(lookangle::platform::replace_file(chart.string().c_str(), "second"), 0);
+  EXPECT_EQ(contents(chart), "second");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator("."), {})), here_before);
+  fs::remove_all(folder);
+}
+
 TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAsItWas) {
   const Folder folder;
   const fs::path chart = folder.path / "old.svg";

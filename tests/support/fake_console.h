@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
@@ -91,6 +92,7 @@ class FakeConsole final : public lookangle::Console {
   int output_writes = 0;
   int output_closes = 0;
   std::map<std::string, std::string, std::less<>> files;
+  std::vector<std::pair<std::string, std::string>> links;  // names of one file, for same_file
   int error_writes = 0;
   int reads = 0;
   std::vector<std::string> errors_at_read;  // with record_reads: standard error at each read
@@ -154,6 +156,17 @@ class FakeConsole final : public lookangle::Console {
     }
     text = found->second;
     return 0;
+  }
+
+  // One file under two names: a name of `files` is itself, and each pair
+  // of `links` (either way round) names one file.
+  bool same_file(const std::string& a, const std::string& b) override {
+    if (a == b) {
+      return files.contains(a);
+    }
+    return std::any_of(links.begin(), links.end(), [&](const auto& link) {
+      return (link.first == a && link.second == b) || (link.first == b && link.second == a);
+    });
   }
 
   double now() override { return clock; }

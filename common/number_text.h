@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// Doubles as text, the same characters on every target. Where the C++
+// library has std::to_chars for double it writes them; where it has not
+// (the libc++ of Debian's emscripten), the fmt library's shortest
+// round-trip digits are laid out by the same rules (number_text_fmt.h).
+namespace lookangle {
+
+// The shortest text that reads back to the same double, in fixed or
+// scientific notation, whichever is shorter (fixed when they tie), as
+// std::to_chars(first, last, value) writes it: "0.1", "1e+20", "1.5e-07",
+// "-0", "inf", "nan".
+std::string shortest_text(double value);
+
+// Appends shortest_text(value) to `out`.
+void append_shortest(std::string& out, double value);
+
+// The shortest round-trip digits in fixed notation ("0.00000015"), as
+// std::to_chars(first, last, value, std::chars_format::fixed) writes them.
+std::string shortest_fixed_text(double value);
+
+// `value` rounded to `precision` digits after the point in scientific
+// notation, correctly rounded (nearest, ties to even): "1.234568e+05", as
+// std::to_chars(first, last, value, std::chars_format::scientific, precision)
+// writes it into [first, last). Returns the end of the text; throws
+// std::logic_error when it does not fit.
+char* write_scientific(char* first, char* last, double value, int precision);
+
+}  // namespace lookangle

@@ -1,0 +1,51 @@
+// The page's C interface to dishpoint: one command line in, what the program
+// wrote and its exit status out. The page calls it through emscripten's
+// ccall; the tests call it the same way under node.
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dishpoint/program.h"
+#include "web/page_console.h"
+
+namespace {
+
+// What the last run wrote, kept for the page to read.
+std::string g_output;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+std::string g_error;   // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+}  // namespace
+
+extern "C" {
+
+// Runs dishpoint with the arguments in `arguments` (`size` bytes of UTF-8,
+// each argument ended by a NUL) and `input_size` bytes at `input` as its
+// standard input. Returns its exit status; page_output and page_error then
+// hold what it wrote.
+EMSCRIPTEN_KEEPALIVE int page_run(const char* arguments, int size, const char* input,
+                                  int input_size) {
+  std::vector<std::string_view> args;
+  const std::string_view all(arguments, static_cast<std::size_t>(size));
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t end = all.find('\0', start);
+    const std::size_t stop = end == std::string_view::npos ? all.size() : end;
+    args.push_back(all.substr(start, stop - start));
+    start = stop + 1;
+  }
+  lookangle::web::PageConsole console(
+      std::string_view(input, static_cast<std::size_t>(input_size)));
+  const int status = lookangle::dish::run_dishpoint(console, args);
+  g_output = console.output();
+  g_error = console.error();
+  return status;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* page_output() { return g_output.data(); }
+EMSCRIPTEN_KEEPALIVE int page_output_size() { return static_cast<int>(g_output.size()); }
+EMSCRIPTEN_KEEPALIVE const char* page_error() { return g_error.data(); }
+EMSCRIPTEN_KEEPALIVE int page_error_size() { return static_cast<int>(g_error.size()); }
+
+}  // extern "C"

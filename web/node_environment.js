@@ -1,0 +1,9 @@
+// Run under node, a program sees the environment node was started with
+// (emscripten's runtime otherwise shows a fixed one of its own). The runtime
+// writes each value a character a byte, so a value goes in as its UTF-8
+// bytes, one character each.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  for (var name in ENV) delete ENV[name];
+  for (var name in process.env) ENV[name] = Buffer.from(process.env[name], 'utf8').toString('latin1');
+});
