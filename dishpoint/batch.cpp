@@ -18,25 +18,23 @@ std::size_t skip_blanks(std::string_view line, std::size_t at) {
   return at;
 }
 
-char separator_char(Separator separator) {
+// The characters that end an unquoted field.
+std::string_view field_ends(Separator separator) {
   switch (separator) {
     case Separator::blanks:
+      return " \t,";
     case Separator::comma:
-      return ',';
+      return ",";
     case Separator::semicolon:
-      return ';';
+      return ";";
     case Separator::tab:
-      return '\t';
+      return "\t";
   }
-  return ',';
+  return ",";
 }
 
-// Whether `c` ends an unquoted field.
 bool ends_field(char c, Separator separator) {
-  if (separator == Separator::blanks) {
-    return blank(c) || c == ',';
-  }
-  return c == separator_char(separator);
+  return field_ends(separator).find(c) != std::string_view::npos;
 }
 
 // Blanks around a field are not part of it; with tabs for separators, spaces only.
@@ -163,8 +161,15 @@ std::string read_field(std::string_view line, std::size_t& at, Separator separat
     }
     return {};
   }
-  while (at < line.size() && !ends_field(line[at], separator)) {
-    ++at;
+  if (blanks) {
+    while (at < line.size() && !blank(line[at]) && line[at] != ',') {
+      ++at;
+    }
+  } else {
+    const char stop = field_ends(separator).front();
+    while (at < line.size() && line[at] != stop) {
+      ++at;
+    }
   }
   std::size_t end = at;
   while (end > start && pad(line[end - 1], separator)) {
@@ -202,6 +207,7 @@ BatchFields split_batch_fields(std::string_view line, Separator separator) {
     result.skip = true;
     return result;
   }
+  result.fields.reserve(8);  // one allocation for most lines
   std::size_t at = 0;
   do {
     std::string field;
@@ -299,7 +305,7 @@ BatchEntry BatchReader::entry(std::string_view line) {
     result.skip = true;
     return result;
   }
-  const auto& fields = split.fields;
+  auto& fields = split.fields;
   for (const std::size_t column : carried_) {
     result.carried.push_back(column < fields.size() ? fields[column] : std::string());
   }
@@ -320,11 +326,11 @@ BatchEntry BatchReader::entry(std::string_view line) {
     }
     return result;
   }
-  result.satellite = fields[satellite_];
-  result.longitude = fields[longitude_];
-  result.latitude = fields[latitude_];
+  result.satellite = std::move(fields[satellite_]);
+  result.longitude = std::move(fields[longitude_]);
+  result.latitude = std::move(fields[latitude_]);
   if (height_) {
-    result.height = fields[*height_];
+    result.height = std::move(fields[*height_]);
   }
   if (separator_ == Separator::semicolon) {
     // Decimal commas, as spreadsheets write numbers where ";" separates them.
@@ -356,18 +362,27 @@ namespace {
 
 std::string csv_values(std::size_t line, std::string_view error,
                        const std::vector<std::string>& values) {
-  std::string out = "," + std::to_string(line) + "," + csv_field(error);
+  std::string out(1, ',');
+  out += std::to_string(line);
+  out += ',';
+  out += csv_field(error);
   for (const std::string& value : values) {
-    out += "," + csv_field(value);
+    out += ',';
+    out += csv_field(value);
   }
   return out;
 }
 
+// `{"line":N` and the carried columns' keys.
 std::string json_values(std::size_t line, const std::vector<std::string>& carried,
                         const std::vector<std::string>& values) {
-  std::string out = "\"line\":" + std::to_string(line);
+  std::string out = R"({"line":)";
+  out += std::to_string(line);
   for (std::size_t i = 0; i < carried.size() && i < values.size(); ++i) {
-    out += "," + json_string(carried[i]) + ":" + json_string(values[i]);
+    out += ',';
+    out += json_string(carried[i]);
+    out += ':';
+    out += json_string(values[i]);
   }
   return out;
 }
@@ -394,22 +409,27 @@ std::string batch_csv_header(std::string_view header, const std::vector<std::str
   std::string out(header.substr(0, header.find('\n')));
   out += ",line,error";
   for (const std::string& name : carried) {
-    out += "," + csv_field(name);
+    out += ',';
+    out += csv_field(name);
   }
-  return out + "\n";
+  out += '\n';
+  return out;
 }
 
-std::string batch_csv_rows(std::string_view rows, std::size_t line,
-                           const std::vector<std::string>& values) {
+void append_batch_csv(std::string& rows, std::size_t line, const std::vector<std::string>& values) {
   const std::string after = csv_values(line, {}, values);
-  std::string out;
-  while (!rows.empty()) {
-    const std::size_t end = rows.find('\n');
-    out += rows.substr(0, end);
-    out += after + "\n";
-    rows.remove_prefix(end == std::string_view::npos ? rows.size() : end + 1);
+  if (rows.find('\n') + 1 == rows.size()) {
+    rows.insert(rows.size() - 1, after);  // one row, as most looks have
+    return;
   }
-  return out;
+  std::string out;
+  for (std::string_view rest = rows; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    out += rest.substr(0, end);
+    out += after + "\n";
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  rows = std::move(out);
 }
 
 std::string batch_csv_error(std::string_view header, std::size_t line, std::string_view error,
@@ -423,13 +443,20 @@ std::string batch_csv_error(std::string_view header, std::size_t line, std::stri
 std::string batch_json(std::string_view record, std::size_t line,
                        const std::vector<std::string>& carried,
                        const std::vector<std::string>& values) {
-  return "{" + json_values(line, carried, values) + "," + std::string(record.substr(1));
+  std::string out = json_values(line, carried, values);
+  out += ',';
+  out += record.substr(1);
+  return out;
 }
 
 std::string batch_json_error(std::size_t line, std::string_view error,
                              const std::vector<std::string>& carried,
                              const std::vector<std::string>& values) {
-  return "{" + json_values(line, carried, values) + ",\"error\":" + json_string(error) + "}\n";
+  std::string out = json_values(line, carried, values);
+  out += R"(,"error":)";
+  out += json_string(error);
+  out += "}\n";
+  return out;
 }
 
 std::string batch_text(std::string_view record, std::size_t line,

@@ -107,11 +107,11 @@ class BatchReader {
 // for a bad line, the error in place of the look.
 //
 // CSV: the look's header (one line, with its "\n") then line, error and the
-// carried columns' names; each of the look's rows with the line, an empty
-// error and the carried values after it; a bad line's row empty but for those.
+// carried columns' names; each of the look's rows (`rows`, changed in
+// place) with the line, an empty error and the carried values after it; a bad line's row empty but
+// for those.
 std::string batch_csv_header(std::string_view header, const std::vector<std::string>& carried);
-std::string batch_csv_rows(std::string_view rows, std::size_t line,
-                           const std::vector<std::string>& values);
+void append_batch_csv(std::string& rows, std::size_t line, const std::vector<std::string>& values);
 std::string batch_csv_error(std::string_view header, std::size_t line, std::string_view error,
                             const std::vector<std::string>& values);
 

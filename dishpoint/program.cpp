@@ -513,7 +513,7 @@ class BatchOutput {
   }
 
   void look(std::size_t line, const std::vector<std::string>& values, const Record& record) {
-    const std::string text = formatted(record, layout_);
+    std::string text = formatted(record, layout_);
     switch (layout_.format) {
       case Format::text:
         output_.out(first_ ? "" : "\n");
@@ -523,7 +523,8 @@ class BatchOutput {
         output_.out(batch_json(text, line, reader_.carried(), values));
         break;
       case Format::csv:
-        output_.out(batch_csv_rows(text, line, values));
+        append_batch_csv(text, line, values);
+        output_.out(text);
         break;
     }
     first_ = false;
