@@ -416,6 +416,10 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
       return "--rotctld drives one rotator to one satellite: not with --batch or --list";
     }
   }
+  if (!options.batch && (!options.columns.empty() || options.separator)) {
+    return std::string(options.columns.empty() ? "--separator" : "--columns") +
+           " reads the lines of a batch: give --batch";
+  }
   const Format format = options.format.value_or(options.batch ? Format::csv : Format::text);
   if (format == Format::csv &&
       (options.sun_outage ? 1 : 0) + (options.sun_bearing ? 1 : 0) + (options.track_s ? 1 : 0) >

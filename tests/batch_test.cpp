@@ -236,6 +236,18 @@ TEST(BatchRecords, AHeaderThatCannotBeReadEndsTheBatchAndBadColumnsAreAUsageErro
       << separator.err;
 }
 
+TEST(BatchRecords, ColumnsAndSeparatorWithoutABatchAreUsageErrors) {
+  for (const std::string_view option :
+       {"--columns=satellite,longitude,latitude", "--separator=;"}) {
+    FakeConsole console;
+    const std::vector<std::string_view> args{option, "19.2E", "0:7:12W", "51:30N"};
+    EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 2) << option;
+    EXPECT_EQ(console.output, "");
+    EXPECT_NE(console.errors.find(" reads the lines of a batch: give --batch\n"), std::string::npos)
+        << console.errors;
+  }
+}
+
 TEST(BatchRecords, AnEmptyBatchStillHasItsHeader) {
   const auto csv = batch("# nothing yet\n", {});
   EXPECT_EQ(csv.status, 0);
