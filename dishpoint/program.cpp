@@ -380,6 +380,15 @@ std::string mounting_from(const Options& options, LookSettings& settings) {
   return {};
 }
 
+// --columns and --separator without --batch, which they need, as a usage error.
+std::string batch_options_error(const Options& options) {
+  if (options.batch || (options.columns.empty() && !options.separator)) {
+    return {};
+  }
+  return std::string(options.columns.empty() ? "--separator" : "--columns") +
+         " reads the lines of a batch: give --batch";
+}
+
 // The settings the options make, or the usage error that they are.
 std::string plan_from(const Options& options, double now, Plan& plan) {
   LookSettings& settings = plan.settings;
@@ -415,10 +424,6 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
     if (options.batch || options.list) {
       return "--rotctld drives one rotator to one satellite: not with --batch or --list";
     }
-  }
-  if (!options.batch && (!options.columns.empty() || options.separator)) {
-    return std::string(options.columns.empty() ? "--separator" : "--columns") +
-           " reads the lines of a batch: give --batch";
   }
   const Format format = options.format.value_or(options.batch ? Format::csv : Format::text);
   if (format == Format::csv &&
@@ -875,6 +880,9 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   }
   Plan plan{};
   if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
+    return usage_error(output, error);
+  }
+  if (std::string error = batch_options_error(options); !error.empty()) {
     return usage_error(output, error);
   }
   if (options.local) {
