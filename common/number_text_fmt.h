@@ -77,16 +77,18 @@ inline std::string fixed_layout(double value, const Decimal& decimal) {
     return fmt::format("{:.0f}", value);
   }
   std::string out = decimal.negative ? "-" : "";
-  const int size = static_cast<int>(decimal.digits.size());
+  // Digits before the point: negative when zeros stand between it and the digits.
+  const int before = static_cast<int>(decimal.digits.size()) + decimal.exponent;
   if (decimal.exponent == 0) {
     out += decimal.digits;
-  } else if (size + decimal.exponent > 0) {
-    out.append(decimal.digits, 0, static_cast<std::size_t>(size + decimal.exponent));
+  } else if (before > 0) {
+    const auto point = static_cast<std::size_t>(before);
+    out.append(decimal.digits, 0, point);
     out += '.';
-    out.append(decimal.digits, static_cast<std::size_t>(size + decimal.exponent));
+    out.append(decimal.digits, point);
   } else {
     out += "0.";
-    out.append(static_cast<std::size_t>(-(size + decimal.exponent)), '0');
+    out.append(static_cast<std::size_t>(-before), '0');
     out += decimal.digits;
   }
   return out;

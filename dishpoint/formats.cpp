@@ -86,6 +86,13 @@ std::string text_second(const Record& record, sky::Instant t) {
                                  : second_text(t);
 }
 
+// An instant as the text form gives it, a fraction of a second kept: in
+// UTC, or with --local in the local time.
+std::string text_time(const Record& record, sky::Instant t) {
+  return record.local != nullptr ? sky::format_local_time(t, (*record.local)(t))
+                                 : sky::format_time(t);
+}
+
 // The look's own time, as given (a fraction of a second kept).
 std::string look_time_text(const Record& record) {
   return record.local != nullptr ? sky::format_local_time(record.time, (*record.local)(record.time))
@@ -233,6 +240,23 @@ std::string arc_text(const std::optional<sky::Arc>& arc) {
 
 namespace {
 
+// Where the elements give way to the slot: "Station-kept:     from ...".
+void text_station_kept(std::string& out, const Record& record) {
+  if (!record.station_keeping) {
+    return;
+  }
+  const StationKeeping& keeping = *record.station_keeping;
+  std::string when;
+  if (keeping.earlier) {
+    when = "until " + text_time(record, keeping.from());
+  }
+  if (keeping.later) {
+    when += (when.empty() ? "from " : " and from ") + text_time(record, keeping.to());
+  }
+  out += "Station-kept:     " + when + ", beyond --max-age=" + shortest_text(keeping.max_age) +
+         ": at its slot, " + longitude_text(keeping.longitude, 4) + " on the equator\n";
+}
+
 // The satellite's lines: its longitude, or its name and orbit from elements.
 void text_satellite(std::string& out, const Record& record) {
   const std::string degree(kDegree);
@@ -246,14 +270,12 @@ void text_satellite(std::string& out, const Record& record) {
     out += "Position:         " + longitude_text(orbit.longitude, 4) + " " +
            hemisphere(orbit.latitude, 4, 'N', 'S') + ", " + fixed(orbit.radius_km, 1) +
            " km from the Earth's centre\n";
-    out +=
-        "Elements:         epoch " +
-        (record.local != nullptr ? sky::format_local_time(orbit.epoch, (*record.local)(orbit.epoch))
-                                 : sky::format_time(orbit.epoch)) +
-        ", " + fixed(std::fabs(orbit.age_days), 1) +
-        (orbit.age_days < 0 ? " days after the look" : " days old") + "; inclination " +
-        fixed(orbit.inclination, 2) + degree + ", drift " + skew_text(orbit.drift) + degree +
-        "/day\n";
+    out += "Elements:         epoch " + text_time(record, orbit.epoch) + ", " +
+           fixed(std::fabs(orbit.age_days), 1) +
+           (orbit.age_days < 0 ? " days after the look" : " days old") + "; inclination " +
+           fixed(orbit.inclination, 2) + degree + ", drift " + skew_text(orbit.drift) + degree +
+           "/day\n";
+    text_station_kept(out, record);
   } else {
     out += "Satellite:        " + longitude_text(record.satellite, 2) + "\n";
   }
@@ -477,12 +499,96 @@ void text_obstacles_and_horizon(std::string& out, const Record& record) {
   }
 }
 
+// A time between looks: "10 min 0 s", "1.5 s" (to the millisecond).
+std::string gap_duration(double seconds) {
+  const double rounded = std::round(seconds * 1000) / 1000;
+  const double whole = std::floor(rounded);
+  std::string text = duration_text(whole);  // "... N s"
+  if (rounded > whole) {
+    std::string fraction = fixed(rounded - whole, 3);  // "0.500"
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    text.insert(text.size() - 2, fraction.substr(1));  // ".5" before " s"
+  }
+  return text;
+}
+
+// How far apart a track's looks are: "10 min 0 s apart", and when the end
+// cuts the last step short, how long that last one is.
+std::string gap_text(const TrackLooks& track) {
+  const std::size_t gaps = track.points.size() - 1;
+  if (gaps == 0) {
+    return "one look";
+  }
+  const double last =
+      track.points[gaps].time.unix_seconds - track.points[gaps - 1].time.unix_seconds;
+  if (sky::last_gap(track.duration_s, track.step_s) == track.step_s) {
+    return gap_duration(track.step_s) + " apart";
+  }
+  if (gaps == 1) {
+    return "the second " + gap_duration(last) + " after the first (a shorter track than --step)";
+  }
+  return gap_duration(track.step_s) + " apart but the last, " + gap_duration(last) +
+         " after the one before";
+}
+
+// What the track is below, by name.
+std::string_view below_name(sky::Below below, double mask) {
+  if (below == sky::Below::horizon) {
+    return "the horizon profile";
+  }
+  return mask == 0 ? "the horizon" : "the mask";
+}
+
+}  // namespace
+
+std::string below_text(const Record& record) {
+  std::string text;
+  if (!record.track) {
+    return text;
+  }
+  for (const sky::BelowStretch& stretch : record.track->below_stretches) {
+    text += (text.empty() ? "below " : ", below ") +
+            std::string(below_name(stretch.under, record.mask)) + " from " +
+            text_second(record, stretch.from) + " to " + text_second(record, stretch.to);
+  }
+  return text;
+}
+
+namespace {
+
+// The verdict on a dish fixed on the mean direction.
+std::string fixed_dish_text(const Record& record) {
+  const TrackLooks& track = *record.track;
+  const std::string why = below_text(record);
+  std::string beam;
+  if (track.pointing_loss_db) {
+    const std::string loss = fixed(*track.pointing_loss_db, 2) + " dB";
+    if (track.summary.greatest_offset > record.beam->beamwidth / 2) {
+      beam = "it strays beyond half the beamwidth for " +
+             duration_text(std::round(*track.beyond_beam_s)) + " of " +
+             duration_text(std::round(track.duration_s)) + ", a pointing loss of up to " + loss;
+    } else {
+      beam = "within half the beamwidth all along, a pointing loss of at most " + loss;
+    }
+  }
+  if (*track.fixed_dish_keeps) {
+    return "keeps the satellite " + beam;
+  }
+  if (why.empty()) {
+    return "loses the satellite: " + beam;
+  }
+  // Below the sky, the beam's verdict adds only a loss of the beam.
+  const bool strays =
+      track.pointing_loss_db && track.summary.greatest_offset > record.beam->beamwidth / 2;
+  return "loses the satellite: " + why + (strays ? "; " + beam : "");
+}
+
 void text_track(std::string& out, const Record& record) {
   const std::string degree(kDegree);
   if (record.track) {
     const TrackLooks& track = *record.track;
     out += "Track:            " + std::to_string(track.points.size()) + " looks from " +
-           look_time_text(record) + ", " + duration_text(track.step_s) + " apart\n";
+           look_time_text(record) + ", " + gap_text(track) + "\n";
     std::size_t width = 0;  // of the times' column, as wide as the widest
     for (const auto& point : track.points) {
       width = std::max(width, columns(text_second(record, point.time)));
@@ -507,11 +613,7 @@ void text_track(std::string& out, const Record& record) {
            ", azimuth " + azimuth_text(summary.mean_azimuth) + degree + "; the satellite strays " +
            fixed(summary.greatest_offset, 2) + degree + " from it at most\n";
     if (track.fixed_dish_keeps) {
-      out +=
-          std::string("Fixed dish:       ") +
-          (*track.fixed_dish_keeps ? "keeps the satellite within half the beamwidth all along"
-                                   : "loses the satellite: it strays beyond half the beamwidth") +
-          "\n";
+      out += "Fixed dish:       " + fixed_dish_text(record) + "\n";
     }
   }
 }
@@ -567,6 +669,13 @@ void json_orbit(std::string& out, const Record& record) {
   }
 }
 
+// Where the satellite of figures from `from` to `to` is taken to be:
+// "elements", or "station-kept" at its slot (a longitude given, or
+// elements beyond --max-age at either instant).
+std::string_view position_name(const Record& record, sky::Instant from, sky::Instant to) {
+  return station_kept(record, from) || station_kept(record, to) ? "station-kept" : "elements";
+}
+
 void json_outages(std::string& out, const Record& record) {
   if (record.outages) {
     out += ",\"outage_angle\":";
@@ -581,7 +690,8 @@ void json_outages(std::string& out, const Record& record) {
       append_number(out, duration_s(outage));
       out += ",\"least_separation\":";
       append_number(out, outage.least_separation);
-      out += "}";
+      out +=
+          R"(,"position":")" + std::string(position_name(record, outage.start, outage.end)) + "\"}";
     }
     out += "]";
   }
@@ -650,7 +760,8 @@ void json_track(std::string& out, const Record& record) {
       append_optional(out, skew_of(point), "null");
       out += ",\"range_km\":";
       append_number(out, point.range_km);
-      out += "}";
+      out +=
+          R"(,"position":")" + std::string(position_name(record, point.time, point.time)) + "\"}";
     }
     const sky::TrackSummary& summary = track.summary;
     out += R"(],"track_summary":{"least_elevation":)";
@@ -669,6 +780,17 @@ void json_track(std::string& out, const Record& record) {
     append_number(out, summary.greatest_offset);
     out += ",\"fixed_dish_keeps\":";
     out += track.fixed_dish_keeps ? (*track.fixed_dish_keeps ? "true" : "false") : "null";
+    out += ",\"below\":[";
+    for (std::size_t i = 0; i < track.below_stretches.size(); ++i) {
+      const sky::BelowStretch& stretch = track.below_stretches[i];
+      out += i == 0 ? R"({"from":")" : R"(,{"from":")";
+      out += second_text(stretch.from) + R"(","to":")" + second_text(stretch.to) +
+             R"(","under":")" + (stretch.under == sky::Below::mask ? "mask" : "horizon") + "\"}";
+    }
+    out += "],\"beyond_beam_s\":";
+    append_optional(out, track.beyond_beam_s, "null");
+    out += ",\"pointing_loss_db\":";
+    append_optional(out, track.pointing_loss_db, "null");
     out += "}";
   }
 }
@@ -987,7 +1109,7 @@ void append_site_columns(std::string& out, const Record& record) {
 std::string track_csv_header(bool local) {
   return std::string(
              "satellite,latitude,longitude,height_m,time,elevation,azimuth,skew,range_km,"
-             "offset") +
+             "offset,position") +
          (local ? ",utc_offset\n" : "\n");
 }
 
@@ -997,7 +1119,6 @@ std::string format_track_csv(const Record& record) {
     return out;
   }
   const sky::TrackSummary& summary = record.track->summary;
-  const sky::Observer observer(record.site);
   for (const auto& point : record.track->points) {
     append_site_columns(out, record);
     out += second_text(point.time) + ',';
@@ -1009,8 +1130,9 @@ std::string format_track_csv(const Record& record) {
     out += ',';
     append_number(out, point.range_km);
     out += ',';
-    append_number(out, sky::angle_between(point.elevation, point.azimuth, summary.mean_elevation,
-                                          summary.mean_azimuth));
+    append_number(out, sky::offset_from_mean(point, summary));
+    out += ',';
+    out += position_name(record, point.time, point.time);
     out += csv_offset(record, point.time) + '\n';
   }
   return out;
@@ -1064,7 +1186,7 @@ std::string format_list_text(const std::vector<Record>& records) {
 std::string outage_csv_header(bool local) {
   return std::string(
              "satellite,latitude,longitude,height_m,beamwidth,outage_angle,start,peak,end,"
-             "duration_s,least_separation") +
+             "duration_s,least_separation,position") +
          (local ? ",utc_offset\n" : "\n");
 }
 
@@ -1084,6 +1206,8 @@ std::string format_outage_csv(const Record& record) {
     append_number(out, duration_s(outage));
     out += ',';
     append_number(out, outage.least_separation);
+    out += ',';
+    out += position_name(record, outage.start, outage.end);
     out += csv_offset(record, outage.peak) + '\n';
   }
   return out;

@@ -51,6 +51,12 @@ std::string track_csv_header(bool local = false);
 std::string format_track_csv(const Record& record);
 
 // A position the rotator took, a line: "2026-12-24T12:00:00Z  155.83  28.33".
+// When the record's track is below the mask or the horizon profile: "below
+// the mask from 2027-01-01T00:00:00Z to 2027-01-01T02:00:00Z, below the
+// horizon profile from ..." (each stretch from its first look to its last);
+// empty when never.
+std::string below_text(const Record& record);
+
 std::string format_rotator_position(const sky::TrackPoint& point);
 
 // Pieces of the text form, for the sky chart too.

@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
+#include "dishpoint/rotator.h"
 #include "dishpoint/version.h"
 #include "sky/track.h"
 
@@ -31,7 +32,8 @@ constexpr std::array<OptionRule, 30> kOptions{{
     {OptionName::elements, "elements", 'e', "FILE",
      "orbital elements (TLE or OMM) to look satellites up in; repeatable", 0, 0, ""},
     {OptionName::max_age, "max-age", '\0', "DAYS",
-     "refuse elements further than this from TIME, or 'none'", 0, 36500, "30"},
+     "use elements this far from their epoch at most, at every instant of the run, or 'none'", 0,
+     36500, "30"},
     {OptionName::list, "list", '\0', "", "list every geosynchronous object of the elements", 0, 0,
      ""},
     {OptionName::dish, "dish", '\0', "METRES", "the dish's diameter, for the beamwidth", 0.1, 100,
@@ -174,10 +176,8 @@ std::string apply_duration(Options& options, const OptionRule& rule, std::string
 }
 
 std::string apply_rotctld(Options& options, std::string_view value, const std::string& label) {
-  const auto colon = value.rfind(':');
-  if (colon == std::string_view::npos || colon == 0 || colon + 1 == value.size() ||
-      value.substr(colon + 1).find_first_not_of("0123456789") != std::string_view::npos) {
-    return label + "not HOST:PORT";
+  if (const RotatorAddress address = parse_rotator_address(value); !address.error.empty()) {
+    return label + address.error;
   }
   options.rotctld = std::string(value);
   return {};

@@ -1,6 +1,7 @@
 #include "dishpoint/orbit.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "sky/sidereal.h"
 
@@ -34,6 +35,14 @@ SatelliteClass classify_orbit(double mean_motion, double inclination) {
     return inclination < kInclinedFrom ? SatelliteClass::stationary : SatelliteClass::inclined;
   }
   return SatelliteClass::drifting;
+}
+
+double mean_longitude_at_epoch(const sky::ElementSet& elements) {
+  constexpr double kDegree = 180 / std::numbers::pi;
+  const double mean = elements.raan + elements.argument_of_perigee + elements.mean_anomaly -
+                      sky::gmst_1982(elements.epoch) * kDegree;
+  const double wrapped = std::remainder(mean, 360.0);
+  return wrapped == -180 ? 180 : wrapped + 0.0;
 }
 
 std::variant<SatelliteAt, sky::Sgp4Error> satellite_at(const sky::ElementSet& elements,

@@ -50,6 +50,12 @@ double drift_of(double mean_motion);
 // in degrees.
 SatelliteClass classify_orbit(double mean_motion, double inclination);
 
+// The mean sub-satellite longitude at the epoch of `elements`, degrees east
+// in (-180, 180]: the mean longitude (node + argument of perigee + mean
+// anomaly) less the Greenwich mean sidereal time of 1982 at the epoch. For a
+// satellite kept in its slot, the slot.
+double mean_longitude_at_epoch(const sky::ElementSet& elements);
+
 // The satellite's own figures at an instant.
 struct OrbitFigures {
   std::string name;

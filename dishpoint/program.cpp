@@ -10,6 +10,7 @@
 
 #include "common/decimal.h"
 #include "common/io.h"
+#include "common/number_text.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
@@ -150,6 +151,54 @@ SiteValue map_site(std::string_view operand, double height_m) {
   return {{*lat + 0.0, sky::normalise_longitude(*lon) + 0.0, height_m}, {}};
 }
 
+// `value` with `least` decimals, or as many more (up to 9) as it takes for
+// the text to differ from `bound`'s: a figure beyond a limit shown beyond it.
+std::string beyond(double value, double bound, int least) {
+  constexpr int kMost = 9;
+  for (int decimals = least; decimals < kMost; ++decimals) {
+    std::string text = fixed(value, decimals);
+    if (text != fixed(bound, decimals)) {
+      return text;
+    }
+  }
+  return fixed(value, kMost);
+}
+
+// The instants a run's looks cover, the look's own among them, and what
+// reaches furthest before and after it (for the messages).
+struct Span {
+  sky::Instant first{0};
+  sky::Instant last{0};
+  std::string first_what;  // "--sun-bearing's day", ...
+  std::string last_what;   // "the track", ...
+};
+
+Span span_of(const LookSettings& settings) {
+  Span span{settings.time, settings.time, {}, {}};
+  const auto reach = [&span](sky::Instant first, sky::Instant last, std::string_view what) {
+    if (first.unix_seconds < span.first.unix_seconds) {
+      span.first = first;
+      span.first_what = what;
+    }
+    if (last.unix_seconds > span.last.unix_seconds) {
+      span.last = last;
+      span.last_what = what;
+    }
+  };
+  const double from = settings.time.unix_seconds;
+  if (settings.sun_outage) {
+    reach(settings.time, {from + 365 * sky::kSecondsPerDay}, "the Sun outages' 365 days");
+  }
+  if (settings.track_s) {
+    reach(settings.time, {from + *settings.track_s}, "the track");
+  }
+  if (settings.sun_bearing) {
+    const sky::Instant day = bearing_day(settings);
+    reach(day, {day.unix_seconds + sky::kSecondsPerDay}, "--sun-bearing's day");
+  }
+  return span;
+}
+
 // The satellite a SATELLITE text names; `status` says how a failure ends
 // the run: 2 for a text that names nothing, 1 for a look refused.
 struct SatelliteValue {
@@ -170,7 +219,13 @@ class Elements {
     }
   }
 
-  // The satellite of `set` at `time`, or why it cannot be had.
+  // The instants the run's looks cover besides the look's own.
+  void cover(const Span& span) { span_ = span; }
+
+  // The satellite of `set` at `time`, or why it cannot be had. Its
+  // elements are held to `max_age` at `time` and at every instant of the
+  // span: beyond the limit a stationary satellite takes its slot, any other
+  // is refused.
   SatelliteValue at(const sky::ElementSet& set, sky::Instant time,
                     const std::optional<double>& max_age) {
     const std::string who =
@@ -178,10 +233,30 @@ class Elements {
     const double age = sky::days_between(set.epoch, time);
     if (max_age && std::fabs(age) > *max_age) {
       return {std::nullopt,
-              "elements of " + who + " are " + fixed(std::fabs(age), 1) + " days from " +
-                  sky::format_time(time) + " (more than --max-age=" +
-                  fixed(*max_age, *max_age == std::floor(*max_age) ? 0 : 2) + ")",
+              "elements of " + who + " are " + beyond(std::fabs(age), *max_age, 1) + " days from " +
+                  sky::format_time(time) + " (more than --max-age=" + shortest_text(*max_age) + ")",
               1, true};
+    }
+    std::optional<StationKeeping> keeping;
+    if (max_age) {
+      StationKeeping window{set.epoch, *max_age, mean_longitude_at_epoch(set)};
+      window.earlier = window.kept(span_.first);
+      window.later = window.kept(span_.last);
+      const bool after = window.later;
+      if (window.earlier || after) {
+        if (classify_orbit(set.mean_motion, set.inclination) != SatelliteClass::stationary) {
+          return {std::nullopt,
+                  "elements of " + who + " cover " + sky::format_time(window.from()) + " to " +
+                      sky::format_time(window.to()) + " (--max-age=" + shortest_text(*max_age) +
+                      "), and the run looks " +
+                      (after ? "as late as " + sky::format_time(span_.last) + " (" + span_.last_what
+                             : "as early as " + sky::format_time(span_.first) + " (" +
+                                   span_.first_what) +
+                      "): give elements nearer that time, or --max-age=none",
+                  1, true};
+        }
+        keeping = window;
+      }
     }
     auto found = propagators_.find(&set);
     if (found == propagators_.end()) {
@@ -204,14 +279,20 @@ class Elements {
     const auto& where = std::get<SatelliteAt>(at);
     // Through the day, as the Sun searches need it; where SGP4 cannot go, the
     // satellite is taken to stay where it is at the look's time.
-    auto position = [propagator = init.propagator, fallback = where.position](sky::Instant t) {
+    // Beyond --max-age, a stationary satellite is at its slot.
+    auto position = [propagator = init.propagator, fallback = where.position,
+                     keeping](sky::Instant t) {
+      if (keeping && keeping->kept(t)) {
+        return sky::geostationary_position(keeping->longitude);
+      }
       const sky::Sgp4Result state = sky::propagate(propagator, t);
       return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : fallback;
     };
-    return {Satellite{where.figures.longitude, position, where.figures}, {}, 0};
+    return {Satellite{where.figures.longitude, position, where.figures, keeping}, {}, 0};
   }
 
  private:
+  Span span_;
   Catalog catalog_;
   std::map<const sky::ElementSet*, sky::Sgp4Init> propagators_;
 };
@@ -715,9 +796,16 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
     }
   }
   if (stale > 0) {
+    const Span span = span_of(plan.settings);
+    const bool spans =
+        span.first.unix_seconds < time.unix_seconds || span.last.unix_seconds > time.unix_seconds;
     output.message(std::to_string(stale) + (stale == 1 ? " object" : " objects") +
-                   " left out: elements more than " + fixed(*options.max_age, 0) + " days from " +
-                   sky::format_time(time) + " (see --max-age)");
+                   " left out: elements more than " + shortest_text(*options.max_age) +
+                   " days from " +
+                   (spans ? "an instant of " + sky::format_time(span.first) + " to " +
+                                sky::format_time(span.last)
+                          : sky::format_time(time)) +
+                   " (see --max-age)");
   }
   // A record's satellite longitude is the sub-satellite point's.
   std::stable_sort(records.begin(), records.end(),
@@ -749,13 +837,24 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
 // as the rotator takes it, on standard output.
 int run_rotator(Console& console, Output& output, const Options& options, const Record& record) {
   const std::string& address = *options.rotctld;
-  const auto colon = address.rfind(':');
+  const TrackLooks& track = *record.track;
+  // Never below the mask or the horizon profile: said once, before the run.
+  if (std::all_of(track.below.begin(), track.below.end(),
+                  [](sky::Below below) { return below != sky::Below::no; })) {
+    output.message("the satellite is " + below_text(record) +
+                   ", all along the track: no position for the rotator");
+    return output.finish(1);
+  }
+  const RotatorAddress where = parse_rotator_address(address);
   std::unique_ptr<Link> link;
-  if (const int error = console.connect_tcp(address.substr(0, colon), address.substr(colon + 1),
-                                            kRotatorTimeoutMs, link)) {
+  if (const int error = console.connect_tcp(where.host, where.port, kRotatorTimeoutMs, link)) {
     output.message("cannot reach the rotator at " + quoted(address) + ": " +
                    link_error_text(error));
     return output.finish(1);
+  }
+  if (!track.below_stretches.empty()) {
+    output.message("the satellite is " + below_text(record) +
+                   ": the rotator holds its last position there");
   }
   console.watch_interrupts();
   RotatorIo io = rotator_io(console, *link);
@@ -763,7 +862,7 @@ int run_rotator(Console& console, Output& output, const Options& options, const 
     output.out(format_rotator_position(point));
     output.flush();
   };
-  const RotatorRun run = drive_rotator(record.track->points, io);
+  const RotatorRun run = drive_rotator(track.points, io, track.below);
   if (!run.error.empty()) {
     output.message(run.error);
     return output.finish(1);
@@ -805,7 +904,7 @@ void explain_missing_declination(Output& output, const Options& options,
   if (!options.declination && !sky::wmm2025_valid(year)) {
     output.message(
         "no magnetic azimuth: the World Magnetic Model 2025 covers 2025.0 to 2030.0, not " +
-        fixed(year, 2) + " (give --declination)");
+        beyond(year, year < 2025 ? 2025 : 2030, 2) + " (give --declination)");
   }
 }
 
@@ -893,6 +992,7 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     return usage_error(output, error);
   }
   Elements elements;
+  elements.cover(span_of(plan.settings));
   if (std::string error = load_elements(console, output, files, elements); !error.empty()) {
     return usage_error(output, error);
   }

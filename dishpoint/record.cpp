@@ -30,16 +30,27 @@ Satellite stationary_satellite(double longitude) {
   // The longitude alone is captured, small enough for std::function to keep
   // without an allocation: a batch makes one a line.
   return {longitude, [longitude](sky::Instant) { return sky::geostationary_position(longitude); },
-          std::nullopt};
+          std::nullopt, std::nullopt};
 }
 
-namespace {
+bool station_kept(const Record& record, sky::Instant t) {
+  if (!record.orbit) {
+    return true;
+  }
+  return record.station_keeping && record.station_keeping->kept(t);
+}
 
 // 00:00 of the instant's date, in UTC or in the local time `offset_s` east of it.
 sky::Instant day_start(sky::Instant t, int offset_s) {
   const double local = t.unix_seconds + offset_s;
   return {std::floor(local / sky::kSecondsPerDay) * sky::kSecondsPerDay - offset_s};
 }
+
+sky::Instant bearing_day(const LookSettings& settings) {
+  return day_start(settings.time, settings.local ? settings.local(settings.time).seconds : 0);
+}
+
+namespace {
 
 // The offset face, the polar mount and the further satellites.
 void add_mounting(Record& record, const sky::Observer& observer, const Satellite& satellite,
@@ -81,6 +92,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   Record record{};
   record.satellite = satellite.longitude;
   record.orbit = satellite.orbit;
+  record.station_keeping = satellite.station_keeping;
   record.site = site;
   record.time = settings.time;
   record.time_text = settings.time_text;
@@ -129,10 +141,23 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
         settings.step_s,
         sky::track(observer, satellite.position, settings.time, *settings.track_s, settings.step_s),
         {},
+        std::nullopt,
+        {},
+        {},
+        std::nullopt,
         std::nullopt};
     track.summary = sky::summarise(track.points);
+    track.below = sky::below_of(track.points, settings.mask, settings.horizon);
+    track.below_stretches = sky::below_stretches(track.points, track.below);
     if (settings.beam) {
-      track.fixed_dish_keeps = track.summary.greatest_offset <= settings.beam->beamwidth / 2;
+      const double beamwidth = settings.beam->beamwidth;
+      track.fixed_dish_keeps = track.summary.greatest_offset <= beamwidth / 2;
+      track.beyond_beam_s = sky::time_beyond(track.points, track.summary, beamwidth / 2);
+      const double ratio = track.summary.greatest_offset / beamwidth;
+      track.pointing_loss_db = 12 * ratio * ratio;
+    }
+    if (!track.below_stretches.empty()) {
+      track.fixed_dish_keeps = false;
     }
     record.track = std::move(track);
   }
@@ -140,9 +165,8 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   if (settings.sun_bearing) {
     record.sun_bearing.emplace();
     if (record.look.vertical == sky::Vertical::no) {
-      *record.sun_bearing = sky::sun_bearing_instants(
-          observer, record.look.azimuth,
-          day_start(settings.time, settings.local ? settings.local(settings.time).seconds : 0));
+      *record.sun_bearing =
+          sky::sun_bearing_instants(observer, record.look.azimuth, bearing_day(settings));
     }
   }
   return record;

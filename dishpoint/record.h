@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -74,12 +75,38 @@ struct LookSettings {
   LocalZone local;                // with --local: text times in this zone; else UTC
 };
 
+// The instants a stationary satellite's elements are used for, those within
+// --max-age of the epoch: beyond them the satellite is taken at its slot, on
+// the equator at the geostationary radius above its mean sub-satellite
+// longitude at the epoch.
+struct StationKeeping {
+  sky::Instant epoch;
+  double max_age;        // days: --max-age
+  double longitude;      // degrees east: the slot
+  bool earlier = false;  // the run's instants begin before from()
+  bool later = false;    // and end after to()
+  // Whether the position at `t` is the slot's: the same test as the look's.
+  [[nodiscard]] bool kept(sky::Instant t) const {
+    return std::fabs(sky::days_between(epoch, t)) > max_age;
+  }
+  // The first and the last instant of the elements.
+  [[nodiscard]] sky::Instant from() const {
+    return {epoch.unix_seconds - max_age * sky::kSecondsPerDay};
+  }
+  [[nodiscard]] sky::Instant to() const {
+    return {epoch.unix_seconds + max_age * sky::kSecondsPerDay};
+  }
+};
+
 // Where the satellite is: on the geostationary orbit above its longitude, or
 // propagated from its elements.
 struct Satellite {
   double longitude;  // degrees east: the given one, or the sub-satellite point's at the look's time
   std::function<sky::Vector(sky::Instant)> position;  // km, Earth-fixed
   std::optional<OrbitFigures> orbit;                  // from elements, at the look's time
+  // From elements whose instants the run's looks go beyond: where the slot
+  // takes over from them.
+  std::optional<StationKeeping> station_keeping;
 };
 
 // The satellite fixed on the geostationary orbit above `longitude`.
@@ -135,9 +162,17 @@ struct TrackLooks {
   double step_s;
   std::vector<sky::TrackPoint> points;
   sky::TrackSummary summary;
-  // With a beamwidth: whether a dish fixed on the mean direction keeps the
-  // satellite within half the beamwidth all along.
+  // Whether a dish fixed on the mean direction keeps the satellite: never
+  // when a look is below the mask or the horizon profile; else, with a
+  // beamwidth, when every look is within half of it; none without a
+  // beamwidth and with every look clear.
   std::optional<bool> fixed_dish_keeps;
+  std::vector<sky::Below> below;                   // each look's
+  std::vector<sky::BelowStretch> below_stretches;  // the looks below, in runs
+  // With a beamwidth: the time (s) beyond half of it, and the worst pointing
+  // loss (dB) by the main lobe's law 12 (θ / θ3dB)², θ the greatest offset.
+  std::optional<double> beyond_beam_s;
+  std::optional<double> pointing_loss_db;
 };
 
 // Everything dishpoint says about one look. Longitudes east positive, angles
@@ -166,8 +201,22 @@ struct Record {
   std::optional<MotorRecord> motor;    // with LookSettings::motor
   std::vector<AlsoLook> also;          // with LookSettings::also, in order
   std::optional<double> focal_m;       // LookSettings::focal_m
-  const LocalZone* local = nullptr;    // LookSettings::local, when it is set
+  // Satellite::station_keeping: where the elements give way to the slot.
+  std::optional<StationKeeping> station_keeping;
+  const LocalZone* local = nullptr;  // LookSettings::local, when it is set
 };
+
+// 00:00 of the instant's date: in UTC, or in the local time `offset_s`
+// (seconds) east of it.
+sky::Instant day_start(sky::Instant t, int offset_s = 0);
+
+// The day whose instants --sun-bearing gives: 00:00 of the look's date, in
+// UTC or with --local in the local time.
+sky::Instant bearing_day(const LookSettings& settings);
+
+// Whether the position at `t` of the record's satellite is a slot's: a
+// longitude given, or elements beyond their --max-age (StationKeeping).
+bool station_kept(const Record& record, sky::Instant t);
 
 // The World Magnetic Model at the site in the year (decimal, as
 // sky::decimal_year gives it); none outside the model's years.

@@ -2,6 +2,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -149,11 +150,52 @@ RotatorIo rotator_io(Console& console, Link& link) {
   return io;
 }
 
-RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io) {
+RotatorAddress parse_rotator_address(std::string_view text) {
+  RotatorAddress address;
+  const auto colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size() ||
+      text.substr(colon + 1).find_first_not_of("0123456789") != std::string_view::npos) {
+    address.error = "not HOST:PORT";
+    return address;
+  }
+  std::string_view host = text.substr(0, colon);
+  if (host.starts_with('[')) {
+    if (!host.ends_with(']') || host.size() < 3) {
+      address.error = "an IPv6 address in brackets needs its closing bracket: [::1]:4533";
+      return address;
+    }
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find_first_of(":[]") != std::string_view::npos) {
+    address.error = "an IPv6 address goes in brackets: [::1]:4533";
+    return address;
+  }
+  const std::string_view port = text.substr(colon + 1);
+  constexpr std::size_t kMostDigits = 5;  // 65535
+  const std::string_view digits = port.substr(std::min(port.find_first_not_of('0'), port.size()));
+  unsigned number = 0;
+  for (const char c : digits.substr(0, kMostDigits + 1)) {
+    number = number * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (digits.size() > kMostDigits || number < 1 || number > 65535) {
+    address.error = "port " + std::string(port) + " is outside 1 to 65535";
+    return address;
+  }
+  address.host = std::string(host);
+  address.port = std::to_string(number);
+  return address;
+}
+
+RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io,
+                         const std::vector<sky::Below>& below) {
   RotatorRun run;
   double azimuth = 0;
   std::string reply;
-  for (const sky::TrackPoint& point : track) {
+  for (std::size_t i = 0; i < track.size(); ++i) {
+    const sky::TrackPoint& point = track[i];
+    if (i < below.size() && below[i] != sky::Below::no) {
+      ++run.held;  // out of reach: the rotator stays where it is
+      continue;
+    }
     if (io.wait_until(point.time.unix_seconds) != 0) {
       run.interrupted = true;
       return run;

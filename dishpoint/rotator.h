@@ -17,6 +17,17 @@ namespace lookangle::dish {
 // How long the rotator has to answer a command, or to take it, in ms.
 inline constexpr int kRotatorTimeoutMs = 5000;
 
+// Where rotctld listens, as --rotctld takes it: HOST:PORT, the host a name
+// or an IPv4 address, or an IPv6 address in brackets ([::1]:4533), the port
+// a number of 1 to 65535. `error` is empty on success, else says what is
+// wrong ("port 0 is outside 1 to 65535").
+struct RotatorAddress {
+  std::string host;  // without the brackets
+  std::string port;
+  std::string error;
+};
+RotatorAddress parse_rotator_address(std::string_view text);
+
 // The command that turns the rotator to a direction, its line end included:
 // "P 123.45 34.56\n", azimuth then elevation in degrees with two decimals
 // (the azimuth as given, in [0, 360]; the elevation as given, never "-0.00").
@@ -62,6 +73,7 @@ RotatorIo rotator_io(Console& console, Link& link);
 // How a run ended: every point taken, interrupted, or an error (its message).
 struct RotatorRun {
   std::size_t acknowledged = 0;  // points the rotator answered RPRT 0
+  std::size_t held = 0;          // points out of reach, not sent
   bool interrupted = false;
   std::string error;
 };
@@ -70,8 +82,12 @@ struct RotatorRun {
 // instant already past) sends position_command and requires RPRT 0 within
 // kRotatorTimeoutMs. A point straight up or down keeps the azimuth of the
 // one before (0 at the start), so that the rotator does not swing round for
-// an azimuth that means nothing. The first failure ends the run.
-RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io);
+// an azimuth that means nothing. A point that `below` (sky::below_of of the
+// same track, or empty) has below the mask or the horizon profile is not
+// sent: the rotator holds the last position it reached. The first failure
+// ends the run.
+RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io,
+                         const std::vector<sky::Below>& below = {});
 
 // Asks the rotator where it points, with `p`.
 struct PositionReading {

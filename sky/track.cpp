@@ -173,6 +173,19 @@ TrackSummary summarise(const std::vector<TrackPoint>& points) {
     summary.greatest_azimuth = azimuths[(after_gap + azimuths.size() - 1) % azimuths.size()];
   }
 
+  const bool one_direction =
+      std::all_of(points.begin(), points.end(), [&](const TrackPoint& point) {
+        return point.elevation == points.front().elevation &&
+               point.azimuth == points.front().azimuth;
+      });
+  if (one_direction) {
+    // The mean of equal unit vectors is one of them up to rounding: take it
+    // exactly, so that a still satellite strays by 0, not by 1e-15.
+    summary.mean_elevation = points.front().elevation;
+    summary.mean_azimuth = points.front().azimuth;
+    summary.greatest_offset = 0;
+    return summary;
+  }
   const double horizontal = std::hypot(sum.x, sum.y);
   summary.mean_elevation = std::atan2(sum.z, horizontal) / kRadian;
   summary.mean_azimuth = horizontal > 0 ? full_turn(std::atan2(sum.x, sum.y) / kRadian) : 0;
@@ -180,6 +193,68 @@ TrackSummary summarise(const std::vector<TrackPoint>& points) {
     summary.greatest_offset = std::max(summary.greatest_offset, angle_between(sight, sum));
   }
   return summary;
+}
+
+double last_gap(double duration_s, double step_s) {
+  const Steps steps = steps_of(duration_s, step_s);
+  if (steps.on_end) {
+    return steps.whole == 0 ? 0 : step_s;
+  }
+  return duration_s - static_cast<double>(steps.whole) * step_s;
+}
+
+std::vector<Below> below_of(const std::vector<TrackPoint>& points, double mask,
+                            const std::vector<HorizonPoint>* profile) {
+  std::vector<Below> below;
+  below.reserve(points.size());
+  for (const TrackPoint& point : points) {
+    if (point.elevation < mask) {
+      below.push_back(Below::mask);
+    } else if (profile != nullptr && point.vertical == Vertical::no &&
+               point.elevation < horizon_elevation(*profile, point.azimuth)) {
+      below.push_back(Below::horizon);
+    } else {
+      below.push_back(Below::no);
+    }
+  }
+  return below;
+}
+
+std::vector<BelowStretch> below_stretches(const std::vector<TrackPoint>& points,
+                                          const std::vector<Below>& below) {
+  std::vector<BelowStretch> stretches;
+  for (std::size_t i = 0; i < points.size() && i < below.size(); ++i) {
+    if (below[i] == Below::no) {
+      continue;
+    }
+    if (i > 0 && below[i - 1] == below[i]) {
+      stretches.back().to = points[i].time;
+    } else {
+      stretches.push_back({points[i].time, points[i].time, below[i]});
+    }
+  }
+  return stretches;
+}
+
+double offset_from_mean(const TrackPoint& point, const TrackSummary& summary) {
+  return angle_between(point.elevation, point.azimuth, summary.mean_elevation,
+                       summary.mean_azimuth);
+}
+
+double time_beyond(const std::vector<TrackPoint>& points, const TrackSummary& summary,
+                   double limit) {
+  double total = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const double a = offset_from_mean(points[i - 1], summary) - limit;
+    const double b = offset_from_mean(points[i], summary) - limit;
+    const double gap = points[i].time.unix_seconds - points[i - 1].time.unix_seconds;
+    if (a > 0 && b > 0) {
+      total += gap;
+    } else if (a > 0 || b > 0) {
+      total += gap * std::max(a, b) / std::fabs(a - b);  // the part beyond the crossing
+    }
+  }
+  return total;
 }
 
 }  // namespace lookangle::sky

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sky/earth.h"
+#include "sky/horizon.h"
 #include "sky/time.h"
 
 // A satellite's look followed through time from one site, and what the
@@ -75,11 +76,52 @@ struct TrackSummary {
   double greatest_offset;
 };
 
-// The summary of `points`; all zero for no points.
 // The angle in degrees between two directions given by their elevations and
 // azimuths (any azimuth will do straight up or down).
 double angle_between(double elevation_a, double azimuth_a, double elevation_b, double azimuth_b);
 
+// The summary of `points`; all zero for no points. When every look is the
+// same direction (a satellite fixed in the sky) the mean direction is that
+// look's, bit for bit, and the greatest offset exactly 0.
 TrackSummary summarise(const std::vector<TrackPoint>& points);
+
+// The time (s) between the last two looks of track(duration_s, step_s):
+// step_s when a step lands on the end, less when the end cuts the last step
+// short, 0 for the one look of a duration of 0. Preconditions as for
+// track_length.
+double last_gap(double duration_s, double step_s);
+
+// What a look of a track is below, if anything: the elevation mask, or the
+// horizon profile at the look's azimuth (the mask first, where both are).
+enum class Below { no, mask, horizon };
+
+// What each look of `points` is below: the mask (degrees) or, with a
+// profile (sorted as horizon_elevation takes it; nullptr for none), the
+// profile at its azimuth. A look straight up is below nothing.
+std::vector<Below> below_of(const std::vector<TrackPoint>& points, double mask,
+                            const std::vector<HorizonPoint>* profile);
+
+// A run of consecutive looks below the same thing: the first and the last
+// of them (the same look when it is alone).
+struct BelowStretch {
+  Instant from;
+  Instant to;
+  Below under;
+};
+
+// The stretches of `below` (below_of of the same points) other than
+// Below::no, in time order.
+std::vector<BelowStretch> below_stretches(const std::vector<TrackPoint>& points,
+                                          const std::vector<Below>& below);
+
+// The time (s) of the track during which the look is more than `limit`
+// degrees from the mean direction of `summary`: between two neighbouring
+// looks, the part where the offset, taken as linear between them, exceeds
+// the limit.
+double time_beyond(const std::vector<TrackPoint>& points, const TrackSummary& summary,
+                   double limit);
+
+// The offset (degrees) of a look from the track's mean direction.
+double offset_from_mean(const TrackPoint& point, const TrackSummary& summary);
 
 }  // namespace lookangle::sky

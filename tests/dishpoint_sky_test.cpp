@@ -2,12 +2,17 @@
 // files refused, propagation that fails, and the environment's default.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dishpoint/orbit.h"
 #include "dishpoint/program.h"
 #include "fake_console.h"
+#include "sky/earth.h"
+#include "sky/sgp4.h"
 
 namespace {
 
@@ -79,6 +84,296 @@ TEST(DishpointElements, TheEnvironmentNamesTheDefaultFileAndAnOptionReplacesIt) 
   // --elements replaces the default: the variable's file is not read.
   EXPECT_EQ(run({"-e", "geo.tle", "stationary", "0", "51N"}, kStationary, "missing.tle").status, 0);
   EXPECT_EQ(run({"stationary", "0", "51N"}, kStationary, "missing.tle").status, 2);
+}
+
+// The inclined sample (5.19°), with its checksum right.
+const std::string kInclined =
+    "SAMPLE INCLINED 64.5E\n"
+    "1 99902U 26902A   26354.25000000 -.00000043  00000+0  00000+0 0  9991\n"
+    "2 99902   5.1873  61.3380 0003127 204.9126 337.0902  1.00269833 65718\n";
+
+// Both samples' epoch, 2026-12-20T06:00:00Z (day 354.25 of 2026).
+constexpr double kEpoch = 1797746400;
+
+std::size_t count_of(const std::string& text, std::string_view what) {
+  std::size_t count = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The number after the `n`th (from 0) `key` in `text`.
+double number_after(const std::string& text, std::string_view key, std::size_t n) {
+  std::size_t at = text.find(key);
+  for (std::size_t i = 0; i < n && at != std::string::npos; ++i) {
+    at = text.find(key, at + 1);
+  }
+  EXPECT_NE(at, std::string::npos) << key << " " << n;
+  return at == std::string::npos ? 0 : std::strtod(text.c_str() + at + key.size(), nullptr);
+}
+
+// A look's age is held to --max-age before the epoch as after it, and the
+// message shows the digits by which it exceeds the limit.
+TEST(ElementAge, HeldBothWaysAroundTheEpochWithTheDigitsThatExceed) {
+  struct Case {
+    const char* max_age;
+    const char* time;
+    const char* error;  // empty: the look is given
+  };
+  const std::string who = "dishpoint: elements of SAMPLE STATIONARY 19.2E (99901) are ";
+  for (const Case& c : {
+           Case{"--max-age=30", "--time=2027-01-19T06:00Z", ""},  // 30 days after: the limit
+           Case{"--max-age=30", "--time=2026-11-20T06:00Z", ""},  // 30 days before
+           // 30 days and 57 min 36 s: 30.04 days.
+           Case{"--max-age=30", "--time=2027-01-19T06:57:36Z",
+                "30.04 days from 2027-01-19T06:57:36Z (more than --max-age=30)"},
+           // 30 days and 1 h before: 30.0417 days.
+           Case{"--max-age=30", "--time=2026-11-20T05:00Z",
+                "30.04 days from 2026-11-20T05:00:00Z (more than --max-age=30)"},
+           // One second before: 30.0000116 days.
+           Case{"--max-age=30", "--time=2026-11-20T05:59:59Z",
+                "30.00001 days from 2026-11-20T05:59:59Z (more than --max-age=30)"},
+           // 12 h 1 min before: 0.500694 days.
+           Case{"--max-age=0.5", "--time=2026-12-19T17:59Z",
+                "0.501 days from 2026-12-19T17:59:00Z (more than --max-age=0.5)"},
+           Case{"--max-age=1.25", "--time=2026-12-19T00:00Z", ""},  // 30 h before
+           // 31 h before: 1.2917 days.
+           Case{"--max-age=1.25", "--time=2026-12-18T23:00Z",
+                "1.29 days from 2026-12-18T23:00:00Z (more than --max-age=1.25)"},
+       }) {
+    const auto outcome =
+        run({"-e", "geo.tle", c.max_age, c.time, "stationary", "0", "51N"}, kStationary);
+    const std::string error = c.error;
+    EXPECT_EQ(outcome.status, error.empty() ? 0 : 1) << c.time;
+    EXPECT_EQ(outcome.err, error.empty() ? "" : who + error + "\n") << c.time;
+  }
+}
+
+// Beyond --max-age a stationary satellite is at its slot: the mean of its
+// sub-satellite longitudes over the day of its epoch, on the equator, at the
+// geostationary radius, here worked out from SGP4 itself.
+TEST(ElementAge, AStationarySatelliteTakesItsSlotBeyondTheLimit) {
+  lookangle::sky::ElementSet set;
+  set.epoch = {kEpoch};
+  set.mean_motion = 1.00271200;
+  set.eccentricity = 0.0001850;
+  set.inclination = 0.0412;
+  set.raan = 278.1203;
+  set.argument_of_perigee = 301.4467;
+  set.mean_anomaly = 338.4738;
+  const auto init = lookangle::sky::sgp4_init(set);
+  ASSERT_TRUE(init.ok());
+  // A sidereal day about the epoch, so that the drift averages out; the
+  // lunisolar and J2 periodic terms of SDP4 stay, some 0.01°.
+  double sum = 0;
+  constexpr int kSamples = 1440;
+  constexpr double kSiderealDay = 86164.0905;
+  for (int i = 0; i < kSamples; ++i) {
+    const auto at = lookangle::dish::satellite_at(
+        set, init.propagator, {kEpoch + (i + 0.5) * kSiderealDay / kSamples - kSiderealDay / 2});
+    sum += std::get<lookangle::dish::SatelliteAt>(at).figures.longitude;
+  }
+  const double slot = sum / kSamples;
+  constexpr double kSlotTolerance = 0.02;  // degrees
+  EXPECT_NEAR(lookangle::dish::mean_longitude_at_epoch(set), slot, kSlotTolerance);
+
+  // Looks at 29, 29.5, 30, 30.5 and 31 days from the epoch: the last two at the slot.
+  const auto outcome = run({"-e", "geo.tle", "--time=2027-01-18T06:00Z", "--track=2d", "--step=12h",
+                            "-f", "json", "stationary", "0:7:12W", "51:30N"},
+                           kStationary);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(count_of(outcome.out, R"("position":"elements")"), 3U);
+  EXPECT_EQ(count_of(outcome.out, R"("position":"station-kept")"), 2U);
+  const lookangle::sky::Observer london({51.5, -0.12, 0});
+  const auto at_slot = london.look_at(lookangle::sky::geostationary_position(slot));
+  for (const std::size_t row : {3U, 4U}) {
+    // The track's elevations follow the look's own ("elevation" first).
+    EXPECT_NEAR(number_after(outcome.out, R"("elevation":)", row + 1), at_slot.elevation,
+                kSlotTolerance);
+    EXPECT_NEAR(number_after(outcome.out, R"("range_km":)", row + 1), at_slot.range_km, 10);
+  }
+  // At a slot the satellite stands still: the two looks are one.
+  EXPECT_EQ(number_after(outcome.out, R"("elevation":)", 4),
+            number_after(outcome.out, R"("elevation":)", 5));
+  EXPECT_EQ(number_after(outcome.out, R"("azimuth":)", 4),
+            number_after(outcome.out, R"("azimuth":)", 5));
+  // The rows within the limit are the elements' own.
+  const auto unlimited =
+      run({"-e", "geo.tle", "--max-age=none", "--time=2027-01-18T06:00Z", "--track=2d",
+           "--step=12h", "-f", "json", "stationary", "0:7:12W", "51:30N"},
+          kStationary);
+  for (const std::size_t row : {0U, 1U, 2U}) {
+    EXPECT_EQ(number_after(outcome.out, R"("elevation":)", row + 1),
+              number_after(unlimited.out, R"("elevation":)", row + 1));
+  }
+  // The text says from when.
+  const auto text = run({"-e", "geo.tle", "--time=2027-01-18T06:00Z", "--track=2d", "--step=12h",
+                         "stationary", "0:7:12W", "51:30N"},
+                        kStationary);
+  EXPECT_NE(text.out.find("\nStation-kept:     from 2027-01-19T06:00:00Z, beyond --max-age=30: at "
+                          "its slot, 19.2000\u00B0E on the equator\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_EQ(count_of(text.out, "Station-kept"), 1U);
+  // Before the epoch: until when. (The date of --sun-bearing began 30.25
+  // days before it.)
+  const auto before = run({"-e", "geo.tle", "--time=2026-11-20T08:00Z", "--sun-bearing",
+                           "stationary", "0:7:12W", "51:30N"},
+                          kStationary);
+  EXPECT_EQ(before.status, 0) << before.err;
+  EXPECT_NE(before.out.find("\nStation-kept:     until 2026-11-20T06:00:00Z, beyond "
+                            "--max-age=30: at its slot, 19.2000\u00B0E on the equator\n"),
+            std::string::npos)
+      << before.out;
+  // A year's outages from 4 days after the epoch: the spring's at the slot.
+  const auto outages = run({"-e", "geo.tle", "--time=2026-12-24T12:00Z", "--beamwidth=2",
+                            "--sun-outage", "-f", "csv", "stationary", "0:7:12W", "51:30N"},
+                           kStationary);
+  ASSERT_EQ(outages.status, 0) << outages.err;
+  EXPECT_EQ(count_of(outages.out, ",elements\n"), 0U);
+  EXPECT_GT(count_of(outages.out, ",station-kept\n"), 5U);
+}
+
+// Any other class is refused where the run's instants go beyond the limit,
+// after the epoch or before it.
+TEST(ElementAge, AnotherClassIsRefusedBeyondTheLimit) {
+  const std::string cover =
+      "dishpoint: elements of SAMPLE INCLINED 64.5E (99902) cover 2026-11-20T06:00:00Z to "
+      "2027-01-19T06:00:00Z (--max-age=30), and the run looks ";
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  for (const Case& c : {
+           Case{{"--time=2026-12-24T12:00Z", "--beamwidth=3", "--sun-outage"},
+                cover + "as late as 2027-12-24T12:00:00Z (the Sun outages' 365 days): give "
+                        "elements nearer that time, or --max-age=none\n"},
+           Case{{"--time=2027-01-18T06:00Z", "--track=25h", "--step=1h"},
+                cover + "as late as 2027-01-19T07:00:00Z (the track): give elements nearer "
+                        "that time, or --max-age=none\n"},
+           // 29.9 days before the epoch, but its date began 30.25 days before.
+           Case{{"--time=2026-11-20T08:00Z", "--sun-bearing"},
+                cover + "as early as 2026-11-20T00:00:00Z (--sun-bearing's day): give "
+                        "elements nearer that time, or --max-age=none\n"},
+       }) {
+    std::vector<std::string_view> args{"-e", "geo.tle"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const std::string_view operand : {"inclined", "0:7:12W", "51:30N"}) {
+      args.push_back(operand);
+    }
+    const auto outcome = run(args, kInclined);
+    EXPECT_EQ(outcome.status, 1) << c.error;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.error);
+    args.insert(args.begin(), "--max-age=none");
+    EXPECT_EQ(run(args, kInclined).status, 0) << c.error;
+  }
+  // Ending on the limit is within it; a minute more is not.
+  EXPECT_EQ(run({"-e", "geo.tle", "--time=2027-01-18T06:00Z", "--track=1d", "--step=1h", "inclined",
+                 "0:7:12W", "51:30N"},
+                kInclined)
+                .status,
+            0);
+  EXPECT_EQ(run({"-e", "geo.tle", "--time=2027-01-18T06:00Z", "--track=1441m", "--step=1h",
+                 "inclined", "0:7:12W", "51:30N"},
+                kInclined)
+                .status,
+            1);
+}
+
+// A track below the mask or the horizon loses the satellite, whatever the beam.
+TEST(DishpointTrack, BelowTheMaskOrTheHorizonLosesTheSatellite) {
+  struct Case {
+    std::vector<std::string_view> args;
+    const char* verdict;
+  };
+  for (const Case& c : {
+           // 19.2°E from 40°N 100°W is on the far side of the Earth (about -29.5°).
+           Case{{"--beamwidth=3", "19.2E", "100W", "40N"},
+                "Fixed dish:       loses the satellite: below the horizon from "
+                "2026-12-24T12:00:00Z to 2026-12-24T13:00:00Z\n"},
+           Case{{"19.2E", "100W", "40N"},
+                "Fixed dish:       loses the satellite: below the horizon from "
+                "2026-12-24T12:00:00Z to 2026-12-24T13:00:00Z\n"},
+           // From London it stands at 28.36°.
+           Case{{"--beamwidth=3", "--mask=30", "19.2E", "0:7:12W", "51:30N"},
+                "Fixed dish:       loses the satellite: below the mask from "
+                "2026-12-24T12:00:00Z to 2026-12-24T13:00:00Z\n"},
+           Case{{"--beamwidth=3", "--mask=28", "19.2E", "0:7:12W", "51:30N"},
+                "Fixed dish:       keeps the satellite within half the beamwidth all along, a "
+                "pointing loss of at most 0.00 dB\n"},
+       }) {
+    std::vector<std::string_view> args{"--time=2026-12-24T12:00Z", "--track=1h"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto outcome = run(args, "");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(outcome.out.ends_with(c.verdict)) << outcome.out;
+  }
+  const auto json =
+      run({"--time=2026-12-24T12:00Z", "--track=1h", "-f", "json", "19.2E", "100W", "40N"}, "");
+  EXPECT_NE(json.out.find(R"("fixed_dish_keeps":false,"below":[{"from":"2026-12-24T12:00:00Z",)"
+                          R"("to":"2026-12-24T13:00:00Z","under":"mask"}])"),
+            std::string::npos)
+      << json.out;
+}
+
+// The track says how far apart its looks are, and when the end cuts the
+// last step short: a step within a billionth of a step of the end lands on it.
+TEST(DishpointTrack, TheLooksApartAndTheLastCutShort) {
+  struct Case {
+    const char* track;
+    const char* step;
+    const char* line;
+  };
+  for (const Case& c : {
+           Case{"--track=100m", "--step=90m",
+                "3 looks from 2026-12-24T12:00:00Z, 1 h 30 min 0 s apart but the last, 10 min 0 "
+                "s after the one before"},
+           Case{"--track=3h", "--step=90m",
+                "3 looks from 2026-12-24T12:00:00Z, 1 h 30 min 0 s apart"},
+           Case{"--track=1h", "--step=90m",
+                "2 looks from 2026-12-24T12:00:00Z, the second 1 h 0 min 0 s after the first (a "
+                "shorter track than --step)"},
+           Case{"--track=0.3h", "--step=0.1h",
+                "4 looks from 2026-12-24T12:00:00Z, 6 min 0 s apart"},
+           Case{"--track=7m", "--step=2m",
+                "5 looks from 2026-12-24T12:00:00Z, 2 min 0 s apart but the last, 1 min 0 s after "
+                "the one before"},
+           Case{"--track=2s", "--step=1.5s",
+                "3 looks from 2026-12-24T12:00:00Z, 1.5 s apart but the last, 0.5 s after the one "
+                "before"},
+           Case{"--track=24h", "--step=1m",
+                "1441 looks from 2026-12-24T12:00:00Z, 1 min 0 s apart"},
+       }) {
+    const auto outcome =
+        run({"--time=2026-12-24T12:00Z", c.track, c.step, "19.2E", "0:7:12W", "51:30N"}, "");
+    EXPECT_NE(outcome.out.find(std::string("\nTrack:            ") + c.line + "\n"),
+              std::string::npos)
+        << outcome.err << outcome.out;
+  }
+}
+
+// The magnetic model's years: a year shown with the digits that put it outside.
+TEST(DishpointTimeMessages, TheModelsYearsWithTheDigitsThatDiffer) {
+  struct Case {
+    const char* time;
+    const char* year;
+  };
+  for (const Case& c : {
+           // One second before 2025 (a leap year's 31622400 s): 2024.99999997.
+           Case{"--time=2024-12-31T23:59:59Z", "2024.99999997"},
+           Case{"--time=2024-07-02T12:00Z", "2024.50"},
+           // One second after 2030 (365 days): 2030 + 1 / 31536000 = 2030.00000003.
+           Case{"--time=2030-01-01T00:00:01Z", "2030.00000003"},
+       }) {
+    const auto outcome = run({c.time, "19.2E", "0:7:12W", "51:30N"}, "");
+    EXPECT_EQ(outcome.err,
+              std::string("dishpoint: no magnetic azimuth: the World Magnetic Model 2025 covers "
+                          "2025.0 to 2030.0, not ") +
+                  c.year + " (give --declination)\n")
+        << c.time;
+  }
 }
 
 // A chart written over one of the run's inputs would lose it: refused, under

@@ -541,10 +541,12 @@ std::vector<std::string> golden_case_names() {
 
 // JSON Lines and CSV print every number in full, and the last digits of a
 // sine or an arctangent may differ between maths libraries (Windows' and
-// i686's have been seen 7.3e-12 away): another build's numbers there need only
-// agree to 1e-9 relative (1e-9 absolute below 1, where an angle's noise about
-// zero has no relative size).
-constexpr double kNumberTolerance = 1e-9;
+// i686's have been seen 7.3e-12 away, and a track's small offsets 5e-11°):
+// another build's numbers there need only agree to the larger of 1e-9
+// relative and 1e-10 absolute (near zero, where an angle's noise has no
+// relative size), the bound the README states.
+constexpr double kRelativeTolerance = 1e-9;
+constexpr double kAbsoluteTolerance = 1e-10;
 
 // A line of JSON (an object) or CSV: a CSV row has a dozen fields and more,
 // and no line of the text report, the sky chart, help or a message has five
@@ -577,7 +579,8 @@ bool close_line(const std::string& got, const std::string& expected) {
     const double b = std::strtod(expected.c_str() + e, &expected_end);
     if (got_end == got.c_str() + g ||
         !(std::fabs(a - b) <=
-          kNumberTolerance * std::fmax(1.0, std::fmax(std::fabs(a), std::fabs(b))))) {
+          std::fmax(kAbsoluteTolerance,
+                    kRelativeTolerance * std::fmax(std::fabs(a), std::fabs(b))))) {
       return false;
     }
     g = static_cast<std::size_t>(got_end - got.c_str());
@@ -703,6 +706,15 @@ TEST(DishpointGolden, NumbersOfJsonAndCsvLinesMayDifferInTheLastDigits) {
   const std::string json = R"({"elevation":36.55693277688999,"arc":null})";
   EXPECT_EQ(difference(R"({"elevation":36.556932776889996,"arc":null})", json, true), "");
   EXPECT_NE(difference(R"({"elevation":36.556932776889996,"arc":null})", json, false), "");
+  // The larger of 1e-9 relative and 1e-10 absolute: near zero the absolute.
+  const std::string small = R"({"offset":0.4,"arc_end":0,"range_km":100000})";
+  EXPECT_EQ(
+      difference(R"({"offset":0.4000000003,"arc_end":5e-11,"range_km":100000.00009})", small, true),
+      "");
+  EXPECT_NE(difference(R"({"offset":0.4000000005,"arc_end":0,"range_km":100000})", small, true),
+            "");
+  EXPECT_NE(difference(R"({"offset":0.4,"arc_end":2e-10,"range_km":100000})", small, true), "");
+  EXPECT_NE(difference(R"({"offset":0.4,"arc_end":0,"range_km":100000.0002})", small, true), "");
   // Text lines are always exact.
   EXPECT_NE(difference("Range:            38751.9 km\n", "Range:            38751.90 km\n", true),
             "");

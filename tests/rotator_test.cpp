@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "dishpoint/program.h"
 #include "fake_console.h"
 
 namespace {
@@ -159,6 +161,130 @@ TEST(DriveRotator, AnInterruptEndsTheRunCleanly) {
   EXPECT_TRUE(run.interrupted);
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.acknowledged, 1U);
+}
+
+TEST(DriveRotator, NeverBelowTheMaskOrTheHorizon) {
+  // The middle look out of reach: not sent, the rotator holds the first.
+  Rig rig({{"RPRT 0"}, {"RPRT 0"}});
+  const auto track = three_points(rig.console.clock + 5);
+  using lookangle::sky::Below;
+  const auto run =
+      lookangle::dish::drive_rotator(track, lookangle::dish::rotator_io(rig.console, *rig.link),
+                                     {Below::no, Below::horizon, Below::no});
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.acknowledged, 2U);
+  EXPECT_EQ(run.held, 1U);
+  EXPECT_EQ(rig.console.rotator.sent, "P 170.50 30.25\nP 171.75 31.50\n");
+}
+
+TEST(RotatorAddress, HostAndPortOrWhatIsWrong) {
+  struct Case {
+    const char* text;
+    const char* host;
+    const char* port;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{"127.0.0.1:4533", "127.0.0.1", "4533", ""},
+           Case{"localhost:1", "localhost", "1", ""},
+           Case{"[::1]:4533", "::1", "4533", ""},
+           Case{"rotor.example:65535", "rotor.example", "65535", ""},
+           Case{"rotor:04533", "rotor", "4533", ""},
+           Case{"127.0.0.1:0", "", "", "port 0 is outside 1 to 65535"},
+           Case{"127.0.0.1:65536", "", "", "port 65536 is outside 1 to 65535"},
+           Case{"127.0.0.1:99999999999999999999", "", "",
+                "port 99999999999999999999 is outside 1 to 65535"},
+           Case{"::1:4533", "", "", "an IPv6 address goes in brackets: [::1]:4533"},
+           Case{"[::1:4533", "", "",
+                "an IPv6 address in brackets needs its closing bracket: [::1]:4533"},
+           Case{"127.0.0.1", "", "", "not HOST:PORT"},
+           Case{"127.0.0.1:45x3", "", "", "not HOST:PORT"},
+       }) {
+    const auto address = lookangle::dish::parse_rotator_address(c.text);
+    EXPECT_EQ(address.error, c.error) << c.text;
+    EXPECT_EQ(address.host, c.host) << c.text;
+    EXPECT_EQ(address.port, c.port) << c.text;
+  }
+}
+
+struct RotatorOutcome {
+  int status;
+  std::string out;
+  std::string err;
+  FakeRotator rotator;
+};
+
+RotatorOutcome run_rotator(const std::vector<std::string_view>& args,
+                           const std::string& elements = "") {
+  FakeConsole console;
+  console.files["geo.tle"] = elements;
+  console.clock = 1798113600;  // 2026-12-24T12:00:00Z
+  console.rotator.when_empty = 0;
+  for (int i = 0; i < 10; ++i) {
+    console.rotator.replies.push_back({"RPRT 0"});
+  }
+  const int status = lookangle::dish::run_dishpoint(console, args);
+  return {status, console.output, console.errors, console.rotator};
+}
+
+TEST(DishpointRotator, APortOutsideItsRangeIsAUsageError) {
+  for (const std::string_view port : {"--rotctld=127.0.0.1:0", "--rotctld=127.0.0.1:65536"}) {
+    const auto outcome =
+        run_rotator({"--track=2m", "--step=1m", port, "19.2E", "0:7:12W", "51:30N"});
+    EXPECT_EQ(outcome.status, 2) << port;
+    EXPECT_EQ(outcome.rotator.connections, 0) << port;
+    EXPECT_NE(outcome.err.find("is outside 1 to 65535"), std::string::npos) << outcome.err;
+  }
+  const auto outcome = run_rotator(
+      {"--track=2m", "--step=1m", "--rotctld=[::1]:4533", "19.2E", "0:7:12W", "51:30N"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.rotator.host, "::1");
+  EXPECT_EQ(outcome.rotator.port, "4533");
+}
+
+TEST(DishpointRotator, NoPositionBelowTheMaskIsSent) {
+  // 19.2°E from London stands at 28.36°: under a mask of 30° every look is
+  // out of reach, and nothing is sent; under 20° all are sent.
+  const auto masked = run_rotator({"--track=2m", "--step=1m", "--mask=30",
+                                   "--rotctld=127.0.0.1:4533", "19.2E", "0:7:12W", "51:30N"});
+  EXPECT_EQ(masked.status, 1);
+  EXPECT_EQ(masked.rotator.sent, "");
+  EXPECT_EQ(masked.out, "");
+  EXPECT_EQ(masked.err,
+            "dishpoint: the satellite is below the mask from 2026-12-24T12:00:00Z to "
+            "2026-12-24T12:02:00Z, all along the track: no position for the rotator\n");
+  const auto clear = run_rotator({"--track=2m", "--step=1m", "--mask=20",
+                                  "--rotctld=127.0.0.1:4533", "19.2E", "0:7:12W", "51:30N"});
+  EXPECT_EQ(clear.status, 0) << clear.err;
+  EXPECT_EQ(clear.rotator.sent, "P 155.85 28.36\nP 155.85 28.36\nP 155.85 28.36\n");
+}
+
+// The inclined sample from London dips under a mask of 5° twice in a day:
+// there the rotator holds, and the run says so once.
+TEST(DishpointRotator, HoldsWhileTheSatelliteIsOutOfReach) {
+  const std::string inclined =
+      "SAMPLE INCLINED 64.5E\n"
+      "1 99902U 26902A   26354.25000000 -.00000043  00000+0  00000+0 0  9991\n"
+      "2 99902   5.1873  61.3380 0003127 204.9126 337.0902  1.00269833 65718\n";
+  const auto outcome = run_rotator({"-e", "geo.tle", "--track=24h", "--step=2h", "--mask=5",
+                                    "--rotctld=127.0.0.1:4533", "inclined", "0:7:12W", "51:30N"},
+                                   inclined);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "dishpoint: the satellite is below the mask from 2026-12-24T12:00:00Z to "
+            "2026-12-24T14:00:00Z, below the mask from 2026-12-25T08:00:00Z to "
+            "2026-12-25T12:00:00Z: the rotator holds its last position there\n");
+  // 13 looks, 5 of them out of reach; every elevation sent clears the mask.
+  std::size_t sent = 0;
+  for (std::size_t at = 0; at < outcome.rotator.sent.size();
+       at = outcome.rotator.sent.find('\n', at) + 1) {
+    const std::string line =
+        outcome.rotator.sent.substr(at, outcome.rotator.sent.find('\n', at) - at);
+    EXPECT_GE(std::stod(line.substr(line.rfind(' ') + 1)), 5) << line;
+    ++sent;
+  }
+  EXPECT_EQ(sent, 8U);
+  EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 8);
 }
 
 TEST(ReadPosition, TwoLinesOrAReport) {

@@ -201,6 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
         OutageCase{"cut", kLondon, 19.2, 0, 0.45 + 0.267, 1772362059, 0.5, 1},
         // An inclined satellite's figure eight moves the season.
         OutageCase{"inclined", kLondon, 19.2, 6, 0.45 + 0.267, 1771000000, 40, 3},
+        // Inclined 10° to 15°: the satellite swings across the Sun's path in
+        // hours, and the least of a day falls well below the separation at
+        // the Sun's passage (the day filter's margin).
+        OutageCase{"inclined_10", kLondon, 19.2, 10, 1.5, 1771000000, 60, 7},
+        OutageCase{"inclined_12_tropics", {20, 30, 0}, 25, 12, 3, 1771000000, 60, 7},
+        OutageCase{"inclined_15", {-30, 150, 0}, 160, 15, 1, 1771000000, 60, 7},
+        OutageCase{"inclined_15_wide", {45, -75, 0}, -80, 15, 4, 1771000000, 60, 13},
         // Below the horizon: on the far side of the Earth, and from 85°N.
         OutageCase{"far", {40, -100, 0}, 80, 0, 5, k20260220, 40, 0},
         OutageCase{"arctic", {85, 0, 0}, 0, 0, 5, k20260220, 40, 0}),
@@ -224,6 +231,55 @@ TEST(Outages, OnePerDayAroundTheEquinoxEachAcrossMidnight) {
     }
   }
   EXPECT_GE(across, 5);
+}
+
+// An outage across midnight UTC has for its least the least of the whole
+// outage, on both days: against a scan of every second of it. Near the date
+// line south of the equator the Sun passes at midnight UTC; in a polar
+// summer with a beam of all but the opposite sky, the days join into one
+// outage across each midnight.
+TEST(Outages, TheLeastOfAnOutageAcrossMidnight) {
+  struct Case {
+    Site site;
+    double satellite_longitude;
+    double angle;
+    double from;
+    double days;
+    int across;  // outages across a midnight, at least
+  };
+  for (const Case& c : {Case{{-10, 178, 0}, -177, 3, k20260315, 15, 5},
+                        Case{{75, 0, 0}, 0, 170, 1750000000, 3, 1}}) {
+    const Observer site(c.site);
+    const auto satellite_at = satellite(c.satellite_longitude);
+    const auto outages =
+        lookangle::sky::find_outages(site, satellite_at, Instant{c.from}, c.days, c.angle);
+    int across = 0;
+    for (const Outage& o : outages) {
+      const double start = o.start.unix_seconds;
+      const double end = o.end.unix_seconds;
+      if (std::floor(start / kDay) == std::floor(end / kDay)) {
+        continue;
+      }
+      ++across;
+      double least = 180;
+      double when = start;
+      for (int second = 0; start + second <= end; ++second) {
+        const double t = start + second;
+        const double here = separation_at(site, satellite_at, t);
+        if (here < least) {
+          least = here;
+          when = t;
+        }
+      }
+      SCOPED_TRACE(start);
+      // The scan's least is at most half a second's motion (about 0.002°)
+      // above the true one.
+      EXPECT_LE(o.least_separation, least + 1e-9);
+      EXPECT_GE(o.least_separation, least - 0.003);
+      EXPECT_NEAR(o.peak.unix_seconds, when, 2);
+    }
+    EXPECT_GE(across, c.across);
+  }
 }
 
 TEST(Outages, WideBeamEndsAtSunset) {
@@ -298,5 +354,99 @@ INSTANTIATE_TEST_SUITE_P(
         BearingCase{"tropic_south", {10, 0, 0}, 180, k20260614, 0, 0},
         BearingCase{"south_tropic", {-10, 0, 0}, 350, k20260614, 2, 1}),
     [](const testing::TestParamInfo<BearingCase>& info) { return std::string(info.param.name); });
+
+// The instants of a solar azimuth against a scan of the day every 30 s, at
+// sites all round the world: where the Sun's turning points in azimuth (in
+// the tropics) or its crossing of the target fall near midnight UTC, at
+// longitudes near 180°, the search must neither lose nor double an instant.
+TEST(Bearings, AgreeWithAScanAllRoundTheWorld) {
+  constexpr double kStep = 30;
+  constexpr int kSamples = static_cast<int>(kDay / kStep);
+  int checked = 0;
+  for (const double day : {k20260315, k20260614, k20251221}) {
+    for (const double latitude : {-65.0, -23.0, -12.0, -3.0, 8.0, 19.0, 40.0, 70.0}) {
+      for (const double longitude : {-179.5, -150.0, -90.0, -30.0, 0.0, 60.0, 120.0, 175.0}) {
+        const Observer site({latitude, longitude, 0});
+        std::vector<double> azimuths(kSamples + 1);
+        for (int i = 0; i <= kSamples; ++i) {
+          azimuths[i] = lookangle::sky::sun_look(site, Instant{day + i * kStep}).azimuth;
+        }
+        for (const double target : {5.0, 100.0, 178.0, 260.0, 345.0}) {
+          // A crossing: the difference changes sign while small (not the
+          // jump of the opposite azimuth).
+          std::vector<double> crossings;
+          for (int i = 0; i < kSamples; ++i) {
+            const double a = std::remainder(azimuths[i] - target, 360.0);
+            const double b = std::remainder(azimuths[i + 1] - target, 360.0);
+            if ((a < 0) != (b < 0) && std::fabs(a) < 90 && std::fabs(b) < 90) {
+              crossings.push_back(day + i * kStep);
+            }
+          }
+          const auto instants = lookangle::sky::sun_bearing_instants(site, target, Instant{day});
+          SCOPED_TRACE(std::to_string(day) + " " + std::to_string(latitude) + " " +
+                       std::to_string(longitude) + " " + std::to_string(target));
+          ASSERT_EQ(instants.size(), crossings.size());
+          for (std::size_t i = 0; i < instants.size(); ++i) {
+            EXPECT_GE(instants[i].when.unix_seconds, crossings[i]);
+            EXPECT_LE(instants[i].when.unix_seconds, crossings[i] + kStep);
+          }
+          checked += static_cast<int>(instants.size());
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 600);
+}
+
+// In the tropics, with the Sun on the pole's side of the zenith, its azimuth
+// swings to and fro about north (or south): an azimuth just inside either
+// end of the swing comes twice within minutes, about the turning point of
+// the search. At every whole longitude the swing's ends come 4 minutes
+// later in UTC, so some of them fall about midnight, at the ends of the day.
+TEST(Bearings, JustInsideTheSwingAtEveryLongitude) {
+  constexpr double kStep = 30;
+  constexpr int kSamples = static_cast<int>(kDay / kStep);
+  struct Swing {
+    double latitude;
+    double day;
+    double centre;  // the azimuth the swing is about
+  };
+  int pairs = 0;
+  for (const Swing& swing : {Swing{10, k20260614, 0}, Swing{-12, k20251221, 180}}) {
+    for (int longitude = -180; longitude < 180; ++longitude) {
+      const Observer site({swing.latitude, static_cast<double>(longitude), 0});
+      std::vector<double> from_centre(kSamples + 1);
+      double most = -180;
+      double least = 180;
+      for (int i = 0; i <= kSamples; ++i) {
+        const double azimuth =
+            lookangle::sky::sun_look(site, Instant{swing.day + i * kStep}).azimuth;
+        from_centre[i] = std::remainder(azimuth - swing.centre, 360.0);
+        most = std::max(most, from_centre[i]);
+        least = std::min(least, from_centre[i]);
+      }
+      for (const double inside : {most - 0.05, least + 0.05}) {
+        std::vector<double> crossings;
+        for (int i = 0; i < kSamples; ++i) {
+          if ((from_centre[i] < inside) != (from_centre[i + 1] < inside)) {
+            crossings.push_back(swing.day + i * kStep);
+          }
+        }
+        const double target = lookangle::sky::full_turn(swing.centre + inside);
+        const auto instants =
+            lookangle::sky::sun_bearing_instants(site, target, Instant{swing.day});
+        SCOPED_TRACE(std::to_string(swing.latitude) + " " + std::to_string(longitude) + " " +
+                     std::to_string(target));
+        ASSERT_EQ(instants.size(), crossings.size());
+        for (std::size_t i = 0; i < instants.size(); ++i) {
+          EXPECT_GE(instants[i].when.unix_seconds, crossings[i]);
+          EXPECT_LE(instants[i].when.unix_seconds, crossings[i] + kStep);
+        }
+        pairs += crossings.size() == 2 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(pairs, 1000);
+}
 
 }  // namespace

@@ -102,9 +102,90 @@ TEST(Track, AStationarySatelliteIsOneLookRepeated) {
   EXPECT_EQ(summary.greatest_elevation, look.elevation);
   EXPECT_EQ(summary.least_azimuth, look.azimuth);
   EXPECT_EQ(summary.greatest_azimuth, look.azimuth);
-  EXPECT_NEAR(summary.mean_elevation, look.elevation, 1e-12);
-  EXPECT_NEAR(summary.mean_azimuth, look.azimuth, 1e-12);
-  EXPECT_LT(summary.greatest_offset, 1e-12);
+  // A satellite fixed in the sky strays by nothing: the mean is the look.
+  EXPECT_EQ(summary.mean_elevation, look.elevation);
+  EXPECT_EQ(summary.mean_azimuth, look.azimuth);
+  EXPECT_EQ(summary.greatest_offset, 0);
+  EXPECT_EQ(lookangle::sky::offset_from_mean(points.back(), summary), 0);
+}
+
+// The time between the last two looks: the step, or what the end leaves of it.
+TEST(Track, TheLastGapIsTheStepOrWhatTheEndLeaves) {
+  struct Case {
+    double duration;
+    double step;
+    double gap;
+  };
+  for (const Case& c : {Case{1500, 600, 300}, Case{1800, 600, 600}, Case{0, 600, 0},
+                        Case{100, 600, 100}, Case{6000, 5400, 600},
+                        // 0.3 / 0.1 is 2.9999999999999996: within a billionth of a step.
+                        Case{0.3, 0.1, 0.1}, Case{86400, 60, 60}}) {
+    EXPECT_DOUBLE_EQ(lookangle::sky::last_gap(c.duration, c.step), c.gap)
+        << c.duration << " at " << c.step;
+    const auto points = lookangle::sky::track(
+        Observer(Site{48.1, 11.6, 520}),
+        [](Instant) { return lookangle::sky::geostationary_position(19.2); }, kFrom, c.duration,
+        c.step);
+    if (points.size() > 1) {
+      EXPECT_NEAR(points.back().time.unix_seconds - points[points.size() - 2].time.unix_seconds,
+                  c.gap, 1e-6);
+    }
+  }
+}
+
+// Looks at elevations 5, 3, -1, -2, 4, 2, 6 against a mask and a level
+// horizon profile of 3.5°: which are below what, in runs.
+TEST(Track, BelowTheMaskOrTheHorizonInRuns) {
+  std::vector<TrackPoint> points;
+  const std::vector<double> elevations{5, 3, -1, -2, 4, 2, 6};
+  for (std::size_t i = 0; i < elevations.size(); ++i) {
+    points.push_back({{kFrom.unix_seconds + 600.0 * static_cast<double>(i)},
+                      elevations[i],
+                      100,
+                      0,
+                      40000,
+                      lookangle::sky::Vertical::no});
+  }
+  using lookangle::sky::Below;
+  EXPECT_EQ(lookangle::sky::below_of(points, 0, nullptr),
+            (std::vector<Below>{Below::no, Below::no, Below::mask, Below::mask, Below::no,
+                                Below::no, Below::no}));
+  const std::vector<lookangle::sky::HorizonPoint> level{{0, 3.5}};
+  const auto below = lookangle::sky::below_of(points, 0, &level);
+  EXPECT_EQ(below, (std::vector<Below>{Below::no, Below::horizon, Below::mask, Below::mask,
+                                       Below::no, Below::horizon, Below::no}));
+  const auto stretches = lookangle::sky::below_stretches(points, below);
+  ASSERT_EQ(stretches.size(), 3U);
+  EXPECT_EQ(stretches[0].from.unix_seconds, kFrom.unix_seconds + 600);
+  EXPECT_EQ(stretches[0].to.unix_seconds, kFrom.unix_seconds + 600);
+  EXPECT_EQ(stretches[0].under, Below::horizon);
+  EXPECT_EQ(stretches[1].from.unix_seconds, kFrom.unix_seconds + 1200);
+  EXPECT_EQ(stretches[1].to.unix_seconds, kFrom.unix_seconds + 1800);
+  EXPECT_EQ(stretches[1].under, Below::mask);
+  EXPECT_EQ(stretches[2].from.unix_seconds, kFrom.unix_seconds + 3000);
+  // A mask of -1.5° lets -1 through.
+  EXPECT_EQ(lookangle::sky::below_of(points, -1.5, nullptr)[2], Below::no);
+}
+
+// Looks on the horizon at azimuths 0, 2, 4, 2, 0 from a mean direction at
+// azimuth 0: offsets 0, 2, 4, 2, 0. Beyond 1°: half of the first and the
+// last ten minutes, all of the middle twenty.
+TEST(Track, TheTimeBeyondALimitOfOffset) {
+  std::vector<TrackPoint> points;
+  const std::vector<double> azimuths{0, 2, 4, 2, 0};
+  for (std::size_t i = 0; i < azimuths.size(); ++i) {
+    points.push_back({{kFrom.unix_seconds + 600.0 * static_cast<double>(i)},
+                      0,
+                      azimuths[i],
+                      0,
+                      40000,
+                      lookangle::sky::Vertical::no});
+  }
+  lookangle::sky::TrackSummary mean{};
+  EXPECT_NEAR(lookangle::sky::time_beyond(points, mean, 1), 1800, 1e-6);
+  EXPECT_NEAR(lookangle::sky::time_beyond(points, mean, 3), 600, 1e-6);
+  EXPECT_EQ(lookangle::sky::time_beyond(points, mean, 4), 0);
+  EXPECT_NEAR(lookangle::sky::time_beyond(points, mean, -1), 2400, 1e-6);
 }
 
 // A circular synchronous orbit inclined by `inclination` degrees whose
