@@ -177,6 +177,7 @@ namespace {
 // A console whose zone is two hours east of UTC all year, as South Africa's.
 Outcome run_in_zone(const std::vector<std::string_view>& args) {
   FakeConsole console;
+  console.files["geo.tle"] = kStationary;
   console.zone = [](double) { return lookangle::ZoneOffset{7200, "SAST"}; };
   const int status = lookangle::dish::run_dishpoint(console, args);
   return {status, console.output, console.errors};
@@ -202,6 +203,12 @@ TEST(DishpointLocalTime, TextInTheLocalTimeJsonAndCsvInUtcWithTheOffset) {
   EXPECT_NE(csv.out.find(",utc_offset\n"), std::string::npos) << csv.out;
   EXPECT_NE(csv.out.find(",2026-12-24T23:00:00Z,"), std::string::npos) << csv.out;
   EXPECT_TRUE(csv.out.ends_with(",+02:00\n")) << csv.out;
+  // The elements' epoch, 2026-12-20T06:00:00Z, likewise.
+  const auto elements = run_in_zone({"--local", "-t", "2026-12-24T23:00Z", "-e", "geo.tle",
+                                     "--max-age=none", "99902", "18:25:25E", "33:55:31S"});
+  EXPECT_NE(elements.out.find("\nElements:         epoch 2026-12-20 08:00:00 SAST (+02:00), "),
+            std::string::npos)
+      << elements.out;
   // Without --local, none of it.
   const auto plain =
       run_in_zone({"-f", "json", "-t", "2026-12-24T23:00Z", "28.2E", "18:25:25E", "33:55:31S"});
