@@ -17,9 +17,13 @@
 #      and the batch pace, records a second over a million lines;
 #   6. dishpoint and the real sky: lists, looks by name, outages, tracks;
 #   7. the page for a phone: its size, its first answer with the CPU
-#      slowed 4x, and a look in WebAssembly against native.
-# Needs bash 5 (for $EPOCHREALTIME), a C compiler, valgrind, and the presets'
-# build tools; it runs on GNU and BSD userlands alike.
+#      slowed 4x, and a look in WebAssembly against native;
+#   8. what each piece of dishpoint's work adds to a run, in instructions,
+#      against its floor: a batch line by name, an SDP4 track's look, --list,
+#      a horizon profile, a site's Sun outages, a JSON record (against
+#      bench/json_floor.cpp), and one look.
+# Needs bash 5 (for $EPOCHREALTIME), C and C++ compilers, valgrind, and the
+# presets' build tools; it runs on GNU and BSD userlands alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-100}
@@ -27,6 +31,7 @@ runs=${1:-100}
 need() { command -v "$1" >/dev/null || { echo "bench: $1 is needed ($2)" >&2; exit 1; }; }
 need valgrind "apt-get install valgrind"
 need cc "a C compiler"
+need c++ "a C++ compiler"
 [ -n "${EPOCHREALTIME:-}" ] || { echo "bench: bash 5 or later is needed (for \$EPOCHREALTIME)" >&2; exit 1; }
 
 cmake --workflow --preset default >/dev/null
@@ -37,6 +42,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/minimal" bench/minimal.c
 cc -O2 -o "$work/answers" bench/answers.c
+c++ -O2 -std=c++20 -o "$work/json_floor" bench/json_floor.cpp
 static_c="static-pie"
 cc -O2 -static-pie -o "$work/minimal-static" bench/minimal.c 2>/dev/null ||
   { static_c=static; cc -O2 -static -o "$work/minimal-static" bench/minimal.c; }
@@ -169,3 +175,91 @@ if command -v emcc >/dev/null && command -v chromium >/dev/null; then
   NODE_PATH=/usr/share/nodejs node --no-experimental-fetch bench/web.mjs build/wasm/web/dishpoint.html \
     build/wasm/web/dishpoint_module.js "$dishpoint" | sed 's/^/   /'
 fi
+
+echo "8. dishpoint: what each piece of work costs, in instructions (callgrind)"
+# ic INPUT ARGS...: instructions of one dishpoint run, standard input from INPUT.
+ic() {
+  local input=$1
+  shift
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$dishpoint" "$@" < "$input" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+# per TOTAL BASE COUNT: what each of COUNT pieces adds to a run.
+per() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.0f", (a - b) / n }'; }
+# 30000 geosynchronous objects, as the 600 above.
+awk 'function checksum(line,   i, c, sum) {
+       for (i = 1; i <= 68; i++) { c = substr(line, i, 1); if (c ~ /[0-9]/) sum += c; else if (c == "-") sum++ }
+       return line (sum % 10) }
+     BEGIN { for (i = 0; i < 30000; i++) {
+       n = sprintf("%05d", 10000 + i)
+       print "BENCH " i
+       print checksum("1 " n "U 26901A   26354.25000000  .00000011  00000+0  00000+0 0  999")
+       print checksum(sprintf("2 %s   0.0412 278.1203 %07d 301.4467 %8.4f  1.00271200 1412", n, i % 9000 + 100, (i * 0.6) % 360)) } }' \
+  > "$work/big.tle"
+: > "$work/empty"
+head -n 1000 "$work/sites" > "$work/plain"
+awk 'BEGIN { srand(2); for (i = 0; i < 1000; i++)
+  printf "\"BENCH %d\" %.4fE %.4fN\n", int(rand() * 600), rand() * 10, 40 + rand() * 10 }' > "$work/names"
+head -n 1 "$work/names" > "$work/first-name"
+at=(--time=2026-12-24T12:00Z)
+# A track's look at the same age: a propagation and the look.
+tl=$(per "$(ic "$work/empty" "${at[@]}" --elements="$work/geo.tle" --max-age=none --track=24h --step=1m "BENCH 300" 0:7:12W 51:30N)" \
+  "$(ic "$work/empty" "${at[@]}" --elements="$work/geo.tle" --max-age=none "BENCH 300" 0:7:12W 51:30N)" 1440)
+for tle in geo big; do
+  sets=$(grep -c '^BENCH' "$work/$tle.tle")
+  # Past the first line, which makes the index of the elements.
+  base=$(ic "$work/first-name" "${at[@]}" --elements="$work/$tle.tle" --batch)
+  plain=$(per "$(ic "$work/plain" "${at[@]}" --elements="$work/$tle.tle" --batch)" \
+    "$(ic "$work/empty" "${at[@]}" --elements="$work/$tle.tle" --batch)" 1000)
+  named=$(per "$(ic "$work/names" "${at[@]}" --elements="$work/$tle.tle" --batch)" "$base" 999)
+  echo "   a batch line by name among $sets sets: $named, a plain line $plain, a track's look (a propagation) $tl:" \
+    "$(ratio "$named" $((3 * plain + tl))) of 3 plain lines and a propagation (target at most 1)"
+done
+# The resonance of a 24-hour orbit, a day at a minute, at the epoch and later.
+epoch=2026-12-20T06:00Z
+look_at() { ic "$work/empty" --time="$1" --elements="$work/geo.tle" --max-age=none "${@:2}" "BENCH 300" 0:7:12W 51:30N; }
+track_look() { per "$(look_at "$1" --track="$2" --step=1m)" "$(look_at "$1")" "$3"; }
+fresh=$(track_look $epoch 24h 1440)
+for age in 2027-01-19T06:00Z 2027-02-18T06:00Z; do
+  later=$(track_look $age 24h 1440)
+  echo "   a track's look ${age%%T*} (SDP4, 30 and 60 days from the epoch): $later, at the epoch $fresh:" \
+    "$(ratio "$later" "$fresh") (target at most 1.2)"
+done
+month=$(track_look $epoch 720h 43200)
+echo "   a look of a 30-day track at 1 min: $month, of a 1-day track $fresh: $(ratio "$month" "$fresh") (target at most 1.2)"
+# --list against a batch by number, which finds, propagates and looks at one set a line.
+for tle in geo big; do
+  sets=$(grep -c '^BENCH' "$work/$tle.tle")
+  awk -v n="$sets" 'BEGIN { for (i = 0; i < n; i++) printf "%d 0:7:12W 51:30N\n", 10000 + i }' > "$work/numbers"
+  base=$(ic "$work/empty" "${at[@]}" --elements="$work/$tle.tle" --batch)
+  listed=$(per "$(ic "$work/empty" "${at[@]}" --elements="$work/$tle.tle" --list 0:7:12W 51:30N)" "$base" "$sets")
+  numbered=$(per "$(ic "$work/numbers" "${at[@]}" --elements="$work/$tle.tle" --batch)" "$base" "$sets")
+  echo "   --list of $sets sets: $listed a set, a batch line by number $numbered: $(ratio "$listed" "$numbered") (target at most 1.15)"
+done
+# A horizon of 100000 points: 2000 looks from one site, and a new site's arcs.
+awk 'BEGIN { for (i = 0; i < 100000; i++) printf "%.4f %.3f\n", i * 0.0036, 5 + 3 * sin(i * 0.01) }' > "$work/horizon"
+awk 'BEGIN { for (i = 0; i < 2000; i++) printf "%.3fE 0:7:12W 51:30N\n", i * 0.05 - 50 }' > "$work/looks"
+printf '19.2E 0:7:12W 51:30N\n19.2E 0:7:12W 51:30N\n' > "$work/one-site"
+printf '19.2E 0:7:12W 51:30N\n19.2E 2W 48N\n' > "$work/two-sites"
+hz=(--horizon="$work/horizon" --batch)
+with=$(($(ic "$work/looks" "${hz[@]}") - $(ic "$work/empty" "${hz[@]}")))
+without=$(($(ic "$work/looks" --batch) - $(ic "$work/empty" --batch)))
+echo "   2000 looks from one site with a 100000-point horizon: $with, without $without: $(ratio "$with" "$without") (target at most 1.5)"
+arcs=$(per "$(ic "$work/two-sites" "${hz[@]}")" "$(ic "$work/one-site" "${hz[@]}")" 100000)
+echo "   a new site's clear arcs: $arcs a point of the horizon (target at most 100)"
+# Sun outages: a site's year in a batch of 20 against one site's alone.
+head -n 20 "$work/sites" > "$work/sites-20"
+head -n 1 "$work/sites" > "$work/site-1"
+sun=(--time=2027-01-01 --beamwidth=0.9 --sun-outage --batch)
+alone=$(($(ic "$work/site-1" "${sun[@]}") - $(ic "$work/site-1" --time=2027-01-01 --batch)))
+more=$(per "$(ic "$work/sites-20" "${sun[@]}")" "$(ic "$work/sites-20" --time=2027-01-01 --batch)" 20)
+echo "   a year's Sun outages: $more a site in a batch of 20, $alone for one site alone: $(ratio "$more" "$alone") (target at most 0.33)"
+# A JSON batch record, the magnetic model on, against the same fields by std::to_chars.
+head -n 2000 "$work/sites" > "$work/sites-2k"
+json=(--time=2026-12-24T12:00Z --batch --format=json)
+record=$(per "$(ic "$work/sites-2k" "${json[@]}")" "$(ic "$work/empty" "${json[@]}")" 2000)
+fl() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$work/json_floor" "$1" 2>&1 >/dev/null |
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p'; }
+floor=$(per "$(fl 2000)" "$(fl 0)" 2000)
+echo "   a JSON batch record: $record, the same fields by std::to_chars $floor: $(ratio "$record" "$floor") (target at most 2)"
+echo "   one look, start-up included: $dp, minimal C $dc: $(ratio "$dp" "$dc") (target at most 1.5)"

@@ -19,10 +19,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Dependencies worked out by dpkg-shlibdeps, which needs `file` (Debian: file).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dishpoint --update loads libcurl when it downloads, so the tools that
+# work out the dependencies do not see it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcurl4)
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Engineering")
 set(CPACK_RPM_PACKAGE_URL "https://lookangle.invalid/")
+set(CPACK_RPM_PACKAGE_SUGGESTS libcurl)
 set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none")
 set(CPACK_STRIP_FILES ON)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "common/http.h"
 #include "common/text.h"
 #include "common/zone.h"
 
@@ -104,6 +106,22 @@ class Console {
   // Sleeps until now() reaches `unix_seconds` (at once when it has). Returns
   // 0, or EINTR when interrupted first.
   virtual int wait_until(double unix_seconds) = 0;
+
+  // Makes the folder at `path` and any of its parents that are missing.
+  // Returns 0 (also when it exists), or the errno of the failure.
+  virtual int make_folders(const std::string& /*path*/) { return ENOSYS; }
+
+  // Whether standard error is a terminal, where progress may be shown.
+  virtual bool error_is_terminal() { return false; }
+
+  // The HTTP client's name and version ("libcurl/7.88.1", "WinHTTP"), or
+  // empty when this build has none.
+  virtual std::string http_client() { return {}; }
+
+  // Makes one HTTP GET; `response` says how it ended.
+  virtual void http_get(const HttpRequest& /*request*/, HttpResponse& response) {
+    response.failure = HttpFailure::no_client;
+  }
 };
 
 // Writes `text` as the whole of standard output and closes it. Returns 0, or

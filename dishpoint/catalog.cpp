@@ -1,18 +1,22 @@
 #include "dishpoint/catalog.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/orbit.h"
+#include "dishpoint/suggest.h"
 
 namespace lookangle::dish {
 
@@ -60,11 +64,6 @@ bool is_cospar(std::string_view text) {
          std::all_of(piece.begin(), piece.end(), is_letter);
 }
 
-bool same_cospar(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return upper(x) == upper(y); });
-}
-
 // A name as it is compared: A to Z folded to a to z; blanks, tabs, hyphens
 // and brackets left out; every other byte kept.
 std::string name_key(std::string_view name) {
@@ -89,42 +88,22 @@ std::string name_key(std::string_view name) {
   return key;
 }
 
-// All the sets of one catalogue number, and the one nearest the instant.
-struct Object {
-  std::vector<const sky::ElementSet*> sets;  // in the catalogue's order
-  const sky::ElementSet* current = nullptr;
-};
+// Whether set `a` stands for its object at an instant rather than `b`, their
+// distances from it `da` and `db`: the nearer, of two as near the later
+// epoch, of equal epochs the one loaded later (`a`, when taken in load order).
+bool stands_for(const sky::ElementSet& a, double da, const sky::ElementSet& b, double db) {
+  return da < db || (da == db && a.epoch.unix_seconds >= b.epoch.unix_seconds);
+}
 
-// The objects of the catalogue in the order of their numbers.
-std::vector<Object> objects_of(const Catalog& catalog, sky::Instant time) {
-  std::vector<const sky::ElementSet*> order;
-  order.reserve(catalog.sets.size());
-  for (const sky::ElementSet& set : catalog.sets) {
-    order.push_back(&set);
+// A COSPAR id as the index keeps it: A to Z folded to upper case, padded
+// with zeros; none for an id of a size no query has.
+std::optional<std::array<char, 12>> cospar_key(std::string_view id) {
+  if (id.size() < 9 || id.size() > 11) {
+    return std::nullopt;
   }
-  std::stable_sort(
-      order.begin(), order.end(),
-      [](const sky::ElementSet* a, const sky::ElementSet* b) { return a->norad < b->norad; });
-  const auto distance = [&](const sky::ElementSet* set) {
-    return std::fabs(set->epoch.unix_seconds - time.unix_seconds);
-  };
-  std::vector<Object> objects;
-  for (const sky::ElementSet* set : order) {
-    if (objects.empty() || objects.back().current->norad != set->norad) {
-      objects.push_back({{set}, set});
-      continue;
-    }
-    Object& object = objects.back();
-    object.sets.push_back(set);
-    const double best = distance(object.current);
-    const double here = distance(set);
-    // Ties go to the later epoch, then to the set loaded later.
-    if (here < best ||
-        (here == best && set->epoch.unix_seconds >= object.current->epoch.unix_seconds)) {
-      object.current = set;
-    }
-  }
-  return objects;
+  std::array<char, 12> key{};
+  std::transform(id.begin(), id.end(), key.begin(), upper);
+  return key;
 }
 
 // A name for a message: as it is, but for the bytes quoted() escapes.
@@ -136,12 +115,9 @@ std::string shown_name(const std::string& name) {
   return text.substr(1, text.size() - 2);
 }
 
-std::string several(const std::string& subject, const std::vector<const Object*>& matches) {
-  std::vector<std::pair<std::string, std::uint32_t>> named;
-  named.reserve(matches.size());
-  for (const Object* object : matches) {
-    named.emplace_back(shown_name(object->current->name), object->current->norad);
-  }
+// The message naming the objects `named` (name as shown, number) that match.
+std::string several(const std::string& subject,
+                    std::vector<std::pair<std::string, std::uint32_t>> named) {
   std::sort(named.begin(), named.end());
   constexpr std::size_t kNamed = 10;
   std::string message = subject + ": " + std::to_string(named.size()) + " satellites match: ";
@@ -157,23 +133,21 @@ std::string several(const std::string& subject, const std::vector<const Object*>
   return message;
 }
 
-// The one object of `matches`, or the message naming them all.
-LookupResult chosen(const std::string& subject, const std::vector<const Object*>& matches) {
-  if (matches.size() == 1) {
-    return {matches.front()->current, {}};
+// "; did you mean ASTRA 2E, ASTRA 2F or ASTRA 2G?": up to three names of
+// the objects whose compared form is a slip or two from the query's; else nothing.
+std::string nearest_names(const std::vector<const sky::ElementSet*>& objects,
+                          const std::string& key) {
+  std::vector<std::string> keys;
+  keys.reserve(objects.size());
+  for (const sky::ElementSet* set : objects) {
+    keys.push_back(name_key(set->name));
   }
-  return {nullptr, several(subject, matches)};
-}
-
-template <typename Matches>
-std::vector<const Object*> objects_where(const std::vector<Object>& objects, Matches matches) {
-  std::vector<const Object*> found;
-  for (const Object& object : objects) {
-    if (std::any_of(object.sets.begin(), object.sets.end(), matches)) {
-      found.push_back(&object);
-    }
+  const std::vector<std::string_view> known(keys.begin(), keys.end());
+  std::vector<std::string> names;
+  for (const std::size_t index : nearest_words(key, known, 3, true)) {
+    names.push_back(shown_name(objects[index]->name));
   }
-  return found;
+  return names.empty() ? std::string() : "; did you mean " + alternatives(names) + "?";
 }
 
 }  // namespace
@@ -199,31 +173,135 @@ QueryKind classify_query(std::string_view query) {
 }
 
 LookupResult find_satellite(const Catalog& catalog, std::string_view query, sky::Instant time) {
+  return CatalogIndex(catalog, time).find(query);
+}
+
+std::vector<const sky::ElementSet*> geosynchronous(const Catalog& catalog, sky::Instant time) {
+  return CatalogIndex(catalog, time).geosynchronous();
+}
+
+CatalogIndex::CatalogIndex(const Catalog& catalog, sky::Instant time) : time_(time) {
+  std::vector<const sky::ElementSet*> order;
+  order.reserve(catalog.sets.size());
+  for (const sky::ElementSet& set : catalog.sets) {
+    order.push_back(&set);
+  }
+  std::stable_sort(
+      order.begin(), order.end(),
+      [](const sky::ElementSet* a, const sky::ElementSet* b) { return a->norad < b->norad; });
+  const auto distance = [&](const sky::ElementSet* set) {
+    return std::fabs(set->epoch.unix_seconds - time.unix_seconds);
+  };
+  by_position_.reserve(order.size());
+  for (const sky::ElementSet* set : order) {
+    if (objects_.empty() || objects_.back()->norad != set->norad) {
+      objects_.push_back(set);
+    } else if (stands_for(*set, distance(set), *objects_.back(), distance(objects_.back()))) {
+      objects_.back() = set;
+    }
+    const auto object = static_cast<std::uint32_t>(objects_.size() - 1);
+    const std::string key = name_key(set->name);
+    by_position_.push_back(
+        {static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()), object});
+    keys_ += key;
+    if (const auto id = cospar_key(set->cospar)) {
+      cospars_.push_back({*id, object});
+    }
+  }
+  by_key_ = by_position_;
+  std::sort(by_key_.begin(), by_key_.end(),
+            [&](const Key& a, const Key& b) { return key(a) < key(b); });
+  std::sort(cospars_.begin(), cospars_.end(),
+            [](const Cospar& a, const Cospar& b) { return a.id < b.id; });
+}
+
+std::string_view CatalogIndex::key(const Key& key) const {
+  return std::string_view(keys_).substr(key.start, key.size);
+}
+
+LookupResult CatalogIndex::chosen(const std::string& subject,
+                                  std::vector<std::uint32_t> objects) const {
+  std::sort(objects.begin(), objects.end());
+  objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+  if (objects.size() == 1) {
+    return {objects_[objects.front()], {}};
+  }
+  std::vector<std::pair<std::string, std::uint32_t>> named;
+  named.reserve(objects.size());
+  for (const std::uint32_t object : objects) {
+    const sky::ElementSet& set = *objects_[object];
+    named.emplace_back(shown_name(set.name), set.norad);
+  }
+  return {nullptr, several(subject, std::move(named))};
+}
+
+std::vector<std::uint32_t> CatalogIndex::named(const std::string& wanted) const {
+  std::vector<std::uint32_t> found;
+  if (wanted.empty()) {
+    return found;
+  }
+  const auto [first, last] = std::equal_range(
+      by_key_.begin(), by_key_.end(), std::string_view(wanted), [&](const auto& a, const auto& b) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Key>) {
+          return key(a) < b;
+        } else {
+          return a < key(b);
+        }
+      });
+  for (auto at = first; at != last; ++at) {
+    found.push_back(at->object);
+  }
+  if (!found.empty()) {
+    return found;
+  }
+  // Every place the key occurs in the keys end to end, kept where it falls
+  // within one set's key.
+  const std::string_view keys(keys_);
+  for (std::size_t at = keys.find(wanted); at != std::string_view::npos;
+       at = keys.find(wanted, at + 1)) {
+    const auto holder = std::prev(std::upper_bound(
+        by_position_.begin(), by_position_.end(), at,
+        [](std::size_t position, const Key& key) { return position < key.start; }));
+    if (at + wanted.size() <= std::size_t{holder->start} + holder->size) {
+      found.push_back(holder->object);
+    }
+  }
+  return found;
+}
+
+LookupResult CatalogIndex::find(std::string_view query) const {
   const std::string subject = "satellite " + quoted(query);
-  const std::vector<Object> objects = objects_of(catalog, time);
   switch (classify_query(query)) {
     case QueryKind::number: {
       const std::string_view digits = query.starts_with('#') ? query.substr(1) : query;
       const std::optional<std::uint32_t> number = catalogue_number(digits);
-      const auto found = std::find_if(objects.begin(), objects.end(), [&](const Object& object) {
-        return number && object.current->norad == *number;
-      });
-      if (found == objects.end()) {
+      const auto found = number ? std::lower_bound(objects_.begin(), objects_.end(), *number,
+                                                   [](const sky::ElementSet* set, std::uint32_t n) {
+                                                     return set->norad < n;
+                                                   })
+                                : objects_.end();
+      if (found == objects_.end() || (*found)->norad != *number) {
         return {nullptr, subject + ": no satellite numbered " + std::string(significant(digits)) +
                              " in the elements loaded"};
       }
-      return {found->current, {}};
+      return {*found, {}};
     }
     case QueryKind::cospar: {
-      const std::vector<const Object*> found = objects_where(
-          objects, [&](const sky::ElementSet* set) { return same_cospar(set->cospar, query); });
-      if (found.empty()) {
+      const Cospar wanted{*cospar_key(query), 0};  // a query of this kind has its key
+      const auto [first, last] =
+          std::equal_range(cospars_.begin(), cospars_.end(), wanted,
+                           [](const Cospar& a, const Cospar& b) { return a.id < b.id; });
+      if (first == last) {
         std::string id(query);
         std::transform(id.begin(), id.end(), id.begin(), upper);
         return {nullptr,
                 subject + ": no satellite with COSPAR id " + id + " in the elements loaded"};
       }
-      return chosen(subject, found);
+      std::vector<std::uint32_t> found;
+      for (auto at = first; at != last; ++at) {
+        found.push_back(at->object);
+      }
+      return chosen(subject, std::move(found));
     }
     case QueryKind::longitude:
       return {nullptr, subject + ": a longitude, not a satellite's name, number or COSPAR id"};
@@ -231,29 +309,20 @@ LookupResult find_satellite(const Catalog& catalog, std::string_view query, sky:
       break;
   }
   const std::string key = name_key(query);
-  if (!key.empty()) {
-    const std::vector<const Object*> exact = objects_where(
-        objects, [&](const sky::ElementSet* set) { return name_key(set->name) == key; });
-    if (!exact.empty()) {
-      return chosen(subject, exact);
-    }
-    const std::vector<const Object*> within =
-        objects_where(objects, [&](const sky::ElementSet* set) {
-          return name_key(set->name).find(key) != std::string::npos;
-        });
-    if (!within.empty()) {
-      return chosen(subject, within);
-    }
+  const std::vector<std::uint32_t> found = named(key);
+  if (!found.empty()) {
+    return chosen(subject, found);
   }
-  return {nullptr,
-          subject + ": no satellite of that name, number or COSPAR id in the elements loaded"};
+  return {nullptr, subject +
+                       ": no satellite of that name, number or COSPAR id in the elements loaded" +
+                       nearest_names(objects_, key)};
 }
 
-std::vector<const sky::ElementSet*> geosynchronous(const Catalog& catalog, sky::Instant time) {
+std::vector<const sky::ElementSet*> CatalogIndex::geosynchronous() const {
   std::vector<const sky::ElementSet*> found;
-  for (const Object& object : objects_of(catalog, time)) {
-    if (is_geosynchronous(object.current->mean_motion)) {
-      found.push_back(object.current);
+  for (const sky::ElementSet* set : objects_) {
+    if (is_geosynchronous(set->mean_motion)) {
+      found.push_back(set);
     }
   }
   return found;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +56,50 @@ LookupResult find_satellite(const Catalog& catalog, std::string_view query, sky:
 // Each object's set nearest `time` whose mean motion is 0.9 to 1.1
 // revolutions a day, in the order of the catalogue numbers.
 std::vector<const sky::ElementSet*> geosynchronous(const Catalog& catalog, sky::Instant time);
+
+// The catalogue's objects at one instant, indexed once for all the lookups
+// of a run: the objects by number, every set's name key and COSPAR id
+// sorted, and the name keys end to end for the search within names. A
+// lookup then costs the logarithm of the catalogue's size (a name found
+// within others, a pass over the keys' bytes), not a sort of it. The index
+// points into `catalog`, which must outlive it unchanged.
+class CatalogIndex {
+ public:
+  CatalogIndex(const Catalog& catalog, sky::Instant time);
+
+  // As find_satellite(catalog, query, time).
+  [[nodiscard]] LookupResult find(std::string_view query) const;
+  // As geosynchronous(catalog, time).
+  [[nodiscard]] std::vector<const sky::ElementSet*> geosynchronous() const;
+  [[nodiscard]] sky::Instant time() const { return time_; }
+
+ private:
+  // A set's name key in `keys_`, and its object.
+  struct Key {
+    std::uint32_t start;
+    std::uint32_t size;
+    std::uint32_t object;
+  };
+  // A set's COSPAR id of the form a query takes (9 to 11 bytes), A to Z
+  // folded to upper case and padded with zeros, and its object.
+  struct Cospar {
+    std::array<char, 12> id;
+    std::uint32_t object;
+  };
+
+  [[nodiscard]] std::string_view key(const Key& key) const;
+  // The objects whose sets' name keys are `wanted`, else those holding it
+  // (with repeats); none for an empty key.
+  [[nodiscard]] std::vector<std::uint32_t> named(const std::string& wanted) const;
+  [[nodiscard]] LookupResult chosen(const std::string& subject,
+                                    std::vector<std::uint32_t> objects) const;
+
+  sky::Instant time_;
+  std::vector<const sky::ElementSet*> objects_;  // each object's set nearest the instant, by number
+  std::string keys_;                             // every set's name key, end to end
+  std::vector<Key> by_position_;                 // the keys in the order of `keys_`
+  std::vector<Key> by_key_;                      // sorted by key
+  std::vector<Cospar> cospars_;                  // sorted by the id, A to Z folded
+};
 
 }  // namespace lookangle::dish

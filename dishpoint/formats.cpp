@@ -4,11 +4,17 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/fixed.h"
 #include "common/number_text.h"
 #include "common/utf8.h"
+#include "dishpoint/update.h"
 #include "sky/time.h"
 
 namespace lookangle::dish {
@@ -21,6 +27,17 @@ void append_number(std::string& out, double value) { append_shortest(out, value 
 // A figure that may be infinite (a height the line of sight never comes down to) as none.
 std::optional<double> finite(double value) {
   return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// A name of the program's own in JSON quotes, or null for none (empty).
+void append_quoted_or_null(std::string& out, std::string_view name) {
+  if (name.empty()) {
+    out += "null";
+    return;
+  }
+  out += '"';
+  out += name;
+  out += '"';
 }
 
 void append_optional(std::string& out, const std::optional<double>& value, std::string_view none) {
@@ -162,8 +179,190 @@ std::string magnetic_text(const Record& record, const Look& look) {
 
 }  // namespace
 
+namespace {
+
+// 10^0 to 10^22, every one exact as a double, and 10^0 to 10^19 as integers.
+constexpr std::array<double, 23> kPowers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<std::uint64_t, 20> kWholePowers{1,
+                                                     10,
+                                                     100,
+                                                     1000,
+                                                     10000,
+                                                     100000,
+                                                     1000000,
+                                                     10000000,
+                                                     100000000,
+                                                     1000000000,
+                                                     10000000000,
+                                                     100000000000,
+                                                     1000000000000,
+                                                     10000000000000,
+                                                     100000000000000,
+                                                     1000000000000000,
+                                                     10000000000000000,
+                                                     100000000000000000,
+                                                     1000000000000000000,
+                                                     10000000000000000000U};
+
+// a × b exactly, as hi + lo: Dekker's product, exact in binary64 with
+// rounding to nearest, no fused multiply-add and no excess precision (the
+// build's rules), for factors whose product and split neither overflow nor
+// underflow.
+void exact_product(double a, double b, double& hi, double& lo) {
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  hi = a * b;
+  const double ca = kSplit * a;
+  const double a1 = ca - (ca - a);
+  const double a2 = a - a1;
+  const double cb = kSplit * b;
+  const double b1 = cb - (cb - b);
+  const double b2 = b - b1;
+  lo = (((a1 * b1) - hi) + (a1 * b2) + (a2 * b1)) + (a2 * b2);
+}
+
+// The integer nearest hi + lo (an exact product, 1 ≤ hi < 2^54), ties to even.
+std::uint64_t nearest_whole(double hi, double lo) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  // Below 2^52 adding and taking off 2^52 rounds to a whole number, ties to
+  // even; from 2^52 on every double is one. Either way hi − n is exact.
+  const double n = hi < kTwo52 ? (hi + kTwo52) - kTwo52 : hi;
+  const double d = hi - n;
+  const auto m = static_cast<std::uint64_t>(n);
+  // The exact value's part past m, as far as the choice needs it. Where
+  // 0 < |d| < 1/2, d is a whole number of hi's last places and lo at most
+  // half of one, so m is nearest.
+  double past = 0;
+  if (d == 0) {
+    past = lo;
+  } else if (d == 0.5 || d == -0.5) {
+    past = lo == 0 ? d : (lo > 0 ? d + 0.25 : d - 0.25);
+  } else {
+    return m;
+  }
+  if (past > 0.5) {
+    return m + 1;
+  }
+  if (past < -0.5) {
+    return m - 1;
+  }
+  if (past == 0.5) {
+    return m % 2 == 0 ? m : m + 1;
+  }
+  if (past == -0.5) {
+    return m % 2 == 0 ? m : m - 1;
+  }
+  return m;
+}
+
+// A magnitude's 16 significant digits (nearest, ties to even) as a whole
+// number d0 d1 ... d15, and the exponent of d0, from the exact product of
+// the magnitude and a power of ten; none past 1e-7 to under 1e15.
+struct Sixteen {
+  std::uint64_t digits;
+  int exponent;
+};
+
+std::optional<Sixteen> sixteen_digits(double magnitude) {
+  if (!(magnitude >= 1e-7 && magnitude < 1e15)) {
+    return std::nullopt;
+  }
+  int exponent = 0;  // first estimated, then set right by the digits' count
+  while (exponent < 14 && magnitude >= kPowers[static_cast<std::size_t>(exponent) + 1]) {
+    ++exponent;
+  }
+  while (exponent <= 0 && exponent > -7 &&
+         magnitude * kPowers[static_cast<std::size_t>(-exponent)] < 1) {
+    --exponent;
+  }
+  for (int tries = 0; tries < 3; ++tries) {
+    const int scale = 15 - exponent;
+    if (scale < 0 || scale > 22) {
+      return std::nullopt;
+    }
+    double hi = 0;
+    double lo = 0;
+    exact_product(magnitude, kPowers[static_cast<std::size_t>(scale)], hi, lo);
+    const std::uint64_t digits = nearest_whole(hi, lo);
+    if (digits >= kWholePowers[16]) {
+      ++exponent;  // a carry into a seventeenth digit: one place up
+    } else if (digits < kWholePowers[15]) {
+      --exponent;
+    } else {
+      return Sixteen{digits, exponent};
+    }
+  }
+  return std::nullopt;
+}
+
+// The text of `scaled` (the magnitude × 10^decimals, rounded) with its
+// point and the sign of `value`, as format_fixed writes it.
+std::string fixed_text(double value, std::uint64_t scaled, int decimals) {
+  std::array<char, 24> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), scaled);
+  const auto size = static_cast<std::size_t>(written.ptr - digits.data());
+  const auto places = static_cast<std::size_t>(decimals);
+  std::array<char, 48> text{};
+  std::size_t at = 0;
+  if (value < 0) {
+    text[at++] = '-';
+  }
+  const auto put = [&](const char* from, std::size_t count) {
+    std::copy_n(from, count, text.data() + at);
+    at += count;
+  };
+  if (size <= places) {  // a zero integer part, and zeros after the point
+    text[at++] = '0';
+    text[at++] = '.';
+    std::fill_n(text.data() + at, places - size, '0');
+    at += places - size;
+    put(digits.data(), size);
+  } else {
+    put(digits.data(), size - places);
+    if (places > 0) {
+      text[at++] = '.';
+      put(digits.data() + size - places, places);
+    }
+  }
+  return {text.data(), at};
+}
+
+// format_fixed(value, 0, decimals) by integer arithmetic, for the figures
+// of a look (zero, and from 1e-7 to under 1e15 in size, some decimals fewer
+// than the sixteen digits): the 16 digits, then half up at the last
+// decimal. None outside that range.
+std::optional<std::string> quick_fixed(double value, int decimals) {
+  if (decimals < 0 || decimals > 15) {
+    return std::nullopt;
+  }
+  if (value == 0) {
+    return fixed_text(value, 0, decimals);
+  }
+  const std::optional<Sixteen> sixteen = sixteen_digits(std::fabs(value));
+  if (!sixteen) {
+    return std::nullopt;
+  }
+  // The digits past the last decimal dropped, half up on the first of them.
+  const int dropped = 15 - sixteen->exponent - decimals;
+  if (dropped <= 0) {
+    return std::nullopt;
+  }
+  std::uint64_t scaled = 0;
+  if (dropped <= 16) {
+    scaled = sixteen->digits / kWholePowers[static_cast<std::size_t>(dropped)];
+    if ((sixteen->digits / kWholePowers[static_cast<std::size_t>(dropped) - 1]) % 10 >= 5) {
+      ++scaled;
+    }
+  }
+  return fixed_text(value, scaled, decimals);
+}
+
+}  // namespace
+
 std::string fixed(double value, int decimals) {
-  std::string text = format_fixed(value, 0, decimals);
+  std::optional<std::string> quick = quick_fixed(value, decimals);
+  std::string text = quick ? std::move(*quick) : format_fixed(value, 0, decimals);
   if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) {
     text.erase(0, 1);
   }
@@ -240,6 +439,15 @@ std::string arc_text(const std::optional<sky::Arc>& arc) {
 
 namespace {
 
+// "cache, fetched 3 h ago; " before the epoch, for elements of the cache.
+std::string cache_text(const OrbitFigures& orbit) {
+  if (!orbit.from_cache) {
+    return {};
+  }
+  return "cache, fetched " + (orbit.fetched ? ago_text(orbit.fetched_age_s) : "at a time unknown") +
+         "; ";
+}
+
 // Where the elements give way to the slot: "Station-kept:     from ...".
 void text_station_kept(std::string& out, const Record& record) {
   if (!record.station_keeping) {
@@ -270,8 +478,8 @@ void text_satellite(std::string& out, const Record& record) {
     out += "Position:         " + longitude_text(orbit.longitude, 4) + " " +
            hemisphere(orbit.latitude, 4, 'N', 'S') + ", " + fixed(orbit.radius_km, 1) +
            " km from the Earth's centre\n";
-    out += "Elements:         epoch " + text_time(record, orbit.epoch) + ", " +
-           fixed(std::fabs(orbit.age_days), 1) +
+    out += "Elements:         " + cache_text(orbit) + "epoch " + text_time(record, orbit.epoch) +
+           ", " + fixed(std::fabs(orbit.age_days), 1) +
            (orbit.age_days < 0 ? " days after the look" : " days old") + "; inclination " +
            fixed(orbit.inclination, 2) + degree + ", drift " + skew_text(orbit.drift) + degree +
            "/day\n";
@@ -666,6 +874,13 @@ void json_orbit(std::string& out, const Record& record) {
     out += ",\"drift\":";
     append_number(out, orbit.drift);
     out += R"(,"class":")" + std::string(class_name(orbit.klass)) + "\"";
+    out += R"(,"elements_source":)";
+    out += orbit.from_cache ? R"("cache")" : R"("file")";
+    if (orbit.from_cache) {
+      out += R"(,"elements_fetched":)" +
+             (orbit.fetched ? "\"" + sky::format_time(sky::Instant{*orbit.fetched}) + "\""
+                            : std::string("null"));
+    }
   }
 }
 
@@ -888,7 +1103,11 @@ void json_mounting(std::string& out, const Record& record) {
 
 std::string format_json(const Record& record) {
   const sky::Look& look = record.look;
-  std::string out = R"({"satellite":{"longitude":)";
+  std::string out;
+  // A plain look's record in one allocation.
+  constexpr std::size_t kPlainRecord = 640;
+  out.reserve(kPlainRecord);
+  out += R"({"satellite":{"longitude":)";
   append_number(out, record.satellite);
   json_orbit(out, record);
   out += R"(},"observer":{"latitude":)";
@@ -897,8 +1116,11 @@ std::string format_json(const Record& record) {
   append_number(out, record.site.longitude);
   out += ",\"height_m\":";
   append_number(out, record.site.height_m);
-  out += R"(},"time":")" + record.time_text + "\"" + json_offset(record, record.time);
-  out += ",\"elevation\":";
+  out += R"(},"time":")";
+  out += record.time_text;
+  out += '"';
+  out += json_offset(record, record.time);
+  out += R"(,"elevation":)";
   append_number(out, look.elevation);
   out += ",\"azimuth\":";
   append_optional(out, azimuth_of(look), "null");
@@ -907,9 +1129,10 @@ std::string format_json(const Record& record) {
   out += ",\"declination\":";
   append_optional(out, declination_of(record), "null");
   out += ",\"declination_source\":";
-  out += record.north ? "\"" + std::string(declination_source(record)) + "\"" : "null";
+  append_quoted_or_null(out, record.north ? declination_source(record) : std::string_view());
   out += ",\"compass\":";
-  out += record.field ? "\"" + std::string(compass_name(record.field->compass)) + "\"" : "null";
+  append_quoted_or_null(out,
+                        record.field ? compass_name(record.field->compass) : std::string_view());
   out += ",\"skew\":";
   append_optional(out, skew_of(look), "null");
   out += ",\"skew_direction\":";

@@ -9,6 +9,7 @@
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/rotator.h"
+#include "dishpoint/suggest.h"
 #include "dishpoint/version.h"
 #include "sky/track.h"
 
@@ -19,7 +20,7 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 30> kOptions{{
+constexpr std::array<OptionRule, 36> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
      100000, "0"},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0"},
@@ -36,6 +37,14 @@ constexpr std::array<OptionRule, 30> kOptions{{
      36500, "30"},
     {OptionName::list, "list", '\0', "", "list every geosynchronous object of the elements", 0, 0,
      ""},
+    {OptionName::update, "update", '\0', "",
+     "download the geosynchronous elements into the cache, at most every two hours", 0, 0, ""},
+    {OptionName::force, "force", '\0', "", "--update within two hours of the last request", 0, 0,
+     ""},
+    {OptionName::source, "source", '\0', "URL", "the OMM JSON that --update downloads", 0, 0,
+     "CelesTrak's GEO group"},
+    {OptionName::ca_file, "ca-file", '\0', "FILE",
+     "trust the certificate authorities of this PEM file for --update", 0, 0, ""},
     {OptionName::dish, "dish", '\0', "METRES", "the dish's diameter, for the beamwidth", 0.1, 100,
      ""},
     {OptionName::frequency, "frequency", '\0', "GHZ", "the frequency received, for the beamwidth",
@@ -81,6 +90,10 @@ constexpr std::array<OptionRule, 30> kOptions{{
      0, 0, ""},
     {OptionName::positive, "positive", '\0', "SIDE",
      "count longitudes without E or W as east (maps, GPS) or west (lookangle)", 0, 0, ""},
+    {OptionName::title, "title", '\0', "TEXT",
+     "the sky chart's title, such as the customer's name or address", 0, 0, ""},
+    {OptionName::completions, "completions", '\0', "SHELL",
+     "print the completion script for bash, zsh or fish and exit", 0, 0, ""},
     {OptionName::help, "help", 'h', "", "display this help and exit", 0, 0, ""},
     {OptionName::version, "version", 'V', "", "output version information and exit", 0, 0, ""},
 }};
@@ -277,6 +290,9 @@ std::string apply_format(Options& options, std::string_view value, const std::st
 
 // The value of an option, checked; an empty string when it is good.
 std::string apply(Options& options, const OptionRule& rule, std::string_view value) {
+  if (!was_given(options, rule.name)) {
+    options.given.push_back(rule.name);
+  }
   const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
   switch (rule.name) {
     case OptionName::height: {
@@ -305,6 +321,19 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       return read_number(value, rule, "degrees", "\u00B0", options.beamwidth);
     case OptionName::list:
       options.list = true;
+      return {};
+    case OptionName::update:
+      options.update = true;
+      return {};
+    case OptionName::force:
+      options.force = true;
+      return {};
+    case OptionName::source:
+    case OptionName::ca_file:
+      if (value.empty()) {
+        return label + (rule.name == OptionName::source ? "no URL given" : "no file named");
+      }
+      (rule.name == OptionName::source ? options.source : options.ca_file) = std::string(value);
       return {};
     case OptionName::offset:
       return apply_offset(options, rule, value, label);
@@ -373,6 +402,15 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
     case OptionName::local:
       options.local = true;
       return {};
+    case OptionName::title:
+      options.title = std::string(value);
+      return {};
+    case OptionName::completions:
+      if (value != "bash" && value != "zsh" && value != "fish") {
+        return label + "not one of bash, zsh, fish";
+      }
+      options.completions = std::string(value);
+      return {};
     case OptionName::help:
       options.help = true;
       return {};
@@ -381,6 +419,21 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       return {};
   }
   return {};
+}
+
+// ": did you mean --frequency?" for a long name that is one slip from a
+// known one, else nothing.
+std::string suggestion(std::string_view name) {
+  std::vector<std::string_view> known;
+  known.reserve(kOptions.size());
+  for (const auto& rule : kOptions) {
+    known.push_back(rule.long_name);
+  }
+  std::vector<std::string> shown;
+  for (const std::size_t near : nearest_words(name, known, 3)) {
+    shown.push_back("--" + std::string(known[near]));
+  }
+  return shown.empty() ? std::string() : ": did you mean " + alternatives(shown) + "?";
 }
 
 // The option a long name (or a unique prefix of one) names, or an error.
@@ -402,7 +455,7 @@ const OptionRule* find_long(std::string_view name, std::string& error) {
   }
   const std::string shown = quoted("--" + std::string(name));
   if (found.empty()) {
-    error = "unknown option " + shown;
+    error = "unknown option " + shown + suggestion(name);
   } else {
     error = "ambiguous option " + shown + ":";
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -503,8 +556,9 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     } else {
       line.error = parse_short(cursor, line.options);
     }
-    // The first of --help and --version answers the whole command line.
-    if (line.error.empty() && (line.options.help || line.options.version)) {
+    // The first of --help, --version and --completions answers the whole command line.
+    if (line.error.empty() &&
+        (line.options.help || line.options.version || line.options.completions)) {
       return line;
     }
   }
@@ -518,6 +572,43 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     }
   }
   return line;
+}
+
+bool was_given(const Options& options, OptionName name) {
+  return std::find(options.given.begin(), options.given.end(), name) != options.given.end();
+}
+
+std::string idle_option(const Options& options) {
+  const auto given = [&options](OptionName name) { return was_given(options, name); };
+  if (given(OptionName::step) && !options.track_s) {
+    return "--step sets the time between the looks of --track: give --track, or leave --step out";
+  }
+  if (options.rotctld && options.svg) {
+    return "--rotctld drives the rotator and draws no chart: leave --svg out";
+  }
+  if (options.svg && *options.svg == "-" && given(OptionName::format)) {
+    return "--svg=- writes the chart in place of the report: --format has nothing to shape";
+  }
+  if (options.title && !options.svg) {
+    return "--title names the sky chart: give --svg=FILE too";
+  }
+  if (!options.batch && (!options.columns.empty() || options.separator)) {
+    return std::string(options.columns.empty() ? "--separator" : "--columns") +
+           " reads the lines of a batch: give --batch";
+  }
+  if (options.list && (!options.format || *options.format == Format::text)) {
+    for (const OptionName name : {OptionName::sun_outage, OptionName::sun_bearing,
+                                  OptionName::track, OptionName::obstacle}) {
+      if (given(name)) {
+        const auto* const rule =
+            std::find_if(kOptions.begin(), kOptions.end(),
+                         [name](const OptionRule& r) { return r.name == name; });
+        return "--" + std::string(rule->long_name) +
+               " is not shown in --list's table: use --format=json or --format=csv with it";
+      }
+    }
+  }
+  return {};
 }
 
 std::string option_synopsis(const OptionRule& rule) {
@@ -552,6 +643,7 @@ std::string help_text() {
   std::string text =
       "Usage: dishpoint [OPTION]... SATELLITE [LONGITUDE LATITUDE | LAT,LON]\n"
       "  or:  dishpoint --batch [OPTION]...\n"
+      "  or:  dishpoint --update [--force] [--source=URL] [--ca-file=FILE]\n"
       "Print where to aim a dish at a geostationary satellite: elevation, azimuth,\n"
       "LNB skew, range and delay, and the visible stretch of the arc, on the WGS-84\n"
       "Earth model.\n"

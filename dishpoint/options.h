@@ -17,7 +17,10 @@ namespace lookangle::dish {
 
 enum class Format { text, json, csv };
 
-// The command line, its values checked.
+enum class OptionName;
+
+// The command line, its values checked. A single-valued option given twice
+// takes the last value, as with GNU tools.
 struct Options {
   double height_m = 0;
   double mask = 0;                               // degrees
@@ -28,6 +31,10 @@ struct Options {
   std::vector<std::string> elements;   // element files, in order
   std::optional<double> max_age = 30;  // days between TIME and the elements' epoch; none: no limit
   bool list = false;
+  bool update = false;                 // download the elements into the cache
+  bool force = false;                  // --update even within two hours of the last
+  std::optional<std::string> source;   // --update's URL
+  std::optional<std::string> ca_file;  // --update's certificate authorities
   std::optional<double> dish_m;
   std::optional<double> frequency_ghz;
   std::optional<double> beamwidth;  // degrees, given
@@ -44,13 +51,16 @@ struct Options {
   std::optional<std::string> horizon;  // a horizon profile's file
   std::optional<Format> format;        // by default text for one look, csv for a batch
   bool batch = false;
-  std::vector<std::string> columns;    // --columns: a batch's columns' names, in order
-  std::optional<Separator> separator;  // --separator; none: from the header, else blanks
-  bool local = false;                  // --local: text times in the system's local time
-  std::optional<std::string> svg;      // a file, or "-" for standard output
+  std::vector<std::string> columns;        // --columns: a batch's columns' names, in order
+  std::optional<Separator> separator;      // --separator; none: from the header, else blanks
+  bool local = false;                      // --local: text times in the system's local time
+  std::optional<std::string> svg;          // a file, or "-" for standard output
+  std::optional<std::string> title;        // the sky chart's, on top
+  std::optional<std::string> completions;  // the shell whose completion script to print
   bool help = false;
   bool version = false;
   std::vector<std::string> operands;  // SATELLITE [LONGITUDE LATITUDE], as given
+  std::vector<OptionName> given;      // each option named on the command line, once, in order
 };
 
 enum class OptionName {
@@ -61,6 +71,10 @@ enum class OptionName {
   elements,
   max_age,
   list,
+  update,
+  force,
+  source,
+  ca_file,
   dish,
   frequency,
   beamwidth,
@@ -82,6 +96,8 @@ enum class OptionName {
   local,
   svg,
   positive,
+  title,
+  completions,
   help,
   version,
 };
@@ -117,6 +133,14 @@ struct CommandLine {
 };
 
 CommandLine parse_command_line(std::span<const std::string_view> args);
+
+// The option that does nothing with the others given (--step without
+// --track, ...), as the usage error that says so; empty when every option
+// given counts.
+std::string idle_option(const Options& options);
+
+// Whether the command line named `name`.
+bool was_given(const Options& options, OptionName name);
 
 // The text of --help and of --version, each ending in a newline.
 std::string help_text();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -69,6 +70,12 @@ struct OrbitFigures {
   double inclination = 0;  // degrees, the mean element's
   double drift = 0;        // degrees a day, east positive, from the mean motion
   SatelliteClass klass = SatelliteClass::other;
+  // Elements from the cache of --update, not from a file given: when they
+  // were fetched (Unix seconds; none when the cache's record is lost), and
+  // how long before the run's clock.
+  bool from_cache = false;
+  std::optional<double> fetched;
+  double fetched_age_s = 0;
 };
 
 struct SatelliteAt {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,10 +17,12 @@
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
 #include "dishpoint/catalog.h"
+#include "dishpoint/completions.h"
 #include "dishpoint/formats.h"
 #include "dishpoint/options.h"
 #include "dishpoint/rotator.h"
 #include "dishpoint/sky_chart.h"
+#include "dishpoint/update.h"
 #include "sky/element_files.h"
 #include "sky/horizon.h"
 #include "sky/sidereal.h"
@@ -208,15 +212,54 @@ struct SatelliteValue {
   bool stale = false;  // refused for the age of its elements
 };
 
+// A satellite's motion for the searches of one look: its propagator, the
+// resonance steps its propagations have reached (shared by the copies of the
+// look's position function, which give the same bits whatever the order of
+// their calls), and its position at the look's time.
+struct Motion {
+  sky::Propagator propagator;
+  sky::ResonanceSteps steps;
+  sky::Instant time;
+  sky::Vector at_time;  // km, Earth-fixed
+};
+
 // The elements loaded, each object's propagator made once.
 class Elements {
  public:
+  // Elements read only when a satellite is first looked up (the cache's):
+  // `loader` adds them, and returns an error for elements that cannot be read.
+  void defer(std::function<std::string(Elements&)> loader) { loader_ = std::move(loader); }
+  std::string load() {
+    if (!loader_) {
+      return {};
+    }
+    const auto loader = std::move(loader_);
+    loader_ = nullptr;
+    return loader(*this);
+  }
+  // The elements are the cache's, fetched then (Unix seconds, when known),
+  // `age_s` before the run.
+  void from_cache(std::optional<double> fetched, double age_s) {
+    cache_ = true;
+    fetched_ = fetched;
+    fetched_age_s_ = age_s;
+  }
+
   [[nodiscard]] bool empty() const { return catalog_.sets.empty(); }
+  [[nodiscard]] bool cached() const { return cache_; }
   [[nodiscard]] const Catalog& catalog() const { return catalog_; }
   void add(std::vector<sky::ElementSet> sets) {
+    index_.reset();
     for (auto& set : sets) {
       catalog_.sets.push_back(std::move(set));
     }
+  }
+  // The catalogue's index at `time`, made once for every lookup of the run.
+  const CatalogIndex& index(sky::Instant time) {
+    if (!index_ || index_->time().unix_seconds != time.unix_seconds) {
+      index_.emplace(catalog_, time);
+    }
+    return *index_;
   }
 
   // The instants the run's looks cover besides the look's own.
@@ -277,24 +320,37 @@ class Elements {
               1};
     }
     const auto& where = std::get<SatelliteAt>(at);
-    // Through the day, as the Sun searches need it; where SGP4 cannot go, the
-    // satellite is taken to stay where it is at the look's time.
-    // Beyond --max-age, a stationary satellite is at its slot.
-    auto position = [propagator = init.propagator, fallback = where.position,
-                     keeping](sky::Instant t) {
+    OrbitFigures figures = where.figures;
+    figures.from_cache = cache_;
+    figures.fetched = fetched_;
+    figures.fetched_age_s = fetched_age_s_;
+    // Through the day, as the Sun searches and the tracks need it; where
+    // SGP4 cannot go, the satellite is taken to stay where it is at the
+    // look's time. Beyond --max-age, a stationary satellite is at its slot.
+    // The look's own position is the one found, not found again.
+    auto motion = std::make_shared<Motion>(Motion{init.propagator, {}, time, where.position});
+    auto position = [motion, keeping](sky::Instant t) {
       if (keeping && keeping->kept(t)) {
         return sky::geostationary_position(keeping->longitude);
       }
-      const sky::Sgp4Result state = sky::propagate(propagator, t);
-      return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : fallback;
+      if (t.unix_seconds == motion->time.unix_seconds) {
+        return motion->at_time;
+      }
+      const sky::Sgp4Result state = sky::propagate(motion->propagator, t, motion->steps);
+      return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : motion->at_time;
     };
-    return {Satellite{where.figures.longitude, position, where.figures, keeping}, {}, 0};
+    return {Satellite{where.figures.longitude, position, std::move(figures), keeping}, {}, 0};
   }
 
  private:
   Span span_;
   Catalog catalog_;
+  std::optional<CatalogIndex> index_;
   std::map<const sky::ElementSet*, sky::Sgp4Init> propagators_;
+  std::function<std::string(Elements&)> loader_;
+  bool cache_ = false;
+  std::optional<double> fetched_;
+  double fetched_age_s_ = 0;
 };
 
 SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::Instant time,
@@ -304,6 +360,9 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
   const AngleValue value = check_angle(text, AngleKind::longitude, options.positive);
   if (value.error.empty()) {
     return {stationary_satellite(value.degrees), {}, 0};
+  }
+  if (std::string error = elements.load(); !error.empty()) {
+    return {std::nullopt, error, 2};
   }
   if (value.bare) {
     // Digits alone may have meant a small catalogue number, which takes a "#".
@@ -322,19 +381,68 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
     if (!numeric) {
       return {std::nullopt,
               "satellite " + quoted(text) +
-                  ": not a longitude, and no elements are loaded to look it up in (give "
-                  "--elements or set DISHPOINT_ELEMENTS)",
+                  ": not a longitude, and no elements are loaded to look it up in (run "
+                  "dishpoint --update, give --elements or set DISHPOINT_ELEMENTS)",
               2};
     }
     return {std::nullopt,
             "satellite longitude " + quoted(text) + ": " + value.error + decimal_comma_hint(text),
             2};
   }
-  const LookupResult found = dish::find_satellite(elements.catalog(), text, time);
+  const LookupResult found = elements.index(time).find(text);
   if (found.set == nullptr) {
     return {std::nullopt, found.error, 2};
   }
   return elements.at(*found.set, time, options.max_age);
+}
+
+// "-" names standard input, as with Unix tools.
+bool is_standard_input(const std::string& file) { return file == "-"; }
+
+// The file as messages name it.
+std::string shown_file(const std::string& file) {
+  return is_standard_input(file) ? "standard input" : file;
+}
+
+// Reads the whole file, or standard input for "-", into `text`. Returns 0,
+// or the errno of the failure.
+int read_named(Console& console, const std::string& file, std::string& text) {
+  if (!is_standard_input(file)) {
+    return console.read_file(file, text);
+  }
+  text.clear();
+  constexpr std::size_t kBlock = 65536;
+  for (;;) {
+    const std::size_t size = text.size();
+    text.resize(size + kBlock);
+    const std::ptrdiff_t got = console.read_input(text.data() + size, kBlock);
+    text.resize(size + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
+    if (got <= 0) {
+      return got < 0 ? static_cast<int>(-got) : 0;
+    }
+  }
+}
+
+// Standard input read at most once: by --batch, or by one "-" of
+// --elements and --horizon. The usage error, if any.
+std::string standard_input_once(const Options& options) {
+  std::vector<std::string> readers;
+  if (options.batch) {
+    readers.emplace_back("--batch");
+  }
+  for (const std::string& file : options.elements) {
+    if (is_standard_input(file)) {
+      readers.emplace_back("--elements=-");
+    }
+  }
+  if (options.horizon && is_standard_input(*options.horizon)) {
+    readers.emplace_back("--horizon=-");
+  }
+  if (readers.size() < 2) {
+    return {};
+  }
+  return "standard input can be read once: " + readers[0] + " and " + readers[1] +
+         " both ask for it (give one of them a file)";
 }
 
 // Reads a horizon profile into `points`; a file that cannot be read, or with
@@ -342,12 +450,12 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
 std::string load_horizon(Console& console, Output& output, const std::string& file,
                          std::vector<sky::HorizonPoint>& points) {
   std::string text;
-  if (const int error = console.read_file(file, text)) {
-    return "cannot read the horizon " + quoted(file) + ": " + error_text(error);
+  if (const int error = read_named(console, file, text)) {
+    return "cannot read the horizon " + quoted(shown_file(file)) + ": " + error_text(error);
   }
   sky::HorizonFile read = sky::read_horizon(text);
   for (const auto& [line, what] : read.problems) {
-    output.message(printable(file) + ":" + std::to_string(line) + ": " + what);
+    output.message(printable(shown_file(file)) + ":" + std::to_string(line) + ": " + what);
   }
   if (!read.refused.empty()) {
     return "horizon " + quoted(file) +
@@ -361,6 +469,42 @@ std::string load_horizon(Console& console, Output& output, const std::string& fi
   }
   points = std::move(read.points);
   return {};
+}
+
+// The cache of --update, when neither the options nor the environment name
+// elements: read when a satellite is first looked up. A cache that is not
+// there leaves the elements empty.
+void defer_cache(Console& console, Output& output, Elements& elements) {
+  elements.defer([&console, &output](Elements& into) -> std::string {
+    const std::optional<CachePaths> paths = console_cache_paths(console);
+    std::string text;
+    if (!paths) {
+      return {};
+    }
+    if (const int error = console.read_file(paths->elements, text)) {
+      return error == ENOENT ? std::string()
+                             : "cannot read the cached elements " + quoted(paths->elements) + ": " +
+                                   error_text(error) + " (run dishpoint --update)";
+    }
+    sky::ElementFile read = sky::read_elements(text, paths->elements);
+    if (!read.refused.empty()) {
+      return "cached elements " + quoted(paths->elements) + ": " + read.refused +
+             " (run dishpoint --update)";
+    }
+    for (const auto& problem : read.problems) {
+      output.message(printable(paths->elements) + ":" + std::to_string(problem.line) + ": " +
+                     problem.what);
+    }
+    std::optional<FetchRecord> record;
+    if (std::string kept; console.read_file(paths->record, kept) == 0) {
+      record = parse_record(kept);
+    }
+    const double now = console.now();
+    into.from_cache(record ? std::optional<double>(record->fetched) : std::nullopt,
+                    record ? now - record->fetched : 0);
+    into.add(std::move(read.sets));
+    return {};
+  });
 }
 
 // The element files of the run: the options', or else the environment's.
@@ -401,17 +545,22 @@ std::string overwrite_error(Console& console, const Options& options,
 // that cannot be read at all is a usage error, returned.
 std::string load_elements(Console& console, Output& output, const std::vector<std::string>& files,
                           Elements& elements) {
+  if (files.empty()) {
+    defer_cache(console, output, elements);
+    return {};
+  }
   for (const std::string& file : files) {
     std::string text;
-    if (const int error = console.read_file(file, text)) {
-      return "cannot read elements " + quoted(file) + ": " + error_text(error);
+    if (const int error = read_named(console, file, text)) {
+      return "cannot read elements " + quoted(shown_file(file)) + ": " + error_text(error);
     }
-    sky::ElementFile read = sky::read_elements(text, file);
+    sky::ElementFile read = sky::read_elements(text, shown_file(file));
     if (!read.refused.empty()) {
-      return "elements " + quoted(file) + ": " + read.refused;
+      return "elements " + quoted(shown_file(file)) + ": " + read.refused;
     }
     for (const auto& problem : read.problems) {
-      output.message(printable(file) + ":" + std::to_string(problem.line) + ": " + problem.what);
+      output.message(printable(shown_file(file)) + ":" + std::to_string(problem.line) + ": " +
+                     problem.what);
     }
     elements.add(std::move(read.sets));
   }
@@ -459,15 +608,6 @@ std::string mounting_from(const Options& options, LookSettings& settings) {
   settings.motor = options.motor;
   settings.focal_m = options.focal_m;
   return {};
-}
-
-// --columns and --separator without --batch, which they need, as a usage error.
-std::string batch_options_error(const Options& options) {
-  if (options.batch || (options.columns.empty() && !options.separator)) {
-    return {};
-  }
-  return std::string(options.columns.empty() ? "--separator" : "--columns") +
-         " reads the lines of a batch: give --batch";
 }
 
 // The settings the options make, or the usage error that they are.
@@ -779,13 +919,27 @@ SiteValue list_site(Console& console, const Options& options) {
   return operand_site(console, environment_only);
 }
 
+// "Elements: cache, fetched 3 h ago" above --list's table, when its
+// elements are the cache's; else nothing.
+std::string cache_line(const std::vector<Record>& records) {
+  const auto cached = std::find_if(records.begin(), records.end(), [](const Record& record) {
+    return record.orbit && record.orbit->from_cache;
+  });
+  if (cached == records.end()) {
+    return {};
+  }
+  const OrbitFigures& orbit = *cached->orbit;
+  return "Elements: cache, fetched " +
+         (orbit.fetched ? ago_text(orbit.fetched_age_s) : std::string("at a time unknown")) + "\n";
+}
+
 // Every geosynchronous object of the elements, west to east.
 int run_list(Console& console, Output& output, const Plan& plan, const Options& options,
              Elements& elements, const sky::Site& site) {
   const sky::Instant time = plan.settings.time;
   std::vector<Record> records;
   std::size_t stale = 0;
-  for (const sky::ElementSet* set : geosynchronous(elements.catalog(), time)) {
+  for (const sky::ElementSet* set : elements.index(time).geosynchronous()) {
     const SatelliteValue satellite = elements.at(*set, time, options.max_age);
     if (satellite.satellite) {
       records.push_back(compute(*satellite.satellite, site, plan.settings));
@@ -812,7 +966,8 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
                    [](const Record& a, const Record& b) { return a.satellite < b.satellite; });
   int status = 0;
   if (options.svg) {
-    const std::string chart = list_chart(site, plan.settings.mask, records);
+    const std::string chart =
+        list_chart(site, plan.settings.mask, records, options.title.value_or(""));
     if (*options.svg == "-") {
       output.out(chart);
       return output.finish(0);
@@ -823,6 +978,7 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
     }
   }
   if (plan.layout.format == Format::text) {
+    output.out(cache_line(records));
     output.out(format_list_text(records));
   } else {
     output.out(header(plan.layout));
@@ -882,12 +1038,13 @@ int run_look(Console& console, Output& output, const Plan& plan, const Options& 
     return run_rotator(console, output, options, record);
   }
   if (options.svg && *options.svg == "-") {
-    output.out(sky_chart(record));
+    output.out(sky_chart(record, options.title.value_or("")));
     return output.finish(0);
   }
   int status = 0;
   if (options.svg) {
-    if (const int error = console.write_file(*options.svg, sky_chart(record))) {
+    if (const int error =
+            console.write_file(*options.svg, sky_chart(record, options.title.value_or("")))) {
       output.message("cannot write " + quoted(*options.svg) + ": " + error_text(error));
       status = 1;
     }
@@ -911,8 +1068,13 @@ void explain_missing_declination(Output& output, const Options& options,
 // The three kinds of run, once the options are good and the files read.
 int run_list_command(Console& console, Output& output, Plan& plan, const Options& options,
                      Elements& elements) {
+  if (std::string error = elements.load(); !error.empty()) {
+    return usage_error(output, error);
+  }
   if (elements.empty()) {
-    return usage_error(output, "--list needs elements: give --elements or set DISHPOINT_ELEMENTS");
+    return usage_error(output,
+                       "--list needs elements: run dishpoint --update, give --elements or set "
+                       "DISHPOINT_ELEMENTS");
   }
   if (options.batch) {
     return usage_error(output, "--list looks from one site and cannot be used with --batch");
@@ -964,6 +1126,19 @@ int run_batch_command(Console& console, Output& output, Plan& plan, const Option
   return run_batch(console, output, plan, options, elements, reader);
 }
 
+// dishpoint --update, alone on the command line but for its own options.
+int run_update_command(Console& console, Output& output, const Options& options) {
+  if (!options.operands.empty()) {
+    return usage_error(output, "extra operand " + quoted(options.operands.front()) +
+                                   " (--update only downloads the elements)");
+  }
+  if (options.list || options.batch) {
+    return usage_error(output, std::string(options.list ? "--list" : "--batch") +
+                                   " cannot be used with --update: update first, then look");
+  }
+  return run_update(console, output, options);
+}
+
 }  // namespace
 
 int run_dishpoint(Console& console, std::span<const std::string_view> args) {
@@ -977,16 +1152,34 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     output.out(options.help ? help_text() : version_text());
     return output.finish(0);
   }
-  Plan plan{};
-  if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
+  if (options.completions) {
+    output.out(completion_script(*options.completions));
+    return output.finish(0);
+  }
+  if (options.update) {
+    return run_update_command(console, output, options);
+  }
+  if (options.force || options.source || options.ca_file) {
+    return usage_error(output, std::string(options.force    ? "--force"
+                                           : options.source ? "--source"
+                                                            : "--ca-file") +
+                                   " goes with --update");
+  }
+  if (std::string error = idle_option(options); !error.empty()) {
     return usage_error(output, error);
   }
-  if (std::string error = batch_options_error(options); !error.empty()) {
+  if (std::string error = standard_input_once(options); !error.empty()) {
+    return usage_error(output, error);
+  }
+  Plan plan{};
+  if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
     return usage_error(output, error);
   }
   if (options.local) {
     plan.settings.local = [&console](sky::Instant t) { return console.local_zone(t.unix_seconds); };
   }
+  const sky::WmmYear magnetic_year = sky::wmm2025_year(plan.settings.decimal_year);
+  plan.settings.magnetic_year = &magnetic_year;
   const std::vector<std::string> files = element_files(console, options);
   if (std::string error = overwrite_error(console, options, files); !error.empty()) {
     return usage_error(output, error);
@@ -996,13 +1189,20 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (std::string error = load_elements(console, output, files, elements); !error.empty()) {
     return usage_error(output, error);
   }
+  if (elements.empty() && was_given(options, OptionName::max_age)) {
+    return usage_error(output,
+                       "--max-age limits the age of elements, and none are loaded: give "
+                       "--elements or set DISHPOINT_ELEMENTS, or leave --max-age out");
+  }
   std::vector<sky::HorizonPoint> horizon;
+  HorizonArcs horizon_arcs;
   if (options.horizon) {
     if (std::string error = load_horizon(console, output, *options.horizon, horizon);
         !error.empty()) {
       return usage_error(output, error);
     }
     plan.settings.horizon = &horizon;
+    plan.settings.horizon_arcs = &horizon_arcs;
   }
   int also_status = 0;
   if (std::string error = load_also(options, elements, plan, also_status); !error.empty()) {

@@ -10,8 +10,15 @@ std::optional<ModelField> model_field(const sky::Site& site, double year) {
   if (!sky::wmm2025_valid(year)) {
     return std::nullopt;
   }
+  return model_field(site, sky::wmm2025_year(year));
+}
+
+std::optional<ModelField> model_field(const sky::Site& site, const sky::WmmYear& year) {
+  if (!sky::wmm2025_valid(year.decimal_year)) {
+    return std::nullopt;
+  }
   const sky::MagneticField field =
-      sky::wmm2025(site.latitude, site.longitude, site.height_m / 1000, year);
+      sky::wmm2025(year, site.latitude, site.longitude, site.height_m / 1000);
   Compass compass = Compass::ok;
   if (field.h < kCompassUnreliable) {
     compass = Compass::unreliable;
@@ -51,6 +58,25 @@ sky::Instant bearing_day(const LookSettings& settings) {
 }
 
 namespace {
+
+// The stretches of the arc above the mask and the profile from the site,
+// found once a site while the looks come from it.
+std::vector<sky::Arc> clear_arcs(const sky::Observer& observer, const LookSettings& settings) {
+  HorizonArcs* kept = settings.horizon_arcs;
+  if (kept == nullptr) {
+    return sky::visible_arcs(observer, settings.mask, *settings.horizon);
+  }
+  const sky::Site& site = observer.site();
+  if (!kept->made || kept->site.latitude != site.latitude ||
+      kept->site.longitude != site.longitude || kept->site.height_m != site.height_m ||
+      kept->mask != settings.mask) {
+    kept->arcs = sky::visible_arcs(observer, settings.mask, *settings.horizon);
+    kept->site = site;
+    kept->mask = settings.mask;
+    kept->made = true;
+  }
+  return kept->arcs;
+}
 
 // The offset face, the polar mount and the further satellites.
 void add_mounting(Record& record, const sky::Observer& observer, const Satellite& satellite,
@@ -99,7 +125,10 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   record.local = settings.local ? &settings.local : nullptr;
   const sky::Observer observer(site);
   record.look = observer.look_at(satellite.position(settings.time));
-  record.field = model_field(site, settings.decimal_year);
+  record.field = settings.magnetic_year != nullptr &&
+                         settings.magnetic_year->decimal_year == settings.decimal_year
+                     ? model_field(site, *settings.magnetic_year)
+                     : model_field(site, settings.decimal_year);
   if (settings.declination) {
     record.north = MagneticNorth{*settings.declination, true};
   } else if (record.field) {
@@ -132,8 +161,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
                                  ? sky::horizon_elevation(*settings.horizon, record.look.azimuth)
                                  : -90;
     record.horizon = HorizonLook{elevation, record.look.elevation >= elevation,
-                                 sky::visible_arcs(observer, settings.mask, *settings.horizon),
-                                 settings.horizon};
+                                 clear_arcs(observer, settings), settings.horizon};
   }
   if (settings.track_s) {
     TrackLooks track{

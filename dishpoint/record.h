@@ -14,6 +14,7 @@
 #include "sky/sun_outage.h"
 #include "sky/time.h"
 #include "sky/track.h"
+#include "sky/wmm.h"
 
 namespace lookangle::dish {
 
@@ -49,6 +50,15 @@ struct Beam {
 // half-power beamwidth.
 double beamwidth_of(double dish_m, double frequency_ghz);
 
+// The stretches of the arc clear of a horizon profile from the site of the
+// last look, kept for the looks after it from the same site: they depend on
+// the site, the mask and the profile alone.
+struct HorizonArcs {
+  bool made = false;
+  sky::Site site{};
+  double mask = 0;
+  std::vector<sky::Arc> arcs;
+};
 struct Satellite;
 
 // The system's local time zone at each instant, for --local.
@@ -61,11 +71,18 @@ struct LookSettings {
   sky::Instant time{0};
   std::string time_text;    // format_time(time), made once for every record
   double decimal_year = 0;  // sky::decimal_year(time), likewise
+  // The magnetic model's coefficients at decimal_year, made once for every
+  // record, or none (each record works them out).
+  const sky::WmmYear* magnetic_year = nullptr;
   std::optional<Beam> beam;
   bool sun_outage = false;   // search the year from `time` (needs `beam`)
   bool sun_bearing = false;  // the instants of `time`'s UTC date
   std::vector<sky::Obstacle> obstacles;
   const std::vector<sky::HorizonPoint>* horizon = nullptr;  // a profile sorted by azimuth, or none
+  // Where the looks keep the clear arcs of `horizon` between them, or none
+  // (each look finds them anew): one run's, changed by each look, so not to
+  // be shared by looks computed at once.
+  HorizonArcs* horizon_arcs = nullptr;
   std::optional<double> track_s;  // the looks of a track from `time`, this long
   double step_s = 600;            // and this far apart
   std::optional<double> offset;   // an offset reflector's offset angle, degrees
@@ -221,6 +238,9 @@ bool station_kept(const Record& record, sky::Instant t);
 // The World Magnetic Model at the site in the year (decimal, as
 // sky::decimal_year gives it); none outside the model's years.
 std::optional<ModelField> model_field(const sky::Site& site, double decimal_year);
+
+// As model_field(site, year.decimal_year), from the coefficients at the year.
+std::optional<ModelField> model_field(const sky::Site& site, const sky::WmmYear& year);
 
 Record compute(const Satellite& satellite, const sky::Site& site, const LookSettings& settings);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/http.h"
 #include "common/text.h"
 #include "common/zone.h"
 
@@ -133,5 +134,21 @@ bool interrupted() noexcept;
 // Sleeps until now() reaches `unix_seconds` (at once when it has). Returns 0,
 // or EINTR as soon as interrupted() is true (checked at least every 50 ms).
 int wait_until(double unix_seconds) noexcept;
+
+// Makes the folder at `path` (UTF-8) and any missing parents, with the usual
+// permissions (0777 less the umask). Returns 0, also when it exists, or the
+// errno of the failure (ENOTDIR where a part is a file).
+int make_folders(const char* path) noexcept;
+
+// Whether standard error is a terminal (a console on Windows).
+bool error_is_terminal() noexcept;
+
+// The HTTP client of this build ("libcurl/7.88.1", "WinHTTP"), or an empty
+// string when it has none (a build that cannot link one).
+std::string http_client();
+
+// Makes `request` with this build's HTTP client (http_client.cpp,
+// http_none.cpp or the Windows layer's WinHTTP). Never throws.
+void http_get(const HttpRequest& request, HttpResponse& response) noexcept;
 
 }  // namespace lookangle::platform

@@ -421,4 +421,29 @@ int wait_until(double unix_seconds) noexcept {
   }
 }
 
+int make_folders(const char* path) noexcept {
+  try {
+    const std::string whole(path);
+    // Each prefix that ends before a slash, then the whole path.
+    for (std::size_t end = whole.find('/', 1);; end = whole.find('/', end + 1)) {
+      const std::string part = whole.substr(0, end);
+      if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+        return errno;
+      }
+      if (end == std::string::npos) {
+        break;
+      }
+    }
+    struct stat seen {};
+    if (::stat(path, &seen) != 0) {
+      return errno;
+    }
+    return S_ISDIR(seen.st_mode) ? 0 : ENOTDIR;
+  } catch (...) {
+    return ENOMEM;
+  }
+}
+
+bool error_is_terminal() noexcept { return ::isatty(STDERR_FILENO) == 1; }
+
 }  // namespace lookangle::platform

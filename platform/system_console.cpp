@@ -93,4 +93,16 @@ bool SystemConsole::interrupted() { return platform::interrupted(); }
 
 int SystemConsole::wait_until(double unix_seconds) { return platform::wait_until(unix_seconds); }
 
+int SystemConsole::make_folders(const std::string& path) {
+  return platform::make_folders(path.c_str());
+}
+
+bool SystemConsole::error_is_terminal() { return platform::error_is_terminal(); }
+
+std::string SystemConsole::http_client() { return platform::http_client(); }
+
+void SystemConsole::http_get(const HttpRequest& request, HttpResponse& response) {
+  platform::http_get(request, response);
+}
+
 }  // namespace lookangle

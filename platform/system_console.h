@@ -26,6 +26,10 @@ class SystemConsole : public Console {
   void watch_interrupts() override;
   bool interrupted() override;
   int wait_until(double unix_seconds) override;
+  int make_folders(const std::string& path) override;
+  bool error_is_terminal() override;
+  std::string http_client() override;
+  void http_get(const HttpRequest& request, HttpResponse& response) override;
 };
 
 }  // namespace lookangle

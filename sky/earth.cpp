@@ -1,6 +1,7 @@
 #include "sky/earth.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace lookangle::sky {
@@ -19,9 +20,33 @@ double elevation_of(const Vector& sight, const Vector& east, const Vector& north
 
 }  // namespace
 
+namespace {
+
+// std::fmod(x, 360), exactly, without the library's general remainder loop.
+// Below 2^52 in size x is a whole multiple of its last place, and so is any
+// whole number of turns under it, so x less q turns is exact; q, from the
+// rounded quotient, may be one turn too many, which one turn back mends,
+// exactly too, the remainder being a double. A zero keeps x's sign, as fmod's.
+double turns_remainder(double x) {
+  constexpr double kExact = 4503599627370496.0;  // 2^52
+  if (!(std::fabs(x) < kExact)) {
+    return std::fmod(x, 360.0);
+  }
+  const auto q = static_cast<double>(static_cast<std::int64_t>(x / 360));
+  double r = x - q * 360;
+  if (x > 0 && r < 0) {
+    r += 360;
+  } else if (x < 0 && r > 0) {
+    r -= 360;
+  }
+  return r == 0 ? std::copysign(0.0, x) : r;
+}
+
+}  // namespace
+
 // The angle (degrees) into [0, 360).
 double full_turn(double degrees) {
-  double a = std::fmod(degrees, 360.0);
+  double a = turns_remainder(degrees);
   if (a < 0) {
     a += 360;
   }

@@ -1,7 +1,10 @@
 #include "sky/sgp4.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <vector>
 
 #include "sky/sidereal.h"
 
@@ -351,8 +354,9 @@ struct Elements {
 
 // The deep-space secular terms and the resonance at `t` minutes, applied to
 // `el`. The resonance is integrated from the epoch in steps of 720 minutes
-// (Euler-Maclaurin, the report's integrator), then Taylor to `t`.
-void deep_space_secular(const Propagator& p, double t, Elements& el) {
+// (Euler-Maclaurin, the report's integrator), then Taylor to `t`; with
+// `steps`, from the step kept nearest `t` on the way, keeping the new ones.
+void deep_space_secular(const Propagator& p, double t, Elements& el, ResonanceSteps* steps) {
   const double theta = std::fmod(p.gsto + t * kEarthRotation, kTwoPi);
   el.e = el.e + p.dedt * t;
   el.i = el.i + p.didt * t;
@@ -382,6 +386,25 @@ void deep_space_secular(const Propagator& p, double t, Elements& el) {
   double xnddt = 0;
   double xldot = 0;
   double ft = 0;
+  // The steps kept on t's side of the epoch, and the one the integration is at.
+  std::vector<ResonanceSteps::Step>* kept = nullptr;
+  std::size_t step = 0;
+  if (steps != nullptr) {
+    kept = t > 0 ? &steps->forward : &steps->backward;
+    if (kept->empty()) {
+      kept->push_back({xli, xni});
+    }
+    // The integration stops at the first step within kStep of t, about
+    // |t| / kStep: start at the last step kept before that one.
+    step = static_cast<std::size_t>(
+        std::min(static_cast<double>(kept->size() - 1), std::fabs(t) / kStep));
+    while (step > 0 && std::fabs(t - static_cast<double>(step - 1) * delt) < kStep) {
+      --step;
+    }
+    atime = static_cast<double>(step) * delt;  // whole minutes: as exact as the sum of steps
+    xli = (*kept)[step].mean_longitude;
+    xni = (*kept)[step].mean_motion;
+  }
   for (;;) {
     if (p.resonance == Propagator::Resonance::synchronous) {
       xndt = p.del1 * std::sin(xli - kFasx2) + p.del2 * std::sin(2 * (xli - kFasx4)) +
@@ -415,6 +438,9 @@ void deep_space_secular(const Propagator& p, double t, Elements& el) {
     xli = xli + xldot * delt + xndt * kStep2;
     xni = xni + xndt * delt + xnddt * kStep2;
     atime = atime + delt;
+    if (kept != nullptr && ++step == kept->size()) {
+      kept->push_back({xli, xni});
+    }
   }
 
   const double nm = xni + xndt * ft + xnddt * ft * ft * 0.5;
@@ -652,7 +678,9 @@ Sgp4Init sgp4_init(const ElementSet& elements) {
   return {p, at_epoch.error};
 }
 
-Sgp4Result propagate(const Propagator& p, double minutes_since_epoch) {
+namespace {
+
+Sgp4Result propagate_with(const Propagator& p, double minutes_since_epoch, ResonanceSteps* steps) {
   const double xke = ke();
   const double t = minutes_since_epoch;
 
@@ -679,7 +707,7 @@ Sgp4Result propagate(const Propagator& p, double minutes_since_epoch) {
     templ = templ + p.t3cof * t3 + t4 * (p.t4cof + t * p.t5cof);
   }
   if (p.deep_space) {
-    deep_space_secular(p, t, el);
+    deep_space_secular(p, t, el, steps);
   }
   if (el.n <= 0) {
     return failure(Sgp4Error::mean_motion);
@@ -806,8 +834,22 @@ Sgp4Result propagate(const Propagator& p, double minutes_since_epoch) {
   return {state, Sgp4Error::none};
 }
 
+}  // namespace
+
+Sgp4Result propagate(const Propagator& p, double minutes_since_epoch) {
+  return propagate_with(p, minutes_since_epoch, nullptr);
+}
+
+Sgp4Result propagate(const Propagator& p, double minutes_since_epoch, ResonanceSteps& steps) {
+  return propagate_with(p, minutes_since_epoch, &steps);
+}
+
 Sgp4Result propagate(const Propagator& p, Instant t) {
   return propagate(p, (t.unix_seconds - p.epoch.unix_seconds) / 60);
+}
+
+Sgp4Result propagate(const Propagator& p, Instant t, ResonanceSteps& steps) {
+  return propagate(p, (t.unix_seconds - p.epoch.unix_seconds) / 60, steps);
 }
 
 }  // namespace lookangle::sky

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "sky/earth.h"
 #include "sky/elements.h"
@@ -127,5 +128,31 @@ Sgp4Result propagate(const Propagator& propagator, double minutes_since_epoch);
 
 // The state at the instant `t`.
 Sgp4Result propagate(const Propagator& propagator, Instant t);
+
+// The states the resonance integrator of one propagator has passed through,
+// at its whole steps of 720 minutes from the epoch, forward and backward: a
+// propagation given them continues from the step nearest its time, not the
+// epoch, and keeps the steps it passes. The integration from the epoch goes
+// through the same steps with the same numbers, so an answer is the same
+// bits as propagate's without them, whatever the calls before it and their
+// order. A track or a search then costs its looks, not their distance from
+// the epoch. One ResonanceSteps serves one propagator (as made for it, empty
+// at first); a plain value, which like any other is not to be changed from
+// two threads at once. Propagators without a resonance never use it.
+struct ResonanceSteps {
+  struct Step {
+    double mean_longitude;  // the integrator's λ, radians
+    double mean_motion;     // its n, radians a minute
+  };
+  std::vector<Step> forward;   // at 0, 720, 1440, ... minutes
+  std::vector<Step> backward;  // at 0, -720, -1440, ... minutes
+};
+
+// As propagate(propagator, minutes_since_epoch), continuing from `steps`.
+Sgp4Result propagate(const Propagator& propagator, double minutes_since_epoch,
+                     ResonanceSteps& steps);
+
+// As propagate(propagator, t), continuing from `steps`.
+Sgp4Result propagate(const Propagator& propagator, Instant t, ResonanceSteps& steps);
 
 }  // namespace lookangle::sky

@@ -1,6 +1,7 @@
 #include "sky/wmm.h"
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "sky/earth.h"
@@ -57,10 +58,26 @@ const Recurrence& recurrence() {
 
 }  // namespace
 
+WmmYear wmm2025_year(double decimal_year) {
+  const double dt = decimal_year - kWmmStart;
+  WmmYear year;
+  year.decimal_year = decimal_year;
+  for (std::size_t i = 0; i < kWmmCoefficientCount; ++i) {
+    const WmmCoefficient& c = kWmm2025Coefficients[i];
+    year.g[i] = c.g + (dt * c.g_rate);
+    year.h[i] = c.h + (dt * c.h_rate);
+  }
+  return year;
+}
+
 MagneticField wmm2025(double latitude_deg, double longitude_deg, double height_km,
                       double decimal_year) {
+  return wmm2025(wmm2025_year(decimal_year), latitude_deg, longitude_deg, height_km);
+}
+
+MagneticField wmm2025(const WmmYear& year, double latitude_deg, double longitude_deg,
+                      double height_km) {
   const Recurrence& rec = recurrence();
-  const double dt = decimal_year - kWmmStart;
 
   // Geodetic to geocentric spherical: the point's distance r from the
   // centre and its geocentric latitude φ' as μ = sin φ', ν = cos φ'. At a
@@ -108,25 +125,29 @@ MagneticField wmm2025(double latitude_deg, double longitude_deg, double height_k
     double sum_north = 0;
     double sum_east = 0;
     double sum_down = 0;
-    for (int m = 0; m <= n; ++m) {
-      const int k = index(n, m);
-      if (m == n) {
-        const int diagonal = index(n - 1, n - 1);
-        leg[k] = rec.d[n] * nu * leg[diagonal];
-        dleg[k] = rec.d[n] * ((nu * dleg[diagonal]) - (mu * leg[diagonal]));
-      } else {
-        const int above = index(n - 1, m);
-        leg[k] = rec.a[k] * mu * leg[above];
-        dleg[k] = rec.a[k] * ((nu * leg[above]) + (mu * dleg[above]));
-        if (n - 2 >= m) {
-          const int two_above = index(n - 2, m);
-          leg[k] -= rec.b[k] * leg[two_above];
-          dleg[k] -= rec.b[k] * dleg[two_above];
-        }
+    // The row's functions first: from the row above (k − n) and the one
+    // above that (k − 2n + 1), the last from the diagonal before it.
+    const int row = index(n, 0);
+    for (int k = row; k < row + n; ++k) {
+      const int above = k - n;
+      leg[k] = rec.a[k] * mu * leg[above];
+      dleg[k] = rec.a[k] * ((nu * leg[above]) + (mu * dleg[above]));
+      if (k < row + n - 1) {  // m ≤ n − 2
+        const int two_above = k - (2 * n) + 1;
+        leg[k] -= rec.b[k] * leg[two_above];
+        dleg[k] -= rec.b[k] * dleg[two_above];
       }
-      const WmmCoefficient& c = kWmm2025Coefficients[k - 1];
-      const double g = c.g + (dt * c.g_rate);
-      const double h = c.h + (dt * c.h_rate);
+    }
+    {
+      const int k = row + n;
+      const int diagonal = k - n - 1;
+      leg[k] = rec.d[n] * nu * leg[diagonal];
+      dleg[k] = rec.d[n] * ((nu * dleg[diagonal]) - (mu * leg[diagonal]));
+    }
+    for (int m = 0; m <= n; ++m) {
+      const int k = row + m;
+      const double g = year.g[k - 1];
+      const double h = year.h[k - 1];
       const double in_phase = (g * cos_m[m]) + (h * sin_m[m]);
       sum_north += in_phase * dleg[k];
       sum_down += in_phase * leg[k];

@@ -50,4 +50,19 @@ inline constexpr std::size_t kWmmCoefficientCount = 90;  // (n, m) from (1, 0) t
 // generated from the file at build time.
 extern const std::array<WmmCoefficient, kWmmCoefficientCount> kWmm2025Coefficients;
 
+// The model's Gauss coefficients (nT) at one decimal year, g + (t − 2025) ġ
+// and h + (t − 2025) ḣ, in the order of kWmm2025Coefficients: worked out
+// once for the many sites of a run at one instant.
+struct WmmYear {
+  double decimal_year = 0;
+  std::array<double, kWmmCoefficientCount> g{};
+  std::array<double, kWmmCoefficientCount> h{};
+};
+WmmYear wmm2025_year(double decimal_year);
+
+// As wmm2025(latitude_deg, longitude_deg, height_km, year.decimal_year), the
+// same bits.
+MagneticField wmm2025(const WmmYear& year, double latitude_deg, double longitude_deg,
+                      double height_km);
+
 }  // namespace lookangle::sky

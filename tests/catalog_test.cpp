@@ -237,9 +237,24 @@ TEST(FindSatellite, NumbersAndCosparIds) {
             "satellite \"2001-001A\": 2 satellites match: ONE (1), TWO (2)");
 }
 
+TEST(FindSatellite, NothingMatchesButNamesASlipAwayAreSuggested) {
+  const Catalog catalog = astras();
+  // "astra1m" is one change from "astra1k" (in ASTRA 1KR) and from
+  // "astra1l", two from "astra2e"; any other name is further.
+  EXPECT_EQ(error(catalog, "astra 1m"),
+            "satellite \"astra 1m\": no satellite of that name, number or COSPAR id in the "
+            "elements loaded; did you mean ASTRA 1KR, ASTRA 1L or ASTRA-2E?");
+  // Two letters swapped and a digit changed: two steps from "intelsat1002";
+  // three (the swap and "03" left out) from "intelsat10", within a third of
+  // the query's 12 characters.
+  EXPECT_EQ(error(catalog, "inetlsat 10-03"),
+            "satellite \"inetlsat 10-03\": no satellite of that name, number or COSPAR id in the "
+            "elements loaded; did you mean INTELSAT 10-02 or INTELSAT 10?");
+}
+
 TEST(FindSatellite, NothingMatches) {
   const Catalog catalog = astras();
-  for (const std::string_view query : {"XYZ", "astra 1m", "()", "-"}) {
+  for (const std::string_view query : {"XYZ", "()", "-"}) {
     EXPECT_EQ(error(catalog, query), "satellite \"" + std::string(query) +
                                          "\": no satellite of that name, number or COSPAR id in "
                                          "the elements loaded");
@@ -281,3 +296,28 @@ TEST(Geosynchronous, OneSetAnObjectByNumber) {
 }
 
 }  // namespace
+
+// One index answers every lookup of a run: a name within another is found
+// only inside one set's name, never across the join of two names that the
+// index keeps end to end, and a query's answer does not depend on the
+// queries before it.
+TEST(CatalogIndex, OneIndexAnswersEveryLookupAlike) {
+  Catalog catalog;
+  catalog.sets = {set("AB", 500), set("CD", 501), set("ABC", 502, "2001-001A"),
+                  set("XCD", 503, "2001-001b"), set("", 504)};
+  const lookangle::dish::CatalogIndex index(catalog, kNow);
+  const auto number = [&](std::string_view query) {
+    const LookupResult result = index.find(query);
+    return result.set != nullptr ? result.set->norad : 0;
+  };
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(number("ab"), 500u);  // exact before within ABC
+    EXPECT_EQ(number("bc"), 502u);  // within ABC, not across "AB" "CD"
+    EXPECT_EQ(number("dx"), 0u);    // "CD" then "XCD" end to end
+    EXPECT_EQ(number("#504"), 504u);
+    EXPECT_EQ(number("2001-001B"), 503u);
+    EXPECT_EQ(number("cd"), 501u);
+    EXPECT_EQ(index.find("c").error,
+              "satellite \"c\": 3 satellites match: ABC (502), CD (501), XCD (503)");
+  }
+}

@@ -165,9 +165,10 @@ TEST(DishpointCompassColumns, TheChartsSubtitleGivesTheMagneticAzimuthAndTheSkew
       run({"-t", "2026-12-24T12:00Z", "--declination=1E", "--svg=-", "19.2E", "0:7:12W", "51:30N"});
   ASSERT_EQ(chart.status, 0) << chart.err;
   // 155.85° true less 1°E: 154.85° by the compass.
-  EXPECT_NE(chart.out.find("azimuth 155.85° true, 154.85° magnetic, skew -14.88°"),
-            std::string::npos)
-      << chart.out;
+  // The subtitle may wrap after any of its parts.
+  for (const char* part : {"azimuth 155.85° true,", " 154.85° magnetic,", "skew -14.88°"}) {
+    EXPECT_NE(chart.out.find(part), std::string::npos) << part << "\n" << chart.out;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -231,3 +232,52 @@ TEST(Geodesy, TheVisibleArcEndsAtTheMask) {
 }
 
 }  // namespace
+
+// An angle into [0, 360) takes the library's remainder, bit for bit: on
+// whole turns and a last place either side of them, signed zeros, values
+// of every size, and where no remainder is exact (infinities, NaN).
+TEST(FullTurn, IsTheLibrarysRemainderBitForBit) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const auto library = [](double degrees) {
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0) {
+      a += 360;
+    }
+    return a >= 360 ? 0 : a;
+  };
+  std::vector<double> values{0.0,
+                             -0.0,
+                             1e-310,
+                             -1e-310,
+                             359.99999999999994,
+                             360,
+                             -360,
+                             4503599627370495.5,
+                             4503599627370496.0,
+                             9007199254740993.0,
+                             1e300,
+                             -1e300,
+                             kInfinity,
+                             -kInfinity,
+                             std::numeric_limits<double>::quiet_NaN()};
+  for (int turns = -4000; turns <= 4000; turns += 7) {
+    const double whole = turns * 360.0;
+    values.insert(values.end(), {whole, std::nextafter(whole, kInfinity),
+                                 std::nextafter(whole, -kInfinity), whole + 0.5, whole - 1e-9});
+  }
+  std::mt19937_64 random(360);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(unit(random) * std::pow(10.0, i % 18));
+  }
+  for (const double x : values) {
+    const double got = lookangle::sky::full_turn(x);
+    const double want = library(x);
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(got)) << x;
+      continue;
+    }
+    EXPECT_EQ(got, want) << std::hexfloat << x;
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << std::hexfloat << x;
+  }
+}

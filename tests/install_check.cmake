@@ -1,7 +1,7 @@
 # Installs the build tree BUILD_DIR under DESTDIR=DEST with the prefix /usr and
 # checks what lands: the three programs, orbitradius of which runs (through
 # EMULATOR when it is set), and on Unix their manual pages, which render
-# without a warning.
+# without a warning, the completion scripts and the examples' files.
 file(REMOVE_RECURSE ${DEST})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DEST}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -18,6 +18,10 @@ set(expected ${bindir}/lookangle${SUFFIX} ${bindir}/orbitradius${SUFFIX} ${bindi
 if(NOT SUFFIX STREQUAL ".exe")
   list(APPEND expected usr/share/man/man1/lookangle.1.gz usr/share/man/man1/orbitradius.1.gz
        usr/share/man/man1/dishpoint.1.gz)
+  # The shells' completion scripts, and the sample files of the manual's examples.
+  list(APPEND expected usr/share/bash-completion/completions/dishpoint
+       usr/share/zsh/vendor-completions/_dishpoint usr/share/fish/vendor_completions.d/dishpoint.fish
+       usr/share/doc/lookangle/examples/geo-sample.tle usr/share/doc/lookangle/examples/backyard.txt)
 endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS ${DEST}/${file})

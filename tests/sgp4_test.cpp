@@ -10,6 +10,7 @@
 #include <iterator>
 #include <numbers>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,6 +236,42 @@ TEST(Sgp4, DependsOnTheTimeAlone) {
     }
     const Instant at{c->elements.epoch.unix_seconds + (2000.0 * 60)};
     EXPECT_TRUE(same(propagate(init.propagator, at).state, first.state)) << norad;
+  }
+}
+
+// Resonance steps kept from the calls before give the bits of a propagator
+// made afresh for each time: forward, backward and in a shuffled order,
+// on whole steps, just either side of them and across the epoch.
+TEST(Sgp4, KeptResonanceStepsChangeNoBit) {
+  const std::vector<VerificationCase> cases = read_cases(read_file("SGP4-VER.TLE"));
+  std::vector<double> times;
+  for (int k = -12; k <= 60; ++k) {
+    for (const double off : {-1e-9, 0.0, 1e-9, 0.37, 359.5, 719.999}) {
+      times.push_back(k * 720.0 + off);
+    }
+  }
+  std::vector<double> backward(times.rbegin(), times.rend());
+  std::vector<double> shuffled = times;
+  std::mt19937 random(26);  // a fixed order, the same every run
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  for (const std::uint32_t norad : {8195U, 24208U}) {  // 12-hour and 24-hour resonance
+    const auto c = std::find_if(cases.begin(), cases.end(), [&](const VerificationCase& v) {
+      return v.elements.norad == norad;
+    });
+    ASSERT_NE(c, cases.end());
+    const lookangle::sky::Sgp4Init init = sgp4_init(c->elements);
+    ASSERT_TRUE(init.ok());
+    for (const std::vector<double>* order : {&times, &backward, &shuffled}) {
+      lookangle::sky::ResonanceSteps steps;
+      for (const double t : *order) {
+        const lookangle::sky::Sgp4Result kept = propagate(init.propagator, t, steps);
+        const lookangle::sky::Sgp4Result fresh = propagate(sgp4_init(c->elements).propagator, t);
+        ASSERT_EQ(kept.error, fresh.error) << norad << " at " << t << " min";
+        ASSERT_TRUE(same(kept.state, fresh.state)) << norad << " at " << t << " min";
+      }
+      EXPECT_EQ(steps.forward.size(), 61u) << norad;  // the epoch and 60 steps on
+      EXPECT_EQ(steps.backward.size(), 13u) << norad;
+    }
   }
 }
 

@@ -205,6 +205,26 @@ class FakeConsole final : public lookangle::Console {
     return 0;
   }
 
+  // The HTTP client: none unless named; each request kept, `http_reply`
+  // the answer to all, after two calls of the progress (half, then all of
+  // a megabyte) when the request asks for them.
+  std::string client;
+  lookangle::HttpResponse http_reply;
+  std::vector<lookangle::HttpRequest> http_requests;
+  bool error_terminal = false;
+
+  int make_folders(const std::string& /*path*/) override { return 0; }
+  bool error_is_terminal() override { return error_terminal; }
+  std::string http_client() override { return client; }
+  void http_get(const lookangle::HttpRequest& request, lookangle::HttpResponse& response) override {
+    http_requests.push_back(request);
+    if (request.progress) {
+      request.progress(500000, 1000000);
+      request.progress(1000000, 1000000);
+    }
+    response = http_reply;
+  }
+
   const char* environment(const char* name) override {
     const auto found = variables.find(std::string_view(name));
     return found == variables.end() ? nullptr : found->second.c_str();

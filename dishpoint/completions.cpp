@@ -1,0 +1,226 @@
+#include "dishpoint/completions.h"
+
+#include "dishpoint/options.h"
+
+namespace lookangle::dish {
+
+namespace {
+
+// What an option's value is completed from.
+enum class Values { none, files, words, typed };
+
+Values values_of(const OptionRule& rule) {
+  if (rule.value.empty()) {
+    return Values::none;
+  }
+  if (rule.value == "FILE") {
+    return Values::files;
+  }
+  return rule.name == OptionName::format || rule.name == OptionName::completions ||
+                 rule.name == OptionName::max_age || rule.name == OptionName::time
+             ? Values::words
+             : Values::typed;
+}
+
+// The words an option's value is one of (or may be, besides a number or a time).
+std::string_view words_of(const OptionRule& rule) {
+  switch (rule.name) {
+    case OptionName::format:
+      return "text json csv";
+    case OptionName::completions:
+      return "bash zsh fish";
+    case OptionName::max_age:
+      return "none";
+    case OptionName::time:
+      return "now";
+    default:
+      return "";
+  }
+}
+
+bool repeatable(const OptionRule& rule) {
+  return rule.name == OptionName::elements || rule.name == OptionName::obstacle ||
+         rule.name == OptionName::also;
+}
+
+// `text` inside single quotes for a POSIX shell, zsh or fish.
+std::string single_quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// The option names of one kind of value, as a case pattern: "-e|--elements".
+std::string case_pattern(Values kind) {
+  std::string pattern;
+  for (const auto& rule : option_table()) {
+    if (values_of(rule) != kind) {
+      continue;
+    }
+    if (!pattern.empty()) {
+      pattern += '|';
+    }
+    if (rule.short_name != '\0') {
+      pattern += std::string("-") + rule.short_name + "|";
+    }
+    pattern += "--" + std::string(rule.long_name);
+  }
+  return pattern;
+}
+
+std::string bash_script() {
+  std::string script =
+      "# bash completion for dishpoint, made from its option table\n"
+      "_dishpoint() {\n"
+      "  local cur prev words cword split\n"
+      "  _init_completion -s || return\n"
+      "  case $prev in\n";
+  script += "    " + case_pattern(Values::files) + ")\n      _filedir\n      return ;;\n";
+  for (const auto& rule : option_table()) {
+    if (values_of(rule) != Values::words) {
+      continue;
+    }
+    script += "    ";
+    if (rule.short_name != '\0') {
+      script += std::string("-") + rule.short_name + "|";
+    }
+    script += "--" + std::string(rule.long_name) + ")\n      COMPREPLY=($(compgen -W " +
+              single_quoted(words_of(rule)) + " -- \"$cur\"))\n      return ;;\n";
+  }
+  script += "    " + case_pattern(Values::typed) + ")\n      return ;;\n";
+  script +=
+      "  esac\n"
+      "  $split && return\n"
+      "  if [[ $cur == -* ]]; then\n"
+      "    COMPREPLY=($(compgen -W ";
+  std::string all;
+  for (const auto& rule : option_table()) {
+    if (!all.empty()) {
+      all += ' ';
+    }
+    all += "--" + std::string(rule.long_name) + (rule.value.empty() ? "" : "=");
+    if (rule.short_name != '\0') {
+      all += std::string(" -") + rule.short_name;
+    }
+  }
+  script += single_quoted(all) +
+            " -- \"$cur\"))\n"
+            "    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace\n"
+            "  fi\n"
+            "} &&\n"
+            "  complete -F _dishpoint dishpoint\n";
+  return script;
+}
+
+// A help line for zsh's _arguments, inside [ ]: brackets and colons escaped.
+std::string zsh_help(std::string_view help) {
+  std::string text;
+  for (const char c : help) {
+    if (c == '[' || c == ']' || c == ':' || c == '\\') {
+      text += '\\';
+    }
+    text += c;
+  }
+  return text;
+}
+
+std::string zsh_script() {
+  std::string script =
+      "#compdef dishpoint\n"
+      "# zsh completion for dishpoint, made from its option table\n"
+      "_arguments -s -S \\\n";
+  for (const auto& rule : option_table()) {
+    const std::string long_name = "--" + std::string(rule.long_name);
+    const Values kind = values_of(rule);
+    std::string action;
+    switch (kind) {
+      case Values::none:
+        break;
+      case Values::files:
+        action = ":" + std::string(rule.value) + ":_files";
+        break;
+      case Values::words:
+        action = ":" + std::string(rule.value) + ":(" + std::string(words_of(rule)) + ")";
+        break;
+      case Values::typed:
+        action = ":" + zsh_help(rule.value) + ": ";
+        break;
+    }
+    const std::string help = "[" + zsh_help(rule.help) + "]" + action;
+    std::string spec;
+    if (rule.short_name != '\0') {
+      const std::string short_name = std::string("-") + rule.short_name;
+      std::string exclusion = "*";
+      if (!repeatable(rule)) {
+        exclusion = "(" + short_name;
+        exclusion += " ";
+        exclusion += long_name;
+        exclusion += ")";
+      }
+      spec = single_quoted(exclusion);
+      spec += "{" + short_name;
+      spec += kind == Values::none ? "" : "+";
+      spec += ",";
+      spec += long_name;
+      spec += kind == Values::none ? "" : "=";
+      spec += "}";
+      spec += single_quoted(help);
+    } else {
+      std::string names = repeatable(rule) ? "*" : "";
+      names += long_name;
+      names += kind == Values::none ? "" : "=";
+      spec = single_quoted(names + help);
+    }
+    script += "  " + spec + " \\\n";
+  }
+  script += "  '*:operand: '\n";
+  return script;
+}
+
+std::string fish_script() {
+  std::string script =
+      "# fish completion for dishpoint, made from its option table\n"
+      "complete -c dishpoint -f\n";
+  for (const auto& rule : option_table()) {
+    std::string line = "complete -c dishpoint";
+    if (rule.short_name != '\0') {
+      line += std::string(" -s ") + rule.short_name;
+    }
+    line += " -l " + std::string(rule.long_name);
+    switch (values_of(rule)) {
+      case Values::none:
+        break;
+      case Values::files:
+        line += " -r -F";
+        break;
+      case Values::words:
+        line += " -x -a " + single_quoted(words_of(rule));
+        break;
+      case Values::typed:
+        line += " -x";
+        break;
+    }
+    script += line + " -d " + single_quoted(rule.help) + "\n";
+  }
+  return script;
+}
+
+}  // namespace
+
+std::string completion_script(std::string_view shell) {
+  if (shell == "bash") {
+    return bash_script();
+  }
+  if (shell == "zsh") {
+    return zsh_script();
+  }
+  return shell == "fish" ? fish_script() : std::string();
+}
+
+}  // namespace lookangle::dish

@@ -1,0 +1,242 @@
+// The rules of dishpoint --update that need no network: where the cache
+// lives, its record, which URLs are asked, how often, and the texts.
+#include "dishpoint/update.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "fake_console.h"
+
+namespace {
+
+using lookangle::dish::FetchRecord;
+namespace dish = lookangle::dish;
+
+struct PlaceCase {
+  const char* xdg;
+  const char* home;
+  const char* local_app_data;
+  bool windows;
+  const char* folder;  // nullptr: none
+};
+
+TEST(CacheFolder, FollowsTheBaseDirectoryRulesAndWindowsLocalAppData) {
+  const PlaceCase cases[] = {
+      {"/xdg", "/home/ann", nullptr, false, "/xdg/dishpoint"},
+      {nullptr, "/home/ann", nullptr, false, "/home/ann/.cache/dishpoint"},
+      // A relative XDG_CACHE_HOME is not one (the base directory rules).
+      {"cache", "/home/ann", nullptr, false, "/home/ann/.cache/dishpoint"},
+      {"", "/home/ann", nullptr, false, "/home/ann/.cache/dishpoint"},
+      {nullptr, nullptr, nullptr, false, nullptr},
+      {nullptr, "relative", nullptr, false, nullptr},
+      {nullptr, nullptr, R"(C:\Users\ann\AppData\Local)", true,
+       R"(C:\Users\ann\AppData\Local\dishpoint)"},
+      {nullptr, "/home/ann", nullptr, true, nullptr},
+      {"/xdg", nullptr, R"(C:\Users\ann\AppData\Local)", true, R"(/xdg\dishpoint)"},
+  };
+  for (const auto& c : cases) {
+    const auto paths = dish::cache_paths(c.xdg, c.home, c.local_app_data, c.windows);
+    if (c.folder == nullptr) {
+      EXPECT_FALSE(paths) << paths->folder;
+      continue;
+    }
+    ASSERT_TRUE(paths) << c.folder;
+    EXPECT_EQ(paths->folder, c.folder);
+    const std::string separator = c.windows ? "\\" : "/";
+    EXPECT_EQ(paths->elements, std::string(c.folder) + separator + "elements.json");
+    EXPECT_EQ(paths->record, std::string(c.folder) + separator + "elements.fetched");
+  }
+}
+
+TEST(FetchRecordFile, ReadsBackWhatItWrote) {
+  const FetchRecord record{"https://example.org/geo.json", 1798113600, 1798120800,
+                           "Thu, 24 Dec 2026 11:00:00 GMT", "\"5f-abc\""};
+  const std::string text = dish::format_record(record);
+  EXPECT_EQ(text,
+            "# dishpoint --update: the last request for elements.json (times in Unix seconds)\n"
+            "source https://example.org/geo.json\n"
+            "fetched 1798113600\n"
+            "checked 1798120800\n"
+            "last-modified Thu, 24 Dec 2026 11:00:00 GMT\n"
+            "etag \"5f-abc\"\n");
+  const auto back = dish::parse_record(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->source, record.source);
+  EXPECT_EQ(back->fetched, record.fetched);
+  EXPECT_EQ(back->checked, record.checked);
+  EXPECT_EQ(back->last_modified, record.last_modified);
+  EXPECT_EQ(back->etag, record.etag);
+}
+
+TEST(FetchRecordFile, WithoutBothTimesIsNone) {
+  EXPECT_FALSE(dish::parse_record(""));
+  EXPECT_FALSE(dish::parse_record("fetched 1\n"));
+  EXPECT_FALSE(dish::parse_record("fetched 1\nchecked x\n"));
+  EXPECT_FALSE(dish::parse_record("fetched -5\nchecked 1\n"));
+  EXPECT_TRUE(dish::parse_record("fetched 1\r\nchecked 2\r\nother thing\r\n"));
+}
+
+TEST(SourceUrl, HttpsAlwaysPlainHttpOnlyOnLoopback) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://celestrak.org/NORAD/elements/gp.php?GROUP=geo&FORMAT=json", true},
+      {"https://mirror.example:8443/geo.json", true},
+      {"http://127.0.0.1:8080/geo.json", true},
+      {"http://127.1.2.3/geo.json", true},
+      {"http://[::1]:8080/geo.json", true},
+      {"http://localhost/geo.json", true},
+      {"http://celestrak.org/geo.json", false},
+      {"http://127.0.0.1.example.org/geo.json", false},
+      {"http://192.168.1.1/geo.json", false},
+      {"ftp://127.0.0.1/geo.json", false},
+      {"file:///etc/passwd", false},
+      {"https:///nohost", false},
+      {"celestrak.org", false},
+  };
+  for (const auto& [url, good] : cases) {
+    EXPECT_EQ(dish::check_source(url).empty(), good) << url;
+  }
+  EXPECT_EQ(dish::url_host("https://user@host.example:99/a?b"), "host.example");
+  EXPECT_EQ(dish::url_host("http://[::1]:80/"), "[::1]");
+}
+
+TEST(RequestInterval, AtMostOneRequestEveryTwoHoursUnlessForced) {
+  FetchRecord record;
+  record.checked = 100000;
+  const std::optional<FetchRecord> kept = record;
+  EXPECT_EQ(dish::next_request_at(kept, 100000 + 60, false), 100000 + 7200);
+  EXPECT_EQ(dish::next_request_at(kept, 100000 + 7199, false), 100000 + 7200);
+  EXPECT_FALSE(dish::next_request_at(kept, 100000 + 7200, false));
+  EXPECT_FALSE(dish::next_request_at(kept, 100000 + 60, true));
+  EXPECT_FALSE(dish::next_request_at(std::nullopt, 0, false));
+  // A clock set back by more than a minute does not hold requests off.
+  EXPECT_FALSE(dish::next_request_at(kept, 100000 - 3600, false));
+}
+
+TEST(ConditionalRequest, SendsTheValidatorsOfTheSameSourceOnly) {
+  const FetchRecord record{"https://a/geo", 1, 1, "Thu, 24 Dec 2026 11:00:00 GMT", "\"v1\""};
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(dish::conditional_headers(record, "https://a/geo", true),
+            (Headers{{"If-None-Match", "\"v1\""},
+                     {"If-Modified-Since", "Thu, 24 Dec 2026 11:00:00 GMT"}}));
+  EXPECT_TRUE(dish::conditional_headers(record, "https://b/geo", true).empty());
+  EXPECT_TRUE(dish::conditional_headers(record, "https://a/geo", false).empty());
+  EXPECT_TRUE(dish::conditional_headers(std::nullopt, "https://a/geo", true).empty());
+}
+
+TEST(UpdateTexts, AgesProgressAndTheServicesFirstLine) {
+  const std::pair<double, const char*> ages[] = {
+      {0, "0 s ago"},
+      {59.9, "59 s ago"},
+      {60, "1 min ago"},
+      {3599, "59 min ago"},
+      {3 * 3600 + 5, "3 h ago"},
+      {47 * 3600 + 3599, "47 h ago"},
+      {48 * 3600, "2 days ago"},
+      {-1, "in the future"},
+  };
+  for (const auto& [seconds, text] : ages) {
+    EXPECT_EQ(dish::ago_text(seconds), text) << seconds;
+  }
+  EXPECT_EQ(dish::progress_text(512, 0), "512 B");
+  EXPECT_EQ(dish::progress_text(1234567, 0), "1.2 MB");
+  EXPECT_EQ(dish::progress_text(500000, 1000000),
+            "500.0 kB of 1.0 MB [###############...............]");
+  EXPECT_EQ(dish::first_line("\n  \nNo GP data found\nmore\n"), "No GP data found");
+  EXPECT_EQ(dish::first_line("<!DOCTYPE html>\n<html><head><title>Forbidden</title></head>"),
+            "Forbidden");
+  EXPECT_EQ(dish::first_line(std::string(300, 'x')), std::string(200, 'x') + "...");
+  EXPECT_EQ(dish::first_line("bell\a"), "bell\\x07");
+}
+
+// The whole command over a console that stands in for the system: the
+// request it makes and what it keeps.
+int update(FakeConsole& console, const std::vector<std::string_view>& extra = {}) {
+  std::vector<std::string_view> args{"--update"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  lookangle::ProgramOutput output(console, "dishpoint");
+  const auto command = dish::parse_command_line(args);
+  EXPECT_EQ(command.error, "");
+  return dish::run_update(console, output, command.options);
+}
+
+TEST(UpdateCommand, AsksTheDefaultServiceAsItsOwnAgentWithinTheLimits) {
+  FakeConsole console;
+  console.client = "test";
+  console.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
+  console.http_reply.status = 500;
+  EXPECT_EQ(update(console), 1);
+  ASSERT_EQ(console.http_requests.size(), 1U);
+  const auto& request = console.http_requests[0];
+  EXPECT_EQ(request.url, "https://celestrak.org/NORAD/elements/gp.php?GROUP=geo&FORMAT=json");
+  EXPECT_TRUE(request.user_agent.starts_with("dishpoint/")) << request.user_agent;
+  EXPECT_EQ(request.connect_timeout_s, 30);
+  EXPECT_EQ(request.idle_timeout_s, 60);
+  EXPECT_EQ(request.max_bytes, 64U << 20);
+  EXPECT_TRUE(request.headers.empty());
+  EXPECT_TRUE(request.ca_file.empty());
+  EXPECT_TRUE(console.files.empty());
+}
+
+TEST(UpdateCommand, SourceAndCertificateAuthorityFromTheEnvironment) {
+  FakeConsole console;
+  console.client = "test";
+  console.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
+  console.variables["DISHPOINT_SOURCE"] = "https://mirror.example/geo.json";
+  console.variables["DISHPOINT_CA_FILE"] = "/etc/proxy-ca.pem";
+  console.http_reply.status = 404;
+  EXPECT_EQ(update(console), 1);
+  ASSERT_EQ(console.http_requests.size(), 1U);
+  EXPECT_EQ(console.http_requests[0].url, "https://mirror.example/geo.json");
+  EXPECT_EQ(console.http_requests[0].ca_file, "/etc/proxy-ca.pem");
+  EXPECT_EQ(update(console, {"--source=https://other.example/g", "--ca-file=/ca.pem"}), 1);
+  EXPECT_EQ(console.http_requests[1].url, "https://other.example/g");
+  EXPECT_EQ(console.http_requests[1].ca_file, "/ca.pem");
+}
+
+TEST(UpdateCommand, WithoutAClientNamesTheUrlToFetchAnotherWay) {
+  FakeConsole console;  // with no client
+  console.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
+  EXPECT_EQ(update(console), 1);
+  EXPECT_TRUE(console.http_requests.empty());
+  EXPECT_NE(console.errors.find("has no HTTP client"), std::string::npos);
+  EXPECT_NE(
+      console.errors.find("curl -o geo.json "
+                          "'https://celestrak.org/NORAD/elements/gp.php?GROUP=geo&FORMAT=json'"),
+      std::string::npos)
+      << console.errors;
+}
+
+TEST(UpdateCommand, ShowsProgressOnATerminalAndOneLineOtherwise) {
+  const std::string json =
+      R"([{"OBJECT_NAME":"ONE","OBJECT_ID":"2026-901A","EPOCH":"2026-12-20T06:00:00.000000","MEAN_MOTION":1.0027,"ECCENTRICITY":0.0001,"INCLINATION":0.04,"RA_OF_ASC_NODE":80,"ARG_OF_PERICENTER":200,"MEAN_ANOMALY":100,"NORAD_CAT_ID":99901,"BSTAR":0,"MEAN_MOTION_DOT":0,"MEAN_MOTION_DDOT":0}])";
+  for (const bool terminal : {false, true}) {
+    FakeConsole console;
+    console.client = "test";
+    console.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
+    console.error_terminal = terminal;
+    console.http_reply.status = 200;
+    console.http_reply.body = json;
+    console.http_reply.etag = "\"v2\"";
+    EXPECT_EQ(update(console), 0) << console.errors;
+    const auto paths = dish::console_cache_paths(console);
+    ASSERT_TRUE(paths);
+    EXPECT_EQ(console.output, "1 set, fetched from celestrak.org into " + paths->elements + ".\n");
+    EXPECT_EQ(console.files[paths->elements], json);
+    const auto record = dish::parse_record(console.files[paths->record]);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->etag, "\"v2\"");
+    EXPECT_EQ(record->fetched, console.clock);
+    if (terminal) {
+      // Redrawn on one line, and cleared before the summary.
+      const std::string bar = "\rdishpoint: 500.0 kB of 1.0 MB [###############...............]";
+      EXPECT_TRUE(console.errors.starts_with(bar)) << console.errors;
+      EXPECT_TRUE(console.errors.ends_with("\r")) << console.errors;
+    } else {
+      EXPECT_EQ(console.errors, "");
+    }
+  }
+}
+
+}  // namespace
