@@ -250,6 +250,19 @@ std::string apply_time(Options& options, std::string_view value, const std::stri
   return {};
 }
 
+std::string apply_completions(Options& options, std::string_view value, const std::string& label) {
+  if (value != "bash" && value != "zsh" && value != "fish") {
+    return label + "not one of bash, zsh, fish";
+  }
+  options.completions = std::string(value);
+  return {};
+}
+
+std::string apply_separator(Options& options, std::string_view value, const std::string& label) {
+  options.separator = separator_named(value);
+  return options.separator ? std::string() : label + "not one of ',', ';', tab";
+}
+
 // --columns: names separated by commas, blanks around them not part of them.
 std::string apply_columns(Options& options, std::string_view value, const std::string& label) {
   options.columns.clear();
@@ -397,8 +410,7 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
     case OptionName::columns:
       return apply_columns(options, value, label);
     case OptionName::separator:
-      options.separator = separator_named(value);
-      return options.separator ? std::string() : label + "not one of ',', ';', tab";
+      return apply_separator(options, value, label);
     case OptionName::local:
       options.local = true;
       return {};
@@ -406,11 +418,7 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       options.title = std::string(value);
       return {};
     case OptionName::completions:
-      if (value != "bash" && value != "zsh" && value != "fish") {
-        return label + "not one of bash, zsh, fish";
-      }
-      options.completions = std::string(value);
-      return {};
+      return apply_completions(options, value, label);
     case OptionName::help:
       options.help = true;
       return {};

@@ -1139,6 +1139,24 @@ int run_update_command(Console& console, Output& output, const Options& options)
   return run_update(console, output, options);
 }
 
+// --update's own options without it, as a usage error.
+std::string update_option_error(const Options& options) {
+  if (!options.force && !options.source && !options.ca_file) {
+    return {};
+  }
+  return std::string(options.force    ? "--force"
+                     : options.source ? "--source"
+                                      : "--ca-file") +
+         " goes with --update";
+}
+
+// With --local, the text's times in the console's zone.
+void use_local_zone(Console& console, const Options& options, Plan& plan) {
+  if (options.local) {
+    plan.settings.local = [&console](sky::Instant t) { return console.local_zone(t.unix_seconds); };
+  }
+}
+
 }  // namespace
 
 int run_dishpoint(Console& console, std::span<const std::string_view> args) {
@@ -1159,11 +1177,8 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (options.update) {
     return run_update_command(console, output, options);
   }
-  if (options.force || options.source || options.ca_file) {
-    return usage_error(output, std::string(options.force    ? "--force"
-                                           : options.source ? "--source"
-                                                            : "--ca-file") +
-                                   " goes with --update");
+  if (std::string error = update_option_error(options); !error.empty()) {
+    return usage_error(output, error);
   }
   if (std::string error = idle_option(options); !error.empty()) {
     return usage_error(output, error);
@@ -1175,9 +1190,7 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   if (std::string error = plan_from(options, console.now(), plan); !error.empty()) {
     return usage_error(output, error);
   }
-  if (options.local) {
-    plan.settings.local = [&console](sky::Instant t) { return console.local_zone(t.unix_seconds); };
-  }
+  use_local_zone(console, options, plan);
   const sky::WmmYear magnetic_year = sky::wmm2025_year(plan.settings.decimal_year);
   plan.settings.magnetic_year = &magnetic_year;
   const std::vector<std::string> files = element_files(console, options);
