@@ -301,6 +301,25 @@ std::string apply_format(Options& options, std::string_view value, const std::st
   return {};
 }
 
+// --update, --force, --source and --ca-file.
+std::string apply_download(Options& options, const OptionRule& rule, std::string_view value,
+                           const std::string& label) {
+  switch (rule.name) {
+    case OptionName::update:
+      options.update = true;
+      return {};
+    case OptionName::force:
+      options.force = true;
+      return {};
+    default:
+      if (value.empty()) {
+        return label + (rule.name == OptionName::source ? "no URL given" : "no file named");
+      }
+      (rule.name == OptionName::source ? options.source : options.ca_file) = std::string(value);
+      return {};
+  }
+}
+
 // The value of an option, checked; an empty string when it is good.
 std::string apply(Options& options, const OptionRule& rule, std::string_view value) {
   if (!was_given(options, rule.name)) {
@@ -336,18 +355,10 @@ std::string apply(Options& options, const OptionRule& rule, std::string_view val
       options.list = true;
       return {};
     case OptionName::update:
-      options.update = true;
-      return {};
     case OptionName::force:
-      options.force = true;
-      return {};
     case OptionName::source:
     case OptionName::ca_file:
-      if (value.empty()) {
-        return label + (rule.name == OptionName::source ? "no URL given" : "no file named");
-      }
-      (rule.name == OptionName::source ? options.source : options.ca_file) = std::string(value);
-      return {};
+      return apply_download(options, rule, value, label);
     case OptionName::offset:
       return apply_offset(options, rule, value, label);
     case OptionName::focal:
@@ -586,8 +597,27 @@ bool was_given(const Options& options, OptionName name) {
   return std::find(options.given.begin(), options.given.end(), name) != options.given.end();
 }
 
+namespace {
+
+// --columns and --separator without --batch, whose lines they read.
+std::string idle_batch_option(const Options& options) {
+  if (options.batch || (options.columns.empty() && !options.separator)) {
+    return {};
+  }
+  return std::string(options.columns.empty() ? "--separator" : "--columns") +
+         " reads the lines of a batch: give --batch";
+}
+
+}  // namespace
+
 std::string idle_option(const Options& options) {
   const auto given = [&options](OptionName name) { return was_given(options, name); };
+  if (!options.update && (options.force || options.source || options.ca_file)) {
+    return std::string(options.force    ? "--force"
+                       : options.source ? "--source"
+                                        : "--ca-file") +
+           " goes with --update";
+  }
   if (given(OptionName::step) && !options.track_s) {
     return "--step sets the time between the looks of --track: give --track, or leave --step out";
   }
@@ -599,10 +629,6 @@ std::string idle_option(const Options& options) {
   }
   if (options.title && !options.svg) {
     return "--title names the sky chart: give --svg=FILE too";
-  }
-  if (!options.batch && (!options.columns.empty() || options.separator)) {
-    return std::string(options.columns.empty() ? "--separator" : "--columns") +
-           " reads the lines of a batch: give --batch";
   }
   if (options.list && (!options.format || *options.format == Format::text)) {
     for (const OptionName name : {OptionName::sun_outage, OptionName::sun_bearing,
@@ -616,7 +642,7 @@ std::string idle_option(const Options& options) {
       }
     }
   }
-  return {};
+  return idle_batch_option(options);
 }
 
 std::string option_synopsis(const OptionRule& rule) {

@@ -1139,17 +1139,6 @@ int run_update_command(Console& console, Output& output, const Options& options)
   return run_update(console, output, options);
 }
 
-// --update's own options without it, as a usage error.
-std::string update_option_error(const Options& options) {
-  if (!options.force && !options.source && !options.ca_file) {
-    return {};
-  }
-  return std::string(options.force    ? "--force"
-                     : options.source ? "--source"
-                                      : "--ca-file") +
-         " goes with --update";
-}
-
 // With --local, the text's times in the console's zone.
 void use_local_zone(Console& console, const Options& options, Plan& plan) {
   if (options.local) {
@@ -1166,19 +1155,14 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     return usage_error(output, command.error);
   }
   const Options& options = command.options;
-  if (options.help || options.version) {
-    output.out(options.help ? help_text() : version_text());
-    return output.finish(0);
-  }
-  if (options.completions) {
-    output.out(completion_script(*options.completions));
+  if (options.help || options.version || options.completions) {
+    output.out(options.help      ? help_text()
+               : options.version ? version_text()
+                                 : completion_script(*options.completions));
     return output.finish(0);
   }
   if (options.update) {
     return run_update_command(console, output, options);
-  }
-  if (std::string error = update_option_error(options); !error.empty()) {
-    return usage_error(output, error);
   }
   if (std::string error = idle_option(options); !error.empty()) {
     return usage_error(output, error);
