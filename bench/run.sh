@@ -21,7 +21,11 @@
 #   8. what each piece of dishpoint's work adds to a run, in instructions,
 #      against its floor: a batch line by name, an SDP4 track's look, --list,
 #      a horizon profile, a site's Sun outages, a JSON record (against
-#      bench/json_floor.cpp), and one look.
+#      bench/json_floor.cpp), and one look;
+#   9. dishpoint's memory: the most it holds for one look among 10^4, 10^5
+#      and 10^6 element sets (TLE), and 10^6 as OMM CSV and JSON, in bytes a
+#      set against the limit of 400 bytes a set beside a fixed 16 MB; and for
+#      element files that are none (/dev/zero, `yes`), which end at once.
 # Needs bash 5 (for $EPOCHREALTIME), C and C++ compilers, valgrind, and the
 # presets' build tools; it runs on GNU and BSD userlands alike.
 set -euo pipefail
@@ -42,6 +46,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/minimal" bench/minimal.c
 cc -O2 -o "$work/answers" bench/answers.c
+cc -O2 -o "$work/maxrss" bench/maxrss.c
 c++ -O2 -std=c++20 -o "$work/json_floor" bench/json_floor.cpp
 static_c="static-pie"
 cc -O2 -static-pie -o "$work/minimal-static" bench/minimal.c 2>/dev/null ||
@@ -263,3 +268,53 @@ fl() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$work/json_floo
 floor=$(per "$(fl 2000)" "$(fl 0)" 2000)
 echo "   a JSON batch record: $record, the same fields by std::to_chars $floor: $(ratio "$record" "$floor") (target at most 2)"
 echo "   one look, start-up included: $dp, minimal C $dc: $(ratio "$dp" "$dc") (target at most 1.5)"
+
+echo "9. dishpoint's memory"
+# N sets, each object its own catalogue number (Alpha-5 past 99999), names
+# longer than a short string's sixteen bytes; as TLE, OMM CSV and OMM JSON.
+elements_of() {
+  awk -v n="$1" -v form="$2" '
+    function checksum(line,   i, c, sum) {
+      for (i = 1; i <= 68; i++) { c = substr(line, i, 1); if (c ~ /[0-9]/) sum += c; else if (c == "-") sum++ }
+      return line (sum % 10) }
+    BEGIN {
+      alpha = "ABCDEFGHJKLMNPQRSTUVWXYZ"
+      if (form == "csv") print "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,ARG_OF_PERICENTER,MEAN_ANOMALY,NORAD_CAT_ID,BSTAR"
+      if (form == "json") print "["
+      for (i = 0; i < n; i++) {
+        k = i % 340000
+        id = k < 100000 ? sprintf("%05d", k) : substr(alpha, int(k / 10000) - 9, 1) sprintf("%04d", k % 10000)
+        anomaly = (i % 3600) * 0.1
+        if (form == "tle") {
+          print "BENCH OBJECT NUMBER " i
+          print checksum("1 " id "U 26901A   26354.25000000  .00000011  00000+0  00000+0 0  999")
+          print checksum(sprintf("2 %s   0.0412 278.1203 0001850 301.4467 %8.4f  1.00271200 1412", id, anomaly))
+        } else if (form == "csv") {
+          printf "BENCH OBJECT NUMBER %d,2026-901A,2026-12-20T06:00:00,1.002712,0.000185,0.0412,278.1203,301.4467,%.4f,%d,0\n", i, anomaly, k
+        } else {
+          printf "%s{\"OBJECT_NAME\": \"BENCH OBJECT NUMBER %d\", \"OBJECT_ID\": \"2026-901A\", \"EPOCH\": \"2026-12-20T06:00:00\", \"MEAN_MOTION\": 1.002712, \"ECCENTRICITY\": 0.000185, \"INCLINATION\": 0.0412, \"RA_OF_ASC_NODE\": 278.1203, \"ARG_OF_PERICENTER\": 301.4467, \"MEAN_ANOMALY\": %.4f, \"NORAD_CAT_ID\": %d, \"BSTAR\": 0}\n", i == 0 ? "" : ",", i, anomaly, k
+        }
+      }
+      if (form == "json") print "]"
+    }'
+}
+look=(--time=2026-12-24T12:00Z "BENCH OBJECT NUMBER 7" 0:7:12W 51:30N)
+fixed_bytes=$((16 * 1024 * 1024))
+for case in "10000 tle" "100000 tle" "1000000 tle" "1000000 csv" "1000000 json"; do
+  read -r n form <<< "$case"
+  elements_of "$n" "$form" > "$work/sets.$form"
+  rss=$("$work/maxrss" "$dishpoint" -e "$work/sets.$form" "${look[@]}")
+  limit=$((400 * n + fixed_bytes))
+  echo "   $n sets as $form ($(wc -c < "$work/sets.$form" | tr -d ' ') bytes): max RSS $rss bytes," \
+    "$((rss / n)) bytes a set, $(awk -v r="$rss" -v f="$fixed_bytes" -v n="$n" 'BEGIN { printf "%.0f", (r - f) / n }') beyond the fixed 16 MB (limit 400; $limit bytes in all: $(ratio "$rss" "$limit"))"
+  if [ "$n" = 100000 ]; then
+    # Every set here is geosynchronous: --list keeps each one's record, to
+    # sort them and size the columns, and each one's propagator.
+    rss=$("$work/maxrss" "$dishpoint" -e "$work/sets.$form" --time=2026-12-24T12:00Z --list 0:7:12W 51:30N)
+    echo "   --list of those $n objects: max RSS $rss bytes, $((rss / n)) bytes an object listed (beyond the limit: records kept)"
+  fi
+  rm -f "$work/sets.$form"
+done
+zero=$("$work/maxrss" "$dishpoint" -e /dev/zero 19.2E 0:7:12W 51:30N || true)
+yes_rss=$(yes AAAA | "$work/maxrss" "$dishpoint" -e /dev/stdin 19.2E 0:7:12W 51:30N || true)
+echo "   -e /dev/zero: max RSS $zero bytes; yes AAAA | dishpoint -e /dev/stdin: $yes_rss bytes (both refused, at once)"

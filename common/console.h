@@ -33,6 +33,22 @@ class Link {
   virtual int receive_line(std::string& line, int timeout_ms) = 0;
 };
 
+// A file open for reading, a piece at a time. Closed when destroyed.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  InputFile(InputFile&&) = delete;
+  InputFile& operator=(InputFile&&) = delete;
+  virtual ~InputFile() = default;
+
+  // Stores up to `capacity` bytes at `buffer`. Returns their count, 0 at the
+  // end of the file (under the DOS conventions at a Ctrl-Z byte too, as for
+  // standard input), or minus the errno of a failure.
+  virtual std::ptrdiff_t read(char* buffer, std::size_t capacity) = 0;
+};
+
 // The outside world of one run: standard input, standard output, standard
 // error and the environment. The programs reach the system only through
 // this, so that tests and fuzzers can stand in for it. Text crosses it as
@@ -74,6 +90,9 @@ class Console {
   // Reads the whole file at `path` into `text`. Returns 0, or the errno of the failure.
   virtual int read_file(const std::string& path, std::string& text) = 0;
 
+  // Opens the file at `path` for reading. Returns 0 with `file` set, or the
+  // errno of the failure (EISDIR for a folder).
+  virtual int open_file(const std::string& path, std::unique_ptr<InputFile>& file) = 0;
   // Whether the paths `a` and `b` name one existing file, whatever the names
   // (links, other spellings): false when either is not there.
   virtual bool same_file(const std::string& a, const std::string& b) = 0;

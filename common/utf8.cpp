@@ -99,6 +99,21 @@ std::string escaped(std::string_view text, bool quotes) {
 
 std::string quoted(std::string_view text) { return "\"" + escaped(text, true) + "\""; }
 
+std::string quoted_field(std::string_view text) {
+  constexpr std::size_t kLongest = 80;  // characters: a line of a terminal
+  std::size_t end = 0;
+  for (std::size_t count = 0; end < text.size() && count < kLongest; ++count) {
+    const std::size_t length = utf8_length(text, end);
+    end += length == 0 ? 1 : length;
+  }
+  if (end == text.size()) {
+    return quoted(text);
+  }
+  const std::size_t left = text.size() - end;
+  return quoted(text.substr(0, end)) + "... (" + std::to_string(left) +
+         (left == 1 ? " more byte)" : " more bytes)");
+}
+
 std::string printable(std::string_view text) { return escaped(text, false); }
 
 std::string json_string(std::string_view text) {

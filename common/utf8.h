@@ -22,6 +22,12 @@ std::size_t utf8_column(std::string_view text, std::size_t at);
 // quote and the backslash as \xHH.
 std::string quoted(std::string_view text);
 
+// A field read from a file or a line, quoted for a message as quoted() does,
+// but of a long one only the first 80 characters (each byte that is not
+// UTF-8 counting as one), then how many bytes were left out:
+// "AAAA..."... (9999920 more bytes). A message never grows with its input.
+std::string quoted_field(std::string_view text);
+
 // `text` for a terminal: well-formed characters as they are; control
 // characters and bytes that are not UTF-8 as \xHH.
 std::string printable(std::string_view text);

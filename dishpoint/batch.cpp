@@ -80,6 +80,11 @@ std::string decimal_comma_hint(std::string_view text) {
   if (comma == std::string_view::npos) {
     return {};
   }
+  // The text mended, for a number's length: a message never grows with its input.
+  constexpr std::size_t kLongest = 32;
+  if (text.size() > kLongest) {
+    return " (write decimals with a point)";
+  }
   return " (write decimals with a point: " + std::string(text.substr(0, comma)) + "." +
          std::string(text.substr(comma + 1)) + ")";
 }
@@ -245,7 +250,7 @@ std::string BatchReader::use_names(const std::vector<std::string>& names, std::s
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (same_name(names[j], name)) {
-        return std::string(what) + ": " + quoted(name) + " names two columns, " +
+        return std::string(what) + ": " + quoted_field(name) + " names two columns, " +
                std::to_string(j + 1) + " and " + std::to_string(i + 1);
       }
     }
@@ -258,7 +263,7 @@ std::string BatchReader::use_names(const std::vector<std::string>& names, std::s
     }
     for (const std::string& output : reserved_) {
       if (same_name(output, name)) {
-        return std::string(what) + ": column " + quoted(name) +
+        return std::string(what) + ": column " + quoted_field(name) +
                " has the name of one of the output's own fields (rename it)";
       }
     }

@@ -270,7 +270,7 @@ std::vector<std::uint32_t> CatalogIndex::named(const std::string& wanted) const 
 }
 
 LookupResult CatalogIndex::find(std::string_view query) const {
-  const std::string subject = "satellite " + quoted(query);
+  const std::string subject = "satellite " + quoted_field(query);
   switch (classify_query(query)) {
     case QueryKind::number: {
       const std::string_view digits = query.starts_with('#') ? query.substr(1) : query;

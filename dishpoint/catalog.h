@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,9 @@ QueryKind classify_query(std::string_view query);
 // object (of two as near, the later epoch; of equal epochs, the set loaded
 // last).
 struct Catalog {
-  std::vector<sky::ElementSet> sets;
+  // A deque: growing it moves no set, so that a million sets read from a
+  // stream never stand twice in memory, as a vector's do when it grows.
+  std::deque<sky::ElementSet> sets;
 };
 
 // The set found, pointing into the catalogue's `sets`, or why none was:

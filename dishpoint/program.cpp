@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -115,13 +116,13 @@ SiteValue read_site(std::string_view longitude, std::string_view latitude,
   const AngleValue lon = check_angle(longitude, AngleKind::longitude, options.positive);
   if (!lon.error.empty()) {
     return {{},
-            std::string(longitude_name) + " " + quoted(longitude) + ": " + lon.error +
+            std::string(longitude_name) + " " + quoted_field(longitude) + ": " + lon.error +
                 decimal_comma_hint(longitude)};
   }
   const AngleValue lat = check_angle(latitude, AngleKind::latitude);
   if (!lat.error.empty()) {
     return {{},
-            std::string(latitude_name) + " " + quoted(latitude) + ": " + lat.error +
+            std::string(latitude_name) + " " + quoted_field(latitude) + ": " + lat.error +
                 decimal_comma_hint(latitude)};
   }
   return {{lat.degrees, lon.degrees, options.height_m}, {}};
@@ -248,11 +249,9 @@ class Elements {
   [[nodiscard]] bool empty() const { return catalog_.sets.empty(); }
   [[nodiscard]] bool cached() const { return cache_; }
   [[nodiscard]] const Catalog& catalog() const { return catalog_; }
-  void add(std::vector<sky::ElementSet> sets) {
+  void add(sky::ElementSet&& set) {
     index_.reset();
-    for (auto& set : sets) {
-      catalog_.sets.push_back(std::move(set));
-    }
+    catalog_.sets.push_back(std::move(set));
   }
   // The catalogue's index at `time`, made once for every lookup of the run.
   const CatalogIndex& index(sky::Instant time) {
@@ -380,14 +379,15 @@ SatelliteValue find_satellite(std::string_view text, Elements& elements, sky::In
         !text.empty() && std::string_view("0123456789-.:").find(text[0]) != std::string_view::npos;
     if (!numeric) {
       return {std::nullopt,
-              "satellite " + quoted(text) +
+              "satellite " + quoted_field(text) +
                   ": not a longitude, and no elements are loaded to look it up in (run "
                   "dishpoint --update, give --elements or set DISHPOINT_ELEMENTS)",
               2};
     }
-    return {std::nullopt,
-            "satellite longitude " + quoted(text) + ": " + value.error + decimal_comma_hint(text),
-            2};
+    return {
+        std::nullopt,
+        "satellite longitude " + quoted_field(text) + ": " + value.error + decimal_comma_hint(text),
+        2};
   }
   const LookupResult found = elements.index(time).find(text);
   if (found.set == nullptr) {
@@ -404,23 +404,46 @@ std::string shown_file(const std::string& file) {
   return is_standard_input(file) ? "standard input" : file;
 }
 
-// Reads the whole file, or standard input for "-", into `text`. Returns 0,
-// or the errno of the failure.
-int read_named(Console& console, const std::string& file, std::string& text) {
-  if (!is_standard_input(file)) {
-    return console.read_file(file, text);
-  }
-  text.clear();
-  constexpr std::size_t kBlock = 65536;
-  for (;;) {
-    const std::size_t size = text.size();
-    text.resize(size + kBlock);
-    const std::ptrdiff_t got = console.read_input(text.data() + size, kBlock);
-    text.resize(size + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
-    if (got <= 0) {
-      return got < 0 ? static_cast<int>(-got) : 0;
+// Standard input as a file: its bytes as they come, to the end of input,
+// which under the DOS conventions a Ctrl-Z also marks.
+class StandardInputFile final : public InputFile {
+ public:
+  explicit StandardInputFile(Console& console)
+      : console_(console), ctrl_z_ends_input_(console.conventions().ctrl_z_ends_input) {}
+
+  std::ptrdiff_t read(char* buffer, std::size_t capacity) override {
+    if (ended_) {
+      return 0;
     }
+    const std::ptrdiff_t got = console_.read_input(buffer, capacity);
+    if (got > 0 && ctrl_z_ends_input_) {
+      if (const void* at = std::memchr(buffer, 0x1A, static_cast<std::size_t>(got))) {
+        ended_ = true;
+        return static_cast<const char*>(at) - buffer;
+      }
+    }
+    return got;
   }
+
+ private:
+  Console& console_;
+  bool ctrl_z_ends_input_;
+  bool ended_ = false;
+};
+
+// Opens the file, or standard input for "-", to be read as it comes.
+// Returns 0, or the errno of the failure.
+int open_named(Console& console, const std::string& file, std::unique_ptr<InputFile>& input) {
+  if (!is_standard_input(file)) {
+    return console.open_file(file, input);
+  }
+  input = std::make_unique<StandardInputFile>(console);
+  return 0;
+}
+
+// The bytes of an open file, for the readers.
+ByteSource source_of(InputFile& file) {
+  return [&file](char* buffer, std::size_t capacity) { return file.read(buffer, capacity); };
 }
 
 // Standard input read at most once: by --batch, or by one "-" of
@@ -446,25 +469,29 @@ std::string standard_input_once(const Options& options) {
 }
 
 // Reads a horizon profile into `points`; a file that cannot be read, or with
-// any bad line (each named), is a usage error, returned.
+// any bad line (each named as it is read), is a usage error, returned.
 std::string load_horizon(Console& console, Output& output, const std::string& file,
                          std::vector<sky::HorizonPoint>& points) {
-  std::string text;
-  if (const int error = read_named(console, file, text)) {
+  std::unique_ptr<InputFile> input;
+  if (const int error = open_named(console, file, input)) {
     return "cannot read the horizon " + quoted(shown_file(file)) + ": " + error_text(error);
   }
-  sky::HorizonFile read = sky::read_horizon(text);
-  for (const auto& [line, what] : read.problems) {
-    output.message(printable(shown_file(file)) + ":" + std::to_string(line) + ": " + what);
+  sky::HorizonFile read =
+      sky::read_horizon(source_of(*input), [&](std::size_t line, const std::string& what) {
+        output.message(printable(shown_file(file)) + ":" + std::to_string(line) + ": " + what);
+      });
+  if (read.read_error != 0) {
+    return "cannot read the horizon " + quoted(shown_file(file)) + ": " +
+           error_text(read.read_error);
   }
   if (!read.refused.empty()) {
-    return "horizon " + quoted(file) +
+    return "horizon " + quoted(shown_file(file)) +
            (read.refused_line > 0 ? ":" + std::to_string(read.refused_line) : "") + ": " +
            read.refused;
   }
-  if (!read.problems.empty()) {
-    return "horizon " + quoted(file) + ": " + std::to_string(read.problems.size()) +
-           (read.problems.size() == 1 ? " bad line" : " bad lines") +
+  if (read.bad_lines > 0) {
+    return "horizon " + quoted(shown_file(file)) + ": " + std::to_string(read.bad_lines) +
+           (read.bad_lines == 1 ? " bad line" : " bad lines") +
            ": a profile with holes in it is not used";
   }
   points = std::move(read.points);
@@ -477,23 +504,29 @@ std::string load_horizon(Console& console, Output& output, const std::string& fi
 void defer_cache(Console& console, Output& output, Elements& elements) {
   elements.defer([&console, &output](Elements& into) -> std::string {
     const std::optional<CachePaths> paths = console_cache_paths(console);
-    std::string text;
     if (!paths) {
       return {};
     }
-    if (const int error = console.read_file(paths->elements, text)) {
+    std::unique_ptr<InputFile> input;
+    if (const int error = console.open_file(paths->elements, input)) {
       return error == ENOENT ? std::string()
                              : "cannot read the cached elements " + quoted(paths->elements) + ": " +
                                    error_text(error) + " (run dishpoint --update)";
     }
-    sky::ElementFile read = sky::read_elements(text, paths->elements);
+    const sky::ElementSummary read =
+        sky::read_elements(source_of(*input), paths->elements,
+                           {[&into](sky::ElementSet&& set) { into.add(std::move(set)); },
+                            [&](sky::ElementDiagnostic&& problem) {
+                              output.message(printable(paths->elements) + ":" +
+                                             std::to_string(problem.line) + ": " + problem.what);
+                            }});
+    if (read.read_error != 0) {
+      return "cannot read the cached elements " + quoted(paths->elements) + ": " +
+             error_text(read.read_error) + " (run dishpoint --update)";
+    }
     if (!read.refused.empty()) {
       return "cached elements " + quoted(paths->elements) + ": " + read.refused +
              " (run dishpoint --update)";
-    }
-    for (const auto& problem : read.problems) {
-      output.message(printable(paths->elements) + ":" + std::to_string(problem.line) + ": " +
-                     problem.what);
     }
     std::optional<FetchRecord> record;
     if (std::string kept; console.read_file(paths->record, kept) == 0) {
@@ -502,7 +535,6 @@ void defer_cache(Console& console, Output& output, Elements& elements) {
     const double now = console.now();
     into.from_cache(record ? std::optional<double>(record->fetched) : std::nullopt,
                     record ? now - record->fetched : 0);
-    into.add(std::move(read.sets));
     return {};
   });
 }
@@ -541,8 +573,9 @@ std::string overwrite_error(Console& console, const Options& options,
   return {};
 }
 
-// Reads the element files. Each bad entry is reported and skipped; a file
-// that cannot be read at all is a usage error, returned.
+// Reads the element files, each as it comes. Each bad entry is reported and
+// skipped; a file that cannot be read at all, or of which no entry could be
+// used, is a usage error, returned.
 std::string load_elements(Console& console, Output& output, const std::vector<std::string>& files,
                           Elements& elements) {
   if (files.empty()) {
@@ -550,19 +583,30 @@ std::string load_elements(Console& console, Output& output, const std::vector<st
     return {};
   }
   for (const std::string& file : files) {
-    std::string text;
-    if (const int error = read_named(console, file, text)) {
+    std::unique_ptr<InputFile> input;
+    if (const int error = open_named(console, file, input)) {
       return "cannot read elements " + quoted(shown_file(file)) + ": " + error_text(error);
     }
-    sky::ElementFile read = sky::read_elements(text, shown_file(file));
+    const sky::ElementSummary read =
+        sky::read_elements(source_of(*input), shown_file(file),
+                           {[&](sky::ElementSet&& set) { elements.add(std::move(set)); },
+                            [&](sky::ElementDiagnostic&& problem) {
+                              output.message(printable(shown_file(file)) + ":" +
+                                             std::to_string(problem.line) + ": " + problem.what);
+                            }});
+    if (read.read_error != 0) {
+      return "cannot read elements " + quoted(shown_file(file)) + ": " +
+             error_text(read.read_error);
+    }
     if (!read.refused.empty()) {
       return "elements " + quoted(shown_file(file)) + ": " + read.refused;
     }
-    for (const auto& problem : read.problems) {
-      output.message(printable(shown_file(file)) + ":" + std::to_string(problem.line) + ": " +
-                     problem.what);
+    if (read.sets == 0) {
+      return "elements " + quoted(shown_file(file)) + ": " +
+             (read.problems == 1
+                  ? std::string("its one entry could not be used")
+                  : "none of its " + std::to_string(read.problems) + " entries could be used");
     }
-    elements.add(std::move(read.sets));
   }
   return {};
 }
@@ -714,13 +758,13 @@ std::string batch_height(std::string_view text, const Options& options, double& 
   }
   const std::optional<double> read = read_decimal(text);
   if (!read) {
-    return "height " + quoted(text) + ": not a number of metres";
+    return "height " + quoted_field(text) + ": not a number of metres";
   }
   const OptionRule& rule =
       *std::find_if(option_table().begin(), option_table().end(),
                     [](const OptionRule& r) { return r.name == OptionName::height; });
   if (!(*read >= rule.low && *read <= rule.high)) {
-    return "height " + quoted(text) + ": outside " + fixed(rule.low, 0) + " to " +
+    return "height " + quoted_field(text) + ": outside " + fixed(rule.low, 0) + " to " +
            fixed(rule.high, 0) + " m";
   }
   height_m = *read + 0.0;

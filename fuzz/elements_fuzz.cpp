@@ -3,14 +3,17 @@
 // has one or the other; each problem and set names a line of the text; each
 // set's elements are within SGP4's limits, its name printable UTF-8, and its
 // epoch written by format_time reads back. Reading without TLE checksums
-// loses no set. The first line is also read as a time, and what parse_time
-// accepts must be written and read back as the same instant (to the
-// millisecond).
+// loses no set. Read in pieces of a few bytes, as a file comes, the text
+// gives the same sets and problems as whole. The first line is also read as a time, and what
+// parse_time accepts must be written and read back as the same instant (to the millisecond).
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "common/byte_source.h"
 #include "common/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "sky/element_files.h"
@@ -18,6 +21,7 @@
 
 namespace {
 
+using lookangle::sky::ElementDiagnostic;
 using lookangle::sky::ElementFile;
 using lookangle::sky::ElementSet;
 using lookangle::sky::format_time;
@@ -48,7 +52,7 @@ bool reads_back(Instant t) {
 
 void check_set(const ElementSet& set, std::size_t lines) {
   check(set.line >= 1 && set.line <= lines, "a set's line is a line of the text");
-  check(set.source == "fuzz", "a set records its source");
+  check(set.source != nullptr && *set.source == "fuzz", "a set records its source");
   check(set.mean_motion > 0 && std::isfinite(set.mean_motion), "mean motion positive");
   check(set.eccentricity >= 0 && set.eccentricity < 1, "eccentricity 0 to below 1");
   check(set.inclination >= 0 && set.inclination <= 180, "inclination 0 to 180");
@@ -85,6 +89,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ElementFile unchecked = lookangle::sky::read_elements(
       text, "fuzz", lookangle::sky::ElementReading{.tle_checksums = false});
   check(unchecked.sets.size() >= file.sets.size(), "no checksums lose no set");
+
+  std::vector<ElementSet> sets;
+  std::vector<ElementDiagnostic> problems;
+  const auto pieces = lookangle::sky::read_elements(
+      lookangle::text_source(text, 1 + size % 7), "fuzz",
+      {[&](ElementSet&& set) { sets.push_back(std::move(set)); },
+       [&](ElementDiagnostic&& problem) { problems.push_back(std::move(problem)); }});
+  check(pieces.refused == file.refused, "in pieces, the same refusal");
+  if (file.refused.empty()) {
+    check(sets.size() == file.sets.size() && problems.size() == file.problems.size(),
+          "in pieces, as many sets and problems");
+    for (std::size_t i = 0; i < sets.size() && i < file.sets.size(); ++i) {
+      check(sets[i].line == file.sets[i].line && sets[i].norad == file.sets[i].norad &&
+                sets[i].name == file.sets[i].name,
+            "in pieces, the same sets");
+    }
+    for (std::size_t i = 0; i < problems.size() && i < file.problems.size(); ++i) {
+      check(problems[i].line == file.problems[i].line && problems[i].what == file.problems[i].what,
+            "in pieces, the same problems");
+    }
+  }
 
   const auto time = parse_time(text.substr(0, text.find('\n')));
   if (time.error.empty()) {

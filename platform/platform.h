@@ -77,6 +77,26 @@ bool same_file(const char* a, const char* b) noexcept;
 // errno of the failure (EISDIR for a folder).
 int read_file(const char* path, std::string& text) noexcept;
 
+// A file of open_file, open for reading. Opaque outside the platform layer.
+struct OpenFile {
+  std::intptr_t handle = -1;  // the descriptor (a HANDLE on Windows); -1 when closed
+  bool ended = false;         // a Ctrl-Z ended the data (Windows)
+};
+
+// Opens the file at `path` (UTF-8; on Windows by its UTF-16 name) for
+// reading. Returns 0 with `file` open, or the errno of the failure (EISDIR
+// for a folder). `file` must not be open already.
+int open_file(const char* path, OpenFile& file) noexcept;
+
+// Reads up to `capacity` bytes of `file` into `buffer`, resuming after
+// interruptions. Returns the count, 0 at the end of the file, or minus the
+// errno of a failure. On Windows a Ctrl-Z byte ends the data, as it ends
+// standard input: nothing from it on is handed out.
+std::ptrdiff_t read_file_piece(OpenFile& file, char* buffer, std::size_t capacity) noexcept;
+
+// Closes the file, if open.
+void close_file(OpenFile& file) noexcept;
+
 // The system clock: seconds since 1970-01-01T00:00:00Z, leap seconds not counted.
 double now() noexcept;
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -178,6 +179,41 @@ int read_file(const char* path, std::string& text) noexcept {
     return error;
   } catch (...) {
     return ENOMEM;
+  }
+}
+
+int open_file(const char* path, OpenFile& file) noexcept {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return errno;
+  }
+  struct stat seen {};
+  if (::fstat(fd, &seen) == 0 && S_ISDIR(seen.st_mode)) {
+    static_cast<void>(::close(fd));
+    return EISDIR;
+  }
+  file.handle = fd;
+  file.ended = false;
+  return 0;
+}
+
+std::ptrdiff_t read_file_piece(OpenFile& file, char* buffer, std::size_t capacity) noexcept {
+  for (;;) {
+    const auto got =
+        ::read(static_cast<int>(file.handle), buffer, std::min<std::size_t>(capacity, SSIZE_MAX));
+    if (got >= 0) {
+      return got;
+    }
+    if (errno != EINTR) {
+      return -errno;
+    }
+  }
+}
+
+void close_file(OpenFile& file) noexcept {
+  if (file.handle >= 0) {
+    static_cast<void>(::close(static_cast<int>(file.handle)));
+    file.handle = -1;
   }
 }
 

@@ -301,6 +301,53 @@ int read_file(const char* path, std::string& text) noexcept {
   }
 }
 
+int open_file(const char* path, OpenFile& file) noexcept {
+  try {
+    const std::wstring name = wide(path);
+    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      const DWORD attributes = ::GetFileAttributesW(name.c_str());
+      const bool folder =
+          attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      return folder ? EISDIR : errno_of(error);
+    }
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
+    file.ended = false;
+    return 0;
+  } catch (...) {
+    return ENOMEM;
+  }
+}
+
+std::ptrdiff_t read_file_piece(OpenFile& file, char* buffer, std::size_t capacity) noexcept {
+  if (file.ended) {
+    return 0;
+  }
+  DWORD got = 0;
+  const auto count = static_cast<DWORD>(std::min<std::size_t>(capacity, 1U << 30U));
+  if (::ReadFile(reinterpret_cast<HANDLE>(file.handle), buffer, count, &got, nullptr) == 0) {
+    const DWORD error = ::GetLastError();
+    // A pipe whose writer has gone has simply ended.
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -errno_of(error);
+  }
+  // A Ctrl-Z ends a text file on Windows, as it ends standard input.
+  const void* ctrl_z = std::memchr(buffer, 0x1A, got);
+  if (ctrl_z != nullptr) {
+    file.ended = true;
+    return static_cast<const char*>(ctrl_z) - buffer;
+  }
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+void close_file(OpenFile& file) noexcept {
+  if (file.handle != -1) {
+    static_cast<void>(::CloseHandle(reinterpret_cast<HANDLE>(file.handle)));
+    file.handle = -1;
+  }
+}
+
 double now() noexcept {
   FILETIME clock{};
   ::GetSystemTimeAsFileTime(&clock);

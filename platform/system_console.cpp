@@ -31,6 +31,24 @@ class SystemLink final : public Link {
   platform::Connection connection_;
 };
 
+// A file of the platform layer, closed with the object.
+class SystemFile final : public InputFile {
+ public:
+  explicit SystemFile(platform::OpenFile file) : file_(file) {}
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
+  SystemFile(SystemFile&&) = delete;
+  SystemFile& operator=(SystemFile&&) = delete;
+  ~SystemFile() override { platform::close_file(file_); }
+
+  std::ptrdiff_t read(char* buffer, std::size_t capacity) override {
+    return platform::read_file_piece(file_, buffer, capacity);
+  }
+
+ private:
+  platform::OpenFile file_;
+};
+
 }  // namespace
 
 SystemConsole::SystemConsole() noexcept { platform::prepare_standard_streams(); }
@@ -61,6 +79,21 @@ ZoneOffset SystemConsole::local_zone(double unix_seconds) {
 
 int SystemConsole::read_file(const std::string& path, std::string& text) {
   return platform::read_file(path.c_str(), text);
+}
+
+int SystemConsole::open_file(const std::string& path, std::unique_ptr<InputFile>& file) {
+  platform::OpenFile opened;
+  const int error = platform::open_file(path.c_str(), opened);
+  if (error != 0) {
+    return error;
+  }
+  try {
+    file = std::make_unique<SystemFile>(opened);
+  } catch (const std::bad_alloc&) {
+    platform::close_file(opened);
+    return ENOMEM;
+  }
+  return 0;
 }
 
 bool SystemConsole::same_file(const std::string& a, const std::string& b) {

@@ -17,6 +17,7 @@ class SystemConsole : public Console {
   int close_output() override;
   int write_file(const std::string& path, std::string_view text) override;
   int read_file(const std::string& path, std::string& text) override;
+  int open_file(const std::string& path, std::unique_ptr<InputFile>& file) override;
   bool same_file(const std::string& a, const std::string& b) override;
   const char* environment(const char* name) override;
   double now() override;

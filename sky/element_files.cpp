@@ -5,14 +5,20 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
+#include "common/byte_source.h"
 #include "common/decimal.h"
 #include "common/number_text.h"
+#include "common/text.h"
 #include "common/utf8.h"
 
 namespace lookangle::sky {
@@ -70,23 +76,6 @@ std::string clean_text(std::string_view raw) {
   return out;
 }
 
-// A value from the file in a message: quoted, and cut after 40 bytes.
-std::string shown(std::string_view text) {
-  constexpr std::size_t kLongest = 40;
-  if (text.size() <= kLongest) {
-    return quoted(text);
-  }
-  std::size_t end = 0;
-  while (end < kLongest) {
-    const std::size_t length = std::max<std::size_t>(1, utf8_length(text, end));
-    if (end + length > kLongest) {
-      break;
-    }
-    end += length;
-  }
-  return quoted(text.substr(0, end)) + "...";
-}
-
 // A double in a message, in the fewest digits that give it back.
 std::string number_text(double value) { return shortest_text(value); }
 
@@ -135,29 +124,6 @@ std::string range_error(const ElementSet& set) {
     return "the inclination " + number_text(set.inclination) + " degrees is not 0 to 180";
   }
   return {};
-}
-
-// A file's lines, without their line ends (LF, or CR LF), numbered from 1.
-struct Line {
-  std::string_view text;
-  std::size_t number;
-};
-
-std::vector<Line> split_lines(std::string_view text) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  std::size_t number = 1;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    if (line.ends_with('\r')) {
-      line.remove_suffix(1);
-    }
-    lines.push_back({line, number});
-    start = end + 1;
-    ++number;
-  }
-  return lines;
 }
 
 // ---------------------------------------------------------------- TLE
@@ -283,7 +249,9 @@ std::string designator(std::string_view field) {
 std::string read_epoch(std::string_view field, Instant& epoch) {
   const std::string_view year_digits = field.substr(0, 2);
   const std::string_view day = trim(field.substr(2));
-  const auto invalid = [&] { return "line 1's epoch " + shown(field) + " is not YYDDD.DDDDDDDD"; };
+  const auto invalid = [&] {
+    return "line 1's epoch " + quoted_field(field) + " is not YYDDD.DDDDDDDD";
+  };
   if (!is_digit(year_digits[0]) || !is_digit(year_digits[1])) {
     return invalid();
   }
@@ -329,7 +297,7 @@ std::string read_epoch(std::string_view field, Instant& epoch) {
 std::string read_field_number(std::string_view field, std::string_view what, double& out) {
   const auto value = lookangle::read_decimal(trim(field));
   if (!value) {
-    return std::string(what) + " " + shown(trim(field)) + " is not a number";
+    return std::string(what) + " " + quoted_field(trim(field)) + " is not a number";
   }
   out = *value;
   return {};
@@ -343,7 +311,7 @@ std::string read_whole(std::string_view field, std::string_view what, std::uint3
   }
   const auto value = whole_number(text);
   if (!value) {
-    return std::string(what) + " " + shown(text) + " is not a whole number";
+    return std::string(what) + " " + quoted_field(text) + " is not a whole number";
   }
   out = *value;
   return {};
@@ -362,7 +330,7 @@ std::string layout_error(std::string_view line, char number) {
   const auto check = [&](const auto& separators) -> std::string {
     for (const std::size_t column : separators) {
       if (line[column - 1] != ' ') {
-        return which + " has " + shown(line.substr(column - 1, 1)) + " in column " +
+        return which + " has " + quoted_field(line.substr(column - 1, 1)) + " in column " +
                std::to_string(column) + ", which is blank between fields";
       }
     }
@@ -375,7 +343,7 @@ std::string checksum_error(std::string_view line, char number) {
   const std::string which = std::string("line ") + number;
   const char written = line[kTleColumns - 1];
   if (!is_digit(written)) {
-    return which + "'s checksum column 69 holds " + shown(std::string_view(&written, 1)) +
+    return which + "'s checksum column 69 holds " + quoted_field(std::string_view(&written, 1)) +
            ", not a digit";
   }
   const int sum = checksum(line);
@@ -403,18 +371,19 @@ std::string read_tle(std::string_view one, std::string_view two, const ElementRe
   for (const auto& [number, line, which] :
        {std::tuple{number_one, one, "1"}, std::tuple{number_two, two, "2"}}) {
     if (!number) {
-      return std::string("line ") + which + "'s catalogue number " + shown(columns(line, 3, 7)) +
+      return std::string("line ") + which + "'s catalogue number " +
+             quoted_field(columns(line, 3, 7)) +
              " is neither five digits nor Alpha-5 (a letter but I or O, then four digits)";
     }
   }
   if (*number_one != *number_two) {
-    return "line 1's catalogue number " + std::to_string(*number_one) + " differs from line 2's " +
-           std::to_string(*number_two);
+    return "line 2's catalogue number " + std::to_string(*number_two) + " differs from line 1's " +
+           std::to_string(*number_one);
   }
   set.norad = *number_one;
   const auto classification = classification_of(trim(columns(one, 8, 8)));
   if (!classification) {
-    return "line 1's classification " + shown(columns(one, 8, 8)) + " is not a letter";
+    return "line 1's classification " + quoted_field(columns(one, 8, 8)) + " is not a letter";
   }
   set.classification = *classification;
   set.cospar = designator(columns(one, 10, 17));
@@ -428,18 +397,19 @@ std::string read_tle(std::string_view one, std::string_view two, const ElementRe
   }
   const auto ddot = exponent_form(columns(one, 45, 52));
   if (!ddot) {
-    return "line 1's second derivative " + shown(columns(one, 45, 52)) +
+    return "line 1's second derivative " + quoted_field(columns(one, 45, 52)) +
            " is not of the form \" 12345-6\"";
   }
   set.mean_motion_ddot = *ddot;
   const auto bstar = exponent_form(columns(one, 54, 61));
   if (!bstar) {
-    return "line 1's BSTAR " + shown(columns(one, 54, 61)) + " is not of the form \" 12345-6\"";
+    return "line 1's BSTAR " + quoted_field(columns(one, 54, 61)) +
+           " is not of the form \" 12345-6\"";
   }
   set.bstar = *bstar;
   const auto eccentricity = implied_point(columns(two, 27, 33));
   if (!eccentricity) {
-    return "line 2's eccentricity " + shown(columns(two, 27, 33)) + " is not seven digits";
+    return "line 2's eccentricity " + quoted_field(columns(two, 27, 33)) + " is not seven digits";
   }
   set.eccentricity = *eccentricity;
   for (const auto& [field, what, out] :
@@ -474,93 +444,204 @@ std::string name_of(std::string_view line) {
 bool is_line_one(std::string_view line) { return line.starts_with("1 "); }
 bool is_line_two(std::string_view line) { return line.starts_with("2 "); }
 
+// ---------------------------------------------------------------- reading
+
+constexpr std::size_t kLongestLine = SourceReader::kLongestLine;
+
+std::string too_long_line(std::size_t line) {
+  return "line " + std::to_string(line) + " is longer than " + std::to_string(kLongestLine) +
+         " bytes, which no line of an element file is";
+}
+
+// One file's reading: the sets and problems on their way to the sink, and
+// whether the content has shown itself an element file yet.
+class Reading {
+ public:
+  Reading(SourceReader& in, const ElementSink& sink, std::string_view source_name,
+          ElementSummary& summary)
+      : in_(in),
+        sink_(sink),
+        source_name_(std::make_shared<const std::string>(source_name)),
+        summary_(summary) {}
+
+  SourceReader& in() { return in_; }
+  ElementSummary& summary() { return summary_; }
+
+  void set(ElementSet&& set) {
+    confirm();
+    ++summary_.sets;
+    set.source = source_name_;
+    sink_.set(std::move(set));
+  }
+
+  void problem(std::size_t line, std::string what) {
+    ++summary_.problems;
+    if (confirmed_) {
+      sink_.problem({line, std::move(what)});
+    } else {
+      held_.push_back({line, std::move(what)});
+    }
+  }
+
+  // The content is an element file's: the problems held back go out.
+  void confirm() {
+    if (!confirmed_) {
+      confirmed_ = true;
+      for (ElementDiagnostic& problem : held_) {
+        sink_.problem(std::move(problem));
+      }
+      held_.clear();
+      held_.shrink_to_fit();
+    }
+  }
+
+  // Whether 64 KiB have gone by and the content has not shown an element
+  // file: then it is refused, `what` saying what was looked for.
+  bool give_up(std::string_view what) {
+    if (confirmed_ || in_.offset() <= kLongestLine) {
+      return false;
+    }
+    refuse("not an element file (TLE, OMM CSV or OMM JSON): no " + std::string(what) +
+           " in its first " + std::to_string(kLongestLine) + " bytes");
+    return true;
+  }
+
+  void refuse(std::string why) {
+    if (summary_.refused.empty()) {
+      summary_.refused = std::move(why);
+    }
+  }
+
+  // At the end: the held-back problems go out even so.
+  void finish() { confirm(); }
+
+ private:
+  SourceReader& in_;
+  const ElementSink& sink_;
+  std::shared_ptr<const std::string> source_name_;
+  ElementSummary& summary_;
+  bool confirmed_ = false;
+  std::vector<ElementDiagnostic> held_;
+};
+
+// ---------------------------------------------------------------- TLE files
+
+// A line kept past the next one: a name line waiting for its set, a line 1
+// waiting for its line 2.
+struct HeldLine {
+  std::string text;
+  std::size_t number = 0;
+};
+
 // Reads a TLE file's lines in turn: name lines, and the sets after them.
 class TleReader {
  public:
-  TleReader(ElementFile& file, const ElementReading& reading) : file_(file), reading_(reading) {}
+  TleReader(Reading& reading, const ElementReading& options)
+      : reading_(reading), options_(options) {}
 
-  // Takes `lines` from `at` on: one line, or a set's two; returns how many.
-  std::size_t take(const std::vector<Line>& lines, std::size_t at) {
-    const Line& line = lines[at];
-    if (is_line_two(line.text)) {
-      tle_lines_ = true;
-      name_without_set();
-      problem(line.number, "a TLE line 2 without a line 1 before it");
-      return 1;
+  // Takes the next line that is neither blank nor a comment.
+  void take(std::string_view line, std::size_t number) {
+    if (one_) {
+      if (is_line_two(line)) {
+        set(line, number);
+        return;
+      }
+      reading_.problem(one_->number, "a TLE line 1 without a line 2 after it");
+      one_.reset();
+      name_.reset();
     }
-    if (!is_line_one(line.text)) {
+    if (is_line_two(line)) {
+      tle_lines_ = true;
+      reading_.confirm();
       name_without_set();
-      name_ = line;
-      return 1;
+      reading_.problem(number, "a TLE line 2 without a line 1 before it");
+      return;
+    }
+    if (!is_line_one(line)) {
+      name_without_set();
+      name_ = HeldLine{std::string(line), number};
+      return;
     }
     tle_lines_ = true;
-    const std::size_t first = name_ ? name_->number : line.number;
-    std::size_t taken = 1;
-    if (at + 1 >= lines.size() || !is_line_two(lines[at + 1].text)) {
-      problem(first, "a TLE line 1 without a line 2 after it");
-    } else {
-      set(line.text, lines[at + 1].text, first);
-      taken = 2;
-    }
-    name_.reset();
-    return taken;
+    reading_.confirm();
+    one_ = HeldLine{std::string(line), number};
   }
 
   // After the last line: whether any line looked like a TLE's.
   bool finish() {
+    if (one_) {
+      reading_.problem(one_->number, "a TLE line 1 without a line 2 after it");
+      one_.reset();
+      name_.reset();
+    }
     name_without_set();
     return tle_lines_;
   }
 
  private:
-  void problem(std::size_t line, std::string what) {
-    file_.problems.push_back({line, std::move(what)});
-  }
-
   void name_without_set() {
     if (name_) {
-      problem(name_->number, "the name line " + shown(name_->text) + " has no TLE line 1 after it");
+      reading_.problem(name_->number, "the name line " + quoted_field(name_->text) +
+                                          " has no TLE line 1 after it");
       name_.reset();
     }
   }
 
-  void set(std::string_view one, std::string_view two, std::size_t first) {
+  // Line 2 after the line 1 held. A fault is told at the line that holds
+  // it; the elements' own limits (mean motion, eccentricity, inclination)
+  // at line 2, where those fields are.
+  void set(std::string_view two, std::size_t two_number) {
+    const std::string_view one = one_->text;
     ElementSet set;
     std::string error =
-        read_tle(one.substr(0, kTleColumns), two.substr(0, kTleColumns), reading_, set);
+        read_tle(one.substr(0, kTleColumns), two.substr(0, kTleColumns), options_, set);
     if (!error.empty()) {
-      problem(first, std::move(error));
-      return;
+      const std::size_t at_fault = error.starts_with("line 1") ? one_->number : two_number;
+      reading_.problem(at_fault, std::move(error));
+    } else {
+      set.name = name_ ? name_of(name_->text) : std::string();
+      set.line = name_ ? name_->number : one_->number;
+      reading_.set(std::move(set));
     }
-    set.name = name_ ? name_of(name_->text) : std::string();
-    set.line = first;
-    file_.sets.push_back(std::move(set));
+    one_.reset();
+    name_.reset();
   }
 
-  ElementFile& file_;
-  const ElementReading& reading_;
-  std::optional<Line> name_;  // a name line waiting for its set
+  Reading& reading_;
+  const ElementReading& options_;
+  std::optional<HeldLine> name_;  // a name line waiting for its set
+  std::optional<HeldLine> one_;   // a line 1 waiting for its line 2
   bool tle_lines_ = false;
 };
 
-ElementFile read_tle_file(std::string_view text, const ElementReading& reading) {
-  ElementFile file;
-  file.format = ElementFormat::tle;
-  std::vector<Line> lines;
-  for (const Line& line : split_lines(text)) {
-    if (!is_blank_line(line.text) && !is_comment_line(line.text)) {
-      lines.push_back(line);
+// The TLE file from its first line that is neither blank nor a comment on.
+void read_tle_file(Reading& reading, std::string_view first, std::size_t first_number,
+                   const ElementReading& options) {
+  reading.summary().format = ElementFormat::tle;
+  TleReader reader(reading, options);
+  reader.take(first, first_number);
+  SourceReader& in = reading.in();
+  std::string_view line;
+  for (;;) {
+    if (reading.give_up("TLE line")) {
+      return;
+    }
+    const std::size_t number = in.line();
+    const SourceReader::Result result = in.next_line(line);
+    if (result == SourceReader::Result::too_long) {
+      reading.refuse(too_long_line(number));
+      return;
+    }
+    if (result == SourceReader::Result::end) {
+      break;
+    }
+    if (!is_blank_line(line) && !is_comment_line(line)) {
+      reader.take(line, number);
     }
   }
-  TleReader reader(file, reading);
-  for (std::size_t at = 0; at < lines.size();) {
-    at += reader.take(lines, at);
+  if (!reader.finish() && reading.summary().sets == 0) {
+    reading.refuse("not an element file (TLE, OMM CSV or OMM JSON)");
   }
-  if (!reader.finish() && file.sets.empty() && !lines.empty()) {
-    file.problems.clear();
-    file.refused = "not an element file (TLE, OMM CSV or OMM JSON)";
-  }
-  return file;
 }
 
 // ---------------------------------------------------------------- OMM
@@ -618,7 +699,7 @@ std::optional<Key> key_of(std::string_view name) {
 struct OmmValue {
   enum class State { absent, text, not_scalar };
   State state = State::absent;
-  std::string text;  // a number as written, or a string's content
+  std::string text;  // a number as written, or a string's content; "true" or "false"
 };
 using OmmValues = std::array<OmmValue, kKeyCount>;
 
@@ -628,7 +709,10 @@ std::string read_omm(const OmmValues& values, ElementSet& set) {
   for (std::size_t k = 0; k < kKeyCount; ++k) {
     const auto& value = values.at(k);
     if (value.state == OmmValue::State::not_scalar) {
-      return name(static_cast<Key>(k)) + " is neither text nor a number";
+      // A JSON true or false (its text kept), an object or an array.
+      return name(static_cast<Key>(k)) +
+             (value.text.empty() ? " is neither text nor a number"
+                                 : " is " + value.text + ", neither text nor a number");
     }
   }
   for (const Key k : kRequired) {
@@ -641,7 +725,7 @@ std::string read_omm(const OmmValues& values, ElementSet& set) {
   set.cospar = clean_text(text(kObjectId));
   const TimeValue epoch = parse_time(text(kEpoch));
   if (!epoch.error.empty()) {
-    return "EPOCH " + shown(text(kEpoch)) + ": " + epoch.error;
+    return "EPOCH " + quoted_field(text(kEpoch)) + ": " + epoch.error;
   }
   set.epoch = epoch.instant;
   for (const auto& [key, out] :
@@ -655,7 +739,7 @@ std::string read_omm(const OmmValues& values, ElementSet& set) {
     if (!text(key).empty()) {
       const auto value = lookangle::read_decimal(text(key));
       if (!value) {
-        return name(key) + " " + shown(text(key)) + " is not a number";
+        return name(key) + " " + quoted_field(text(key)) + " is not a number";
       }
       *out = *value;
     }
@@ -667,14 +751,14 @@ std::string read_omm(const OmmValues& values, ElementSet& set) {
     if (!text(key).empty()) {
       const auto value = whole_number(text(key));
       if (!value) {
-        return name(key) + " " + shown(text(key)) + " is not a whole number";
+        return name(key) + " " + quoted_field(text(key)) + " is not a whole number";
       }
       *out = *value;
     }
   }
   const auto classification = classification_of(text(kClassificationType));
   if (!classification) {
-    return "CLASSIFICATION_TYPE " + shown(text(kClassificationType)) + " is not a letter";
+    return "CLASSIFICATION_TYPE " + quoted_field(text(kClassificationType)) + " is not a letter";
   }
   set.classification = *classification;
   return range_error(set);
@@ -687,103 +771,141 @@ std::string read_omm(const OmmValues& values, ElementSet& set) {
 struct CsvRecord {
   std::vector<std::string> fields;
   std::size_t line = 0;   // where the record starts
-  bool unclosed = false;  // a quoted field ran to the end of the text
+  bool unclosed = false;  // a quoted field ran to the end of the data
   bool comment = false;   // the line starts with "#"
 };
 
-class CsvReader {
+// Builds a record from its lines, one at a time.
+class CsvRecordBuilder {
  public:
-  explicit CsvReader(std::string_view text) : text_(text) {}
+  void start(CsvRecord& record, std::size_t line) {
+    record = CsvRecord{};
+    record.line = line;
+    field_.clear();
+    at_field_start_ = true;
+    in_quotes_ = false;
+    first_line_ = true;
+  }
 
-  // The next record, false at the end of the text.
-  bool next(CsvRecord& record) {
-    if (at_ >= text_.size()) {
+  // Feeds the record's next line (without its line end); true when the
+  // record is whole, false when a quoted field goes on to the next line.
+  bool feed(std::string_view line, CsvRecord& record) {
+    if (first_line_) {
+      record.comment = trim(line).starts_with('#');
+      first_line_ = false;
+    }
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      const char c = line[at];
+      if (in_quotes_) {
+        if (c != '"') {
+          field_ += c;
+        } else if (at + 1 < line.size() && line[at + 1] == '"') {
+          field_ += '"';
+          ++at;
+        } else {
+          in_quotes_ = false;
+        }
+      } else if (at_field_start_ && is_blank(c)) {
+        continue;
+      } else if (at_field_start_ && c == '"') {
+        in_quotes_ = true;
+        at_field_start_ = false;
+      } else if (c == ',') {
+        record.fields.emplace_back(trim(field_));
+        field_.clear();
+        at_field_start_ = true;
+      } else {
+        field_ += c;
+        at_field_start_ = false;
+      }
+    }
+    if (in_quotes_) {
+      field_ += '\n';
       return false;
     }
-    record = CsvRecord{};
-    record.line = line_;
-    std::size_t probe = at_;
-    while (probe < text_.size() && is_blank(text_[probe])) {
-      ++probe;
-    }
-    record.comment = probe < text_.size() && text_[probe] == '#';
-    while (true) {
-      std::string field;
-      while (at_ < text_.size() && is_blank(text_[at_])) {
-        ++at_;
-      }
-      if (at_ < text_.size() && text_[at_] == '"') {
-        ++at_;
-        if (!quoted_field(field)) {
-          record.unclosed = true;
-          record.fields.push_back(std::move(field));
-          return true;
-        }
-      }
-      plain_field(field);
-      record.fields.emplace_back(trim(field));
-      if (at_ >= text_.size()) {
-        return true;
-      }
-      const char end = text_[at_++];
-      if (end == '\n') {
-        ++line_;
-        return true;
-      }
-    }
+    record.fields.emplace_back(trim(field_));
+    return true;
+  }
+
+  // The data ended inside a quoted field.
+  void end(CsvRecord& record) {
+    record.unclosed = true;
+    record.fields.push_back(std::move(field_));
   }
 
  private:
-  // After the opening quote, up to and past the closing one; false if none.
-  bool quoted_field(std::string& field) {
-    while (at_ < text_.size()) {
-      const char c = text_[at_++];
-      if (c == '"') {
-        if (at_ < text_.size() && text_[at_] == '"') {
-          field += '"';
-          ++at_;
-        } else {
-          return true;
-        }
-      } else {
-        line_ += c == '\n' ? 1 : 0;
-        field += c;
+  std::string field_;
+  bool at_field_start_ = true;
+  bool in_quotes_ = false;
+  bool first_line_ = true;
+};
+
+// Reads records from `in`, the first starting with the line given.
+class CsvReader {
+ public:
+  CsvReader(Reading& reading, std::string_view first, std::size_t first_number)
+      : reading_(reading), first_(first), first_number_(first_number) {}
+
+  // The next record; false at the end of the data, or when it was refused.
+  bool next(CsvRecord& record) {
+    SourceReader& in = reading_.in();
+    std::string_view line;
+    std::size_t number = in.line();
+    bool have = false;
+    if (first_number_ != 0) {
+      line = first_;
+      number = first_number_;
+      first_number_ = 0;
+      have = true;
+    } else {
+      const auto result = in.next_line(line);
+      if (result == SourceReader::Result::too_long) {
+        reading_.refuse(too_long_line(number));
+        return false;
+      }
+      have = result == SourceReader::Result::line;
+    }
+    if (!have) {
+      return false;
+    }
+    builder_.start(record, number);
+    std::size_t size = line.size();
+    while (!builder_.feed(line, record)) {
+      number = in.line();
+      const auto result = in.next_line(line);
+      size += line.size() + 1;
+      if (result == SourceReader::Result::too_long || size > kLongestLine) {
+        reading_.refuse("the record from line " + std::to_string(record.line) + " is longer than " +
+                        std::to_string(kLongestLine) + " bytes (a quoted field not closed?)");
+        return false;
+      }
+      if (result == SourceReader::Result::end) {
+        builder_.end(record);
+        return true;
       }
     }
-    return false;
+    return true;
   }
 
-  // Up to the comma or line end (a CR before the LF dropped).
-  void plain_field(std::string& field) {
-    while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\n') {
-      const char c = text_[at_++];
-      if (c != '\r' || (at_ < text_.size() && text_[at_] != '\n')) {
-        field += c;
-      }
-    }
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-  std::size_t line_ = 1;
+ private:
+  Reading& reading_;
+  std::string_view first_;
+  std::size_t first_number_;
+  CsvRecordBuilder builder_;
 };
 
 bool blank_record(const CsvRecord& record) {
   return record.fields.size() == 1 && record.fields[0].empty() && !record.unclosed;
 }
 
-// Whether the first line that is not blank or a comment names an OMM column.
-bool looks_like_csv(std::string_view text) {
-  CsvReader reader(text);
+// Whether a line, the first that is not blank or a comment, names an OMM column.
+bool names_omm_column(std::string_view line) {
+  CsvRecordBuilder builder;
   CsvRecord record;
-  while (reader.next(record)) {
-    if (blank_record(record) || record.comment) {
-      continue;
-    }
-    return std::any_of(record.fields.begin(), record.fields.end(),
-                       [](const std::string& field) { return key_of(field).has_value(); });
-  }
-  return false;
+  builder.start(record, 1);
+  static_cast<void>(builder.feed(line, record));
+  return std::any_of(record.fields.begin(), record.fields.end(),
+                     [](const std::string& field) { return key_of(field).has_value(); });
 }
 
 // The header's columns: each one's key, if it is one of ours. Empty on
@@ -814,11 +936,14 @@ std::string read_csv_header(const CsvRecord& header, std::vector<std::optional<K
 
 // One record after the header: a set, or a problem.
 void read_csv_record(CsvRecord& record, const std::vector<std::optional<Key>>& columns,
-                     ElementFile& file) {
+                     Reading& reading) {
   if (record.fields.size() != columns.size()) {
-    file.problems.push_back({record.line, std::to_string(record.fields.size()) +
-                                              " fields where the header has " +
-                                              std::to_string(columns.size())});
+    reading.problem(record.line, std::to_string(record.fields.size()) +
+                                     " fields where the header has " +
+                                     std::to_string(columns.size()) +
+                                     (record.fields.size() > columns.size()
+                                          ? " (a comma in a field that is not in double quotes?)"
+                                          : ""));
     return;
   }
   OmmValues values;
@@ -830,172 +955,38 @@ void read_csv_record(CsvRecord& record, const std::vector<std::optional<Key>>& c
   ElementSet set;
   std::string error = read_omm(values, set);
   if (!error.empty()) {
-    file.problems.push_back({record.line, std::move(error)});
+    reading.problem(record.line, std::move(error));
     return;
   }
   set.line = record.line;
-  file.sets.push_back(std::move(set));
+  reading.set(std::move(set));
 }
 
-ElementFile read_csv_file(std::string_view text) {
-  ElementFile file;
-  file.format = ElementFormat::omm_csv;
-  CsvReader reader(text);
+// The CSV file from its header, the first line that is neither blank nor a comment.
+void read_csv_file(Reading& reading, std::string_view first, std::size_t first_number) {
+  reading.summary().format = ElementFormat::omm_csv;
+  CsvReader reader(reading, first, first_number);
   CsvRecord record;
-  while (reader.next(record) && (blank_record(record) || record.comment)) {
+  if (!reader.next(record)) {
+    return;
   }
   std::vector<std::optional<Key>> columns;
-  file.refused = read_csv_header(record, columns);
-  if (!file.refused.empty()) {
-    return file;
+  std::string refused = read_csv_header(record, columns);
+  if (!refused.empty()) {
+    reading.refuse(std::move(refused));
+    return;
   }
+  reading.confirm();
   while (reader.next(record)) {
     if (record.unclosed) {
-      file.problems.push_back({record.line, "a quoted field is not closed"});
+      reading.problem(record.line, "a quoted field is not closed");
     } else if (!blank_record(record)) {
-      read_csv_record(record, columns, file);
+      read_csv_record(record, columns, reading);
     }
   }
-  return file;
 }
 
 // ---------------------------------------------------------------- JSON
-
-// The entries of an OMM JSON text as nlohmann-json's SAX interface hands
-// them over: numbers keep their text, to be read as every other number is.
-class OmmJsonHandler {
- public:
-  using json = nlohmann::json;
-
-  struct Entry {
-    bool object = false;
-    OmmValues values;
-  };
-
-  bool null() { return scalar(OmmValue{}); }
-  bool boolean(bool /*value*/) { return scalar({OmmValue::State::not_scalar, {}}); }
-  bool number_integer(json::number_integer_t value) {
-    return scalar({OmmValue::State::text, std::to_string(value)});
-  }
-  bool number_unsigned(json::number_unsigned_t value) {
-    return scalar({OmmValue::State::text, std::to_string(value)});
-  }
-  bool number_float(json::number_float_t /*value*/, const json::string_t& text) {
-    return scalar({OmmValue::State::text, text});
-  }
-  bool string(json::string_t& text) { return scalar({OmmValue::State::text, text}); }
-  bool binary(json::binary_t& /*value*/) { return scalar({OmmValue::State::not_scalar, {}}); }
-
-  bool start_object(std::size_t /*size*/) {
-    if (depth_ == 0 || (depth_ == 1 && !single_)) {
-      single_ = depth_ == 0;
-      entries_.push_back({true, {}});
-      in_entry_ = true;
-      key_.reset();
-    } else {
-      nested_value();
-    }
-    ++depth_;
-    return true;
-  }
-  bool end_object() {
-    --depth_;
-    if (in_entry_ && depth_ == entry_depth()) {
-      in_entry_ = false;
-    }
-    return true;
-  }
-  bool start_array(std::size_t /*size*/) {
-    if (depth_ == 1 && !single_) {
-      entries_.push_back({false, {}});
-    } else if (depth_ > 0) {
-      nested_value();
-    }
-    ++depth_;
-    return true;
-  }
-  bool end_array() {
-    --depth_;
-    return true;
-  }
-  bool key(json::string_t& name) {
-    if (in_entry_ && depth_ == entry_depth() + 1) {
-      key_ = key_of(name);
-    }
-    return true;
-  }
-  bool parse_error(std::size_t /*position*/, const std::string& /*last_token*/,
-                   const nlohmann::detail::exception& error) {
-    error_ = error.what();
-    return false;
-  }
-
-  [[nodiscard]] const std::string& error() const { return error_; }
-  std::vector<Entry>& entries() { return entries_; }
-
- private:
-  [[nodiscard]] std::size_t entry_depth() const { return single_ ? 0 : 1; }
-
-  bool scalar(OmmValue value) {
-    if (in_entry_ && depth_ == entry_depth() + 1) {
-      if (key_) {
-        entries_.back().values.at(*key_) = std::move(value);
-      }
-    } else if (depth_ == 1 && !single_) {
-      entries_.push_back({false, {}});
-    }
-    return true;
-  }
-
-  // An object or array where an entry wants a scalar.
-  void nested_value() {
-    if (in_entry_ && depth_ == entry_depth() + 1 && key_) {
-      entries_.back().values.at(*key_) = {OmmValue::State::not_scalar, {}};
-    }
-  }
-
-  std::vector<Entry> entries_;
-  std::optional<Key> key_;
-  std::size_t depth_ = 0;
-  bool single_ = false;  // the text is one object, not an array
-  bool in_entry_ = false;
-  std::string error_;
-};
-
-// Where each element of the top-level array starts (or the one object), in
-// a text already known to be valid JSON.
-std::vector<std::size_t> element_offsets(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos || text[start] != '[') {
-    return {start};
-  }
-  std::vector<std::size_t> offsets;
-  std::size_t depth = 0;
-  bool want = false;  // the next value at depth 1 starts an element
-  for (std::size_t i = start; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      continue;
-    }
-    if (want && c != ']') {
-      offsets.push_back(i);
-    }
-    want = false;
-    if (c == '"') {
-      // To the closing quote, past escaped characters.
-      for (++i; i < text.size() && text[i] != '"'; ++i) {
-        i += text[i] == '\\' ? 1 : 0;
-      }
-    } else if (c == '[' || c == '{') {
-      want = ++depth == 1;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    } else if (c == ',') {
-      want = depth == 1;
-    }
-  }
-  return offsets;
-}
 
 // nlohmann-json's message without its prefix: "at line 1, column 2: syntax error ...".
 std::string json_error_text(std::string_view what) {
@@ -1012,71 +1003,293 @@ std::string json_error_text(std::string_view what) {
   return text;
 }
 
-ElementFile read_json_file(std::string_view text) {
-  ElementFile file;
-  file.format = ElementFormat::omm_json;
-  OmmJsonHandler handler;
+// The bytes of a JSON text for nlohmann-json's lexer, from the reader, and
+// cut short (the lexer then sees the end) where the handler says so.
+class JsonInput {
+ public:
+  explicit JsonInput(SourceReader& in) : in_(in) {}
+
+  int peek() { return cut_ ? -1 : in_.peek(); }
+  void advance() {
+    const int c = in_.get();
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      token_line_ = in_.line();
+    }
+    if (++since_event_ > kLongestLine) {
+      cut_ = true;
+    }
+  }
+
+  // The line of the last byte taken that is not white space: where the
+  // value just handed to the handler ends, or the "{" or "[" that starts one.
+  [[nodiscard]] std::size_t token_line() const { return token_line_; }
+
+  // An event of the parser: bytes since the last one are counted from here.
+  void event() { since_event_ = 0; }
+  // Whether more than kLongestLine bytes went by without an event.
+  [[nodiscard]] bool cut() const { return cut_; }
+
+ private:
+  SourceReader& in_;
+  std::size_t token_line_ = 1;
+  std::size_t since_event_ = 0;
+  bool cut_ = false;
+};
+
+// An input iterator over a JsonInput, as nlohmann-json's iterator input takes one.
+class JsonIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  JsonIterator() = default;
+  explicit JsonIterator(JsonInput& input) : input_(&input) {}
+
+  char operator*() const { return static_cast<char>(input_->peek()); }
+  JsonIterator& operator++() {
+    input_->advance();
+    return *this;
+  }
+  bool operator==(const JsonIterator& other) const { return ended() == other.ended(); }
+  bool operator!=(const JsonIterator& other) const { return !(*this == other); }
+
+ private:
+  [[nodiscard]] bool ended() const { return input_ == nullptr || input_->peek() < 0; }
+
+  JsonInput* input_ = nullptr;
+};
+
+// The entries of an OMM JSON text as nlohmann-json's SAX interface hands
+// them over, each read when it ends: numbers keep their text, to be read as
+// every other number is.
+class OmmJsonHandler {
+ public:
+  using json = nlohmann::json;
+
+  // Deeper than this, a text is no OMM JSON (which has two levels) and its
+  // parse would keep a growing stack.
+  static constexpr std::size_t kDeepest = 64;
+
+  OmmJsonHandler(Reading& reading, JsonInput& input) : reading_(reading), input_(input) {}
+
+  bool null() { return scalar(OmmValue{}); }
+  bool boolean(bool value) {
+    return scalar({OmmValue::State::not_scalar, value ? "true" : "false"});
+  }
+  bool number_integer(json::number_integer_t value) {
+    return scalar({OmmValue::State::text, std::to_string(value)});
+  }
+  bool number_unsigned(json::number_unsigned_t value) {
+    return scalar({OmmValue::State::text, std::to_string(value)});
+  }
+  bool number_float(json::number_float_t /*value*/, const json::string_t& text) {
+    return scalar({OmmValue::State::text, text});
+  }
+  bool string(json::string_t& text) { return scalar({OmmValue::State::text, text}); }
+  bool binary(json::binary_t& /*value*/) { return scalar({OmmValue::State::not_scalar, {}}); }
+
+  bool start_object(std::size_t /*size*/) {
+    input_.event();
+    if (depth_ == 0 || (depth_ == 1 && !single_)) {
+      single_ = depth_ == 0;
+      values_ = OmmValues{};
+      entry_line_ = input_.token_line();
+      in_entry_ = true;
+      key_.reset();
+      reading_.confirm();
+    } else {
+      nested_value();
+    }
+    return deeper();
+  }
+  bool end_object() {
+    input_.event();
+    --depth_;
+    if (in_entry_ && depth_ == entry_depth()) {
+      in_entry_ = false;
+      entry();
+    }
+    return true;
+  }
+  bool start_array(std::size_t /*size*/) {
+    input_.event();
+    if (depth_ == 1 && !single_) {
+      not_an_object();
+    } else if (depth_ > 0) {
+      nested_value();
+    }
+    return deeper() && !gave_up();
+  }
+  bool end_array() {
+    input_.event();
+    --depth_;
+    return true;
+  }
+  bool key(json::string_t& name) {
+    input_.event();
+    if (in_entry_ && depth_ == entry_depth() + 1) {
+      key_ = key_of(name);
+    }
+    return true;
+  }
+  bool parse_error(std::size_t /*position*/, const std::string& /*last_token*/,
+                   const nlohmann::detail::exception& error) {
+    if (error_.empty()) {
+      error_ = input_.cut() ? "a JSON string, number or run of white space longer than " +
+                                  std::to_string(kLongestLine) + " bytes, at line " +
+                                  std::to_string(input_.token_line())
+                            : "not valid JSON " + json_error_text(error.what());
+    }
+    return false;
+  }
+
+  [[nodiscard]] const std::string& error() const { return error_; }
+
+ private:
+  [[nodiscard]] std::size_t entry_depth() const { return single_ ? 0 : 1; }
+
+  bool deeper() {
+    if (++depth_ > kDeepest) {
+      error_ = "JSON nested more than " + std::to_string(kDeepest) + " deep at line " +
+               std::to_string(input_.token_line()) + ", which an OMM's is not";
+      return false;
+    }
+    return true;
+  }
+
+  bool scalar(OmmValue value) {
+    input_.event();
+    if (in_entry_ && depth_ == entry_depth() + 1) {
+      if (key_) {
+        values_.at(*key_) = std::move(value);
+      }
+    } else if (depth_ == 1 && !single_) {
+      not_an_object();
+      return !gave_up();
+    }
+    return true;
+  }
+
+  void not_an_object() {
+    reading_.problem(input_.token_line(), "an element of the array that is not an object");
+  }
+
+  bool gave_up() {
+    if (reading_.give_up("JSON object")) {
+      error_ = reading_.summary().refused;
+      return true;
+    }
+    return false;
+  }
+
+  // An object or array where an entry wants a scalar.
+  void nested_value() {
+    if (in_entry_ && depth_ == entry_depth() + 1 && key_) {
+      values_.at(*key_) = {OmmValue::State::not_scalar, {}};
+    }
+  }
+
+  void entry() {
+    ElementSet set;
+    std::string error = read_omm(values_, set);
+    if (error.empty()) {
+      set.line = entry_line_;
+      reading_.set(std::move(set));
+    } else {
+      reading_.problem(entry_line_, std::move(error));
+    }
+  }
+
+  Reading& reading_;
+  JsonInput& input_;
+  OmmValues values_;
+  std::size_t entry_line_ = 0;
+  std::optional<Key> key_;
+  std::size_t depth_ = 0;
+  bool single_ = false;  // the text is one object, not an array
+  bool in_entry_ = false;
+  std::string error_;
+};
+
+void read_json_file(Reading& reading) {
+  reading.summary().format = ElementFormat::omm_json;
+  JsonInput input(reading.in());
+  OmmJsonHandler handler(reading, input);
   try {
-    nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &handler);
+    nlohmann::json::sax_parse(JsonIterator(input), JsonIterator(), &handler);
   } catch (const nlohmann::json::exception& error) {
-    file.refused = "not valid JSON " + json_error_text(error.what());
-    return file;
+    reading.refuse("not valid JSON " + json_error_text(error.what()));
+    return;
   }
   if (!handler.error().empty()) {
-    file.refused = "not valid JSON " + json_error_text(handler.error());
-    return file;
+    reading.refuse(handler.error());
   }
-  const std::vector<std::size_t> offsets = element_offsets(text);
-  std::size_t line = 1;
-  std::size_t counted = 0;  // the bytes whose line ends are in `line`
-  auto& entries = handler.entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i < offsets.size()) {
-      for (; counted < offsets[i]; ++counted) {
-        line += text[counted] == '\n' ? 1 : 0;
-      }
-    }
-    if (!entries[i].object) {
-      file.problems.push_back({line, "an element of the array that is not an object"});
-      continue;
-    }
-    ElementSet set;
-    std::string error = read_omm(entries[i].values, set);
-    if (error.empty()) {
-      set.line = line;
-      file.sets.push_back(std::move(set));
-    } else {
-      file.problems.push_back({line, std::move(error)});
-    }
-  }
-  return file;
 }
 
 }  // namespace
 
-ElementFile read_elements(std::string_view text, std::string_view source_name,
-                          const ElementReading& reading) {
-  text = without_byte_order_mark(text);
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  ElementFile file;
-  if (first != std::string_view::npos && (text[first] == '[' || text[first] == '{')) {
-    file = read_json_file(text);
-  } else if (looks_like_csv(text)) {
-    file = read_csv_file(text);
-  } else {
-    file = read_tle_file(text, reading);
+ElementSummary read_elements(const ByteSource& source, std::string_view source_name,
+                             const ElementSink& sink, const ElementReading& options) {
+  SourceReader in(source);
+  ElementSummary summary;
+  Reading reading(in, sink, source_name, summary);
+  if (in.ahead(3) == "\xEF\xBB\xBF") {
+    in.skip(3);
   }
+  const std::string_view start = in.ahead(kLongestLine);
+  const std::size_t first = start.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && (start[first] == '[' || start[first] == '{')) {
+    read_json_file(reading);
+  } else {
+    std::string_view line;
+    SourceReader::Result result = SourceReader::Result::line;
+    std::size_t number = in.line();
+    while (!reading.give_up("TLE line, OMM CSV header or JSON") &&
+           (result = in.next_line(line)) == SourceReader::Result::line &&
+           (is_blank_line(line) || is_comment_line(line))) {
+      number = in.line();
+    }
+    if (!summary.refused.empty()) {
+      // 64 KiB of blank lines and comments.
+    } else if (result == SourceReader::Result::too_long) {
+      reading.refuse(too_long_line(number));
+    } else if (result == SourceReader::Result::line) {
+      if (names_omm_column(line)) {
+        read_csv_file(reading, line, number);
+      } else {
+        read_tle_file(reading, line, number, options);
+      }
+    }
+  }
+  if (in.error() != 0) {
+    summary.read_error = in.error();
+    reading.refuse(error_text(in.error()));
+  }
+  if (summary.refused.empty()) {
+    reading.finish();
+    if (summary.sets == 0 && summary.problems == 0) {
+      summary.refused = "no element sets in it";
+    }
+  }
+  return summary;
+}
+
+ElementFile read_elements(std::string_view text, std::string_view source_name,
+                          const ElementReading& options) {
+  ElementFile file;
+  const ElementSummary summary = read_elements(
+      text_source(text), source_name,
+      {[&](ElementSet&& set) { file.sets.push_back(std::move(set)); },
+       [&](ElementDiagnostic&& problem) { file.problems.push_back(std::move(problem)); }},
+      options);
+  file.format = summary.format;
+  file.refused = summary.refused;
   if (!file.refused.empty()) {
     file.sets.clear();
     file.problems.clear();
-    return file;
-  }
-  if (file.sets.empty() && file.problems.empty()) {
-    file.refused = "no element sets in it";
-    return file;
-  }
-  for (ElementSet& set : file.sets) {
-    set.source = std::string(source_name);
   }
   return file;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "sky/time.h"
@@ -27,8 +28,10 @@ struct ElementSet {
   double mean_motion_ddot = 0;     // second derivative / 6, revolutions a day³
   std::uint32_t element_set_number = 0;
   std::uint32_t revolution_number = 0;
-  // Where the set was read, for messages: the file as named and its first line (from 1).
-  std::string source;
+  // Where the set was read, for messages: the file as named (one string for
+  // all the sets of a file, which a catalogue of a million sets would
+  // otherwise hold a million times) and its first line (from 1).
+  std::shared_ptr<const std::string> source;
   std::size_t line = 0;
 };
 

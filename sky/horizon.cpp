@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
 #include <system_error>
 
+#include "common/byte_source.h"
 #include "common/decimal.h"
+#include "common/number_text.h"
+#include "common/text.h"
+#include "common/utf8.h"
 
 namespace lookangle::sky {
 
@@ -75,7 +80,7 @@ Fields fields_of(std::string_view line) {
   fields.elevation = line.substr(start, at - start);
   at = skip_blanks(at);
   if (at != line.size()) {
-    fields.wrong = "more than AZIMUTH ELEVATION: '" + std::string(line.substr(at)) + "'";
+    fields.wrong = "more than AZIMUTH ELEVATION: " + quoted_field(line.substr(at));
   }
   return fields;
 }
@@ -83,6 +88,7 @@ Fields fields_of(std::string_view line) {
 struct ReadPoint {
   HorizonPoint point;
   std::size_t line;
+  bool full_turn;  // written as 360, read as 0
 };
 
 // The piece of the profile about `azimuth` (in [0, 360)): from (a0, e0) to
@@ -123,7 +129,11 @@ struct LineReading {
   HorizonPoint point{};
   std::string wrong;
   std::string refusal;
+  bool full_turn = false;  // the azimuth was 360
 };
+
+// A double in a message, in the fewest digits that give it back.
+std::string number_text(double value) { return shortest_text(value); }
 
 LineReading read_line(std::string_view line) {
   LineReading reading;
@@ -135,85 +145,182 @@ LineReading read_line(std::string_view line) {
   const auto azimuth = read_decimal(fields.azimuth);
   const auto elevation = read_decimal(fields.elevation);
   if (!azimuth) {
-    reading.wrong = "the azimuth '" + std::string(fields.azimuth) + "' is not a number";
+    reading.wrong = "the azimuth " + quoted_field(fields.azimuth) + " is not a number";
   } else if (!elevation) {
-    reading.wrong = "the elevation '" + std::string(fields.elevation) + "' is not a number";
+    reading.wrong = "the elevation " + quoted_field(fields.elevation) + " is not a number";
   } else if (*azimuth < 0 || *azimuth > 360) {
-    reading.refusal = "the azimuth " + std::string(fields.azimuth) + " is outside 0 to 360";
+    reading.refusal = "the azimuth " + number_text(*azimuth) + " is outside 0 to 360";
   } else if (*elevation < -10 || *elevation > 90) {
-    reading.refusal = "the elevation " + std::string(fields.elevation) + " is outside -10 to 90";
+    reading.refusal = "the elevation " + number_text(*elevation) + " is outside -10 to 90";
   } else {
     reading.point = {*azimuth == 360 ? 0.0 : *azimuth, *elevation};
+    reading.full_turn = *azimuth == 360;
   }
   return reading;
 }
 
-// The points by azimuth into `file`, the last in the file's order of those
-// at one azimuth kept and the others told.
+// Of the points read[first, end), at one azimuth and in the file's order,
+// the first whose elevation is not the first one's; `end` when none.
+std::size_t first_conflict(const std::vector<ReadPoint>& read, std::size_t first, std::size_t end) {
+  std::size_t at = first + 1;
+  while (at < end && read[at].point.elevation == read[first].point.elevation) {
+    ++at;
+  }
+  return at;
+}
+
+// Why two lines' points at one azimuth refuse the file.
+std::string conflict_text(const ReadPoint& earlier, const ReadPoint& later) {
+  const auto azimuth = [](const ReadPoint& p) {
+    return p.full_turn ? std::string("360") : number_text(p.point.azimuth);
+  };
+  return "azimuth " + azimuth(later) + " at elevation " + number_text(later.point.elevation) +
+         ", where line " + std::to_string(earlier.line) + " gives " + azimuth(earlier) +
+         (later.full_turn != earlier.full_turn ? " (the same azimuth)" : "") + " at " +
+         number_text(earlier.point.elevation) + ": give each azimuth one elevation";
+}
+
+// The points by azimuth into `file`. Points at one azimuth (360 being 0)
+// are one when they give one elevation, as a profile closed at 360 does;
+// two elevations at one azimuth refuse the file, at the first line in the
+// file that contradicts an earlier one.
 void keep_distinct(std::vector<ReadPoint> read, HorizonFile& file) {
+  // Stable: the points of one azimuth stay in the file's order.
   std::stable_sort(read.begin(), read.end(), [](const ReadPoint& a, const ReadPoint& b) {
     return a.point.azimuth < b.point.azimuth;
   });
+  const ReadPoint* conflict = nullptr;
+  const ReadPoint* earlier = nullptr;
   for (std::size_t i = 0; i < read.size();) {
-    std::size_t last = i;
-    while (last + 1 < read.size() && read[last + 1].point.azimuth == read[i].point.azimuth) {
-      ++last;
+    std::size_t end = i + 1;
+    while (end < read.size() && read[end].point.azimuth == read[i].point.azimuth) {
+      ++end;
     }
-    for (std::size_t j = i; j < last; ++j) {
-      if (read[j].point.elevation != read[last].point.elevation) {
-        file.problems.emplace_back(read[j].line, "the same azimuth as line " +
-                                                     std::to_string(read[last].line) +
-                                                     ", whose elevation is kept");
-      }
+    const std::size_t at = first_conflict(read, i, end);
+    if (at < end && (conflict == nullptr || read[at].line < conflict->line)) {
+      conflict = &read[at];
+      earlier = &read[i];
     }
-    file.points.push_back(read[last].point);
-    i = last + 1;
+    file.points.push_back(read[i].point);
+    i = end;
   }
-  std::stable_sort(file.problems.begin(), file.problems.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (conflict != nullptr) {
+    file.refused = conflict_text(*earlier, *conflict);
+    file.refused_line = conflict->line;
+    file.points.clear();
+  }
 }
+
+// The lines of a horizon file in turn. Bad lines before the first that
+// reads as a point (within 64 KiB) are held back: a file that is no profile
+// is refused as that alone.
+class HorizonLines {
+ public:
+  HorizonLines(HorizonFile& file, const HorizonProblemSink& problem)
+      : file_(file), problem_(problem) {}
+
+  // Takes the line `number` (without its comment and outer blanks, not
+  // empty), `offset` bytes into the file after it; false when that refuses
+  // the file at once.
+  bool take(std::size_t number, std::string_view line, std::uint64_t offset) {
+    LineReading reading = read_line(line);
+    if (!reading.wrong.empty()) {
+      ++file_.bad_lines;
+      if (point_seen_) {
+        problem_(number, std::move(reading.wrong));
+        return true;
+      }
+      held_.emplace_back(number, std::move(reading.wrong));
+      if (offset <= SourceReader::kLongestLine) {
+        return true;
+      }
+      file_.refused = "not a horizon profile: no AZIMUTH ELEVATION line in its first " +
+                      std::to_string(SourceReader::kLongestLine) + " bytes";
+      file_.refused_line = 0;
+      return false;
+    }
+    if (!point_seen_) {
+      point_seen_ = true;
+      tell_held();
+    }
+    if (!reading.refusal.empty() && file_.refused.empty()) {
+      file_.refused = reading.refusal;  // the first; the bad lines are still read
+      file_.refused_line = number;
+    } else if (reading.refusal.empty()) {
+      read_.push_back({reading.point, number, reading.full_turn});
+    }
+    return true;
+  }
+
+  // After the last line: the held lines are told even so.
+  void tell_held() {
+    for (auto& [at, what] : held_) {
+      problem_(at, std::move(what));
+    }
+    held_.clear();
+  }
+
+  std::vector<ReadPoint>& points() { return read_; }
+
+ private:
+  HorizonFile& file_;
+  const HorizonProblemSink& problem_;
+  std::vector<ReadPoint> read_;
+  std::vector<std::pair<std::size_t, std::string>> held_;
+  bool point_seen_ = false;
+};
 
 }  // namespace
 
-HorizonFile read_horizon(std::string_view text) {
+HorizonFile read_horizon(const ByteSource& source, const HorizonProblemSink& problem) {
   HorizonFile file;
-  if (text.starts_with("\xEF\xBB\xBF")) {
-    text.remove_prefix(3);
+  SourceReader in(source);
+  if (in.ahead(3) == "\xEF\xBB\xBF") {
+    in.skip(3);
   }
-  std::vector<ReadPoint> read;
-  std::size_t number = 0;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t end = std::min(text.find('\n', from), text.size());
-    std::string_view line = text.substr(from, end - from);
-    from = end + 1;
-    ++number;
-    if (line.ends_with('\r')) {
-      line.remove_suffix(1);
+  HorizonLines lines(file, problem);
+  std::string_view text;
+  for (;;) {
+    const std::size_t number = in.line();
+    const SourceReader::Result result = in.next_line(text);
+    if (result == SourceReader::Result::end) {
+      break;
     }
-    line = trimmed(line.substr(0, line.find('#')));
-    if (line.empty()) {
-      continue;
-    }
-    const LineReading reading = read_line(line);
-    if (!reading.wrong.empty()) {
-      file.problems.emplace_back(number, reading.wrong);
-    } else if (!reading.refusal.empty() && file.refused.empty()) {
-      file.refused = reading.refusal;  // the first; the bad lines are still read
+    if (result == SourceReader::Result::too_long) {
+      file.refused = "the line is longer than " + std::to_string(SourceReader::kLongestLine) +
+                     " bytes, which no line of a horizon profile is";
       file.refused_line = number;
-    } else if (reading.refusal.empty()) {
-      read.push_back({reading.point, number});
+      return file;
     }
+    const std::string_view line = trimmed(text.substr(0, text.find('#')));
+    if (!line.empty() && !lines.take(number, line, in.offset())) {
+      return file;
+    }
+  }
+  lines.tell_held();
+  if (in.error() != 0) {
+    file.read_error = in.error();
+    file.refused = error_text(in.error());
+    return file;
   }
   if (!file.refused.empty()) {
     return file;
   }
-  keep_distinct(std::move(read), file);
-  if (file.points.size() < 2) {
+  keep_distinct(std::move(lines.points()), file);
+  if (file.refused.empty() && file.points.size() < 2) {
     file.refused = "a horizon needs two points or more at distinct azimuths, and the file has " +
                    std::to_string(file.points.size());
     file.points.clear();
   }
+  return file;
+}
+
+HorizonFile read_horizon(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::string>> problems;
+  HorizonFile file = read_horizon(text_source(text), [&](std::size_t line, std::string what) {
+    problems.emplace_back(line, std::move(what));
+  });
+  file.problems = std::move(problems);
   return file;
 }
 

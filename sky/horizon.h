@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/byte_source.h"
 #include "sky/earth.h"
 
 // A horizon profile: the elevation of the ground, trees and buildings seen
@@ -21,26 +23,38 @@ struct HorizonPoint {
 struct HorizonFile {
   // Sorted by azimuth, one a distinct azimuth; empty when refused.
   std::vector<HorizonPoint> points;
-  // Lines not used, in the file's order: the line (from 1) and what is wrong
-  // with it, a message without the file's name or line. A line that does not
-  // read as a point is skipped; a point whose azimuth a later line gives
-  // again (360 is 0) gives way to it, and is listed here unless both give
-  // the same elevation. Kept when the file is refused, to be shown first.
+  // Of the text's reading only: the lines not used, in the file's order:
+  // the line (from 1) and what is wrong with it, a message without the
+  // file's name or line. A line that does not read as a point is skipped
+  // and told. Kept when the file is refused, to be shown first.
   std::vector<std::pair<std::size_t, std::string>> problems;
+  std::size_t bad_lines = 0;  // how many lines were told so
   // Not empty when the file is refused as a whole (an azimuth outside 0 to
-  // 360, an elevation outside -10 to 90, fewer than two distinct points):
-  // why, as a message without the file's name or line.
+  // 360, an elevation outside -10 to 90, one azimuth, 360 being 0, at two
+  // elevations, fewer than two distinct points, a line longer than
+  // SourceReader::kLongestLine, 64 KiB without a point, a failed read): why,
+  // as a message without the file's name or line. Points at one azimuth of
+  // one elevation are one point, as a profile closed at 360 gives 0 twice.
   std::string refused;
   // The line whose point refused the file, from 1; 0 when no one line did.
   std::size_t refused_line = 0;
+  int read_error = 0;  // the errno of a read that failed, which refused the file
 };
 
-// Reads a horizon profile from its text, as read from the file: lines of
+// Where a bad line of a horizon file goes as it is read: its line (from 1)
+// and what is wrong with it.
+using HorizonProblemSink = std::function<void(std::size_t line, std::string what)>;
+
+// Reads a horizon profile from `source` as it comes: lines of
 // `AZIMUTH ELEVATION` in degrees, the two decimal numbers separated by
 // blanks (spaces, tabs) or one comma with blanks about it or not; a `#`
 // starts a comment to the end of its line; blank lines are skipped; CR LF
 // line ends and a UTF-8 byte-order mark at the start are allowed. Points may
-// come in any order. Never throws (but std::bad_alloc).
+// come in any order. Memory holds the points and one line. Never throws
+// (but std::bad_alloc, and what `problem` throws).
+HorizonFile read_horizon(const ByteSource& source, const HorizonProblemSink& problem);
+
+// The same for a whole text in memory, its bad lines collected in `problems`.
 HorizonFile read_horizon(std::string_view text);
 
 // The horizon's elevation (degrees) at `azimuth` (degrees, any turn):

@@ -21,7 +21,7 @@ const std::string kStationary =
     "1 99901U 26901A   26354.25000000  .00000011  00000+0  00000+0 0  9993\n"
     "2 99901   0.0412 278.1203 0001850 301.4467 338.4738  1.00271200 14126\n";
 
-// The same set with line 2's checksum wrong (9 for 6).
+// The same set with line 2's checksum wrong (9 for 8).
 const std::string kBadChecksum =
     "SAMPLE INCLINED 64.5E\n"
     "1 99902U 26902A   26354.25000000 -.00000043  00000+0  00000+0 0  9991\n"
@@ -54,7 +54,8 @@ TEST(DishpointElements, ABadEntryIsNamedAndSkippedAndTheRestLoad) {
   const auto outcome =
       run({"-e", "geo.tle", "-f", "csv", "stationary", "0", "51N"}, kBadChecksum + kStationary);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err.substr(0, outcome.err.find(':', 20)), "dishpoint: geo.tle:1");
+  // Named at the line at fault, line 2 of the set.
+  EXPECT_EQ(outcome.err.substr(0, outcome.err.find(':', 20)), "dishpoint: geo.tle:3");
   EXPECT_NE(outcome.out.find(",SAMPLE STATIONARY 19.2E,99901,2026-901A,"), std::string::npos);
   // The skipped set is not there to be found.
   EXPECT_EQ(run({"-e", "geo.tle", "inclined", "0", "51N"}, kBadChecksum + kStationary).status, 2);
@@ -375,6 +376,96 @@ TEST(DishpointTimeMessages, TheModelsYearsWithTheDigitsThatDiffer) {
         << c.time;
   }
 }
+
+TEST(DishpointElements, AFileOfOnlyBadEntriesSaysNoneCouldBeUsed) {
+  const auto outcome =
+      run({"-e", "geo.tle", "stationary", "0", "51N"}, kBadChecksum + "\n" + kBadChecksum);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "dishpoint: geo.tle:3: line 2's checksum is 8, not the 9 in column 69\n"
+            "dishpoint: geo.tle:7: line 2's checksum is 8, not the 9 in column 69\n"
+            "dishpoint: elements \"geo.tle\": none of its 2 entries could be used\n"
+            "Try 'dishpoint --help'.\n");
+  EXPECT_EQ(run({"-e", "geo.tle", "19.2E", "0", "51N"}, kBadChecksum).err,
+            "dishpoint: geo.tle:3: line 2's checksum is 8, not the 9 in column 69\n"
+            "dishpoint: elements \"geo.tle\": its one entry could not be used\n"
+            "Try 'dishpoint --help'.\n");
+}
+
+TEST(DishpointElements, AReadThatFailsHalfWayRefusesTheFile) {
+  FakeConsole console;
+  console.files["geo.tle"] = kStationary;
+  console.file_read_failure = 5;  // EIO
+  const std::vector<std::string_view> args{"-e", "geo.tle", "stationary", "0", "51N"};
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 2);
+  EXPECT_TRUE(console.errors.starts_with("dishpoint: cannot read elements \"geo.tle\": "))
+      << console.errors;
+  EXPECT_EQ(console.output, "");
+}
+
+TEST(DishpointElements, ALongSatelliteNameIsQuotedShort) {
+  const std::string name(200, 'X');
+  const auto outcome = run({"-e", "geo.tle", name, "0", "51N"}, kStationary);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(outcome.err.starts_with("dishpoint: satellite \"" + std::string(80, 'X') +
+                                      "\"... (120 more bytes): "))
+      << outcome.err;
+  EXPECT_TRUE(run({"-e", "geo.tle", "stationary", name, "51N"}, kStationary)
+                  .err.starts_with("dishpoint: observer longitude \"" + std::string(80, 'X') +
+                                   "\"... (120 more bytes): "));
+}
+
+TEST(DishpointElements, StandardInputEndsAtCtrlZUnderDosConventions) {
+  for (const bool dos : {false, true}) {
+    FakeConsole console;
+    console.text = dos ? lookangle::kDosText : lookangle::kUnixText;
+    console.input = kStationary + "\x1A" + "after the end\n";
+    console.chunk = 7;
+    const std::vector<std::string_view> args{"-e", "-", "-f", "csv", "stationary", "0", "51N"};
+    EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 0) << console.errors;
+    EXPECT_NE(console.output.find(",SAMPLE STATIONARY 19.2E,99901,"), std::string::npos);
+    // Elsewhere a Ctrl-Z is a byte: the name line after the set has no set.
+    EXPECT_EQ(console.errors, dos ? ""
+                                  : "dishpoint: standard input:4: the name line "
+                                    "\"\\x1Aafter the end\" has no TLE line 1 after it\n");
+  }
+}
+
+// dishpoint's run with the horizon file `text` as h.txt.
+Outcome run_with_horizon(const std::string& text) {
+  FakeConsole console;
+  console.files["h.txt"] = text;
+  const std::vector<std::string_view> args{"--horizon=h.txt", "19.2E", "0", "51N"};
+  const int status = lookangle::dish::run_dishpoint(console, args);
+  return {status, console.output, console.errors};
+}
+
+TEST(DishpointHorizon, OneAzimuthAtTwoElevationsIsOneMessage) {
+  // Closed at 360 with the elevation of 0, and a point given twice: used.
+  EXPECT_EQ(run_with_horizon("0 5\n90 3\n90 3\n360 5\n").status, 0);
+  const auto outcome = run_with_horizon("0 5\n90 3\n360 6\n");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err,
+            "dishpoint: horizon \"h.txt\":3: azimuth 360 at elevation 6, where line 1 gives 0 "
+            "(the same azimuth) at 5: give each azimuth one elevation\n"
+            "Try 'dishpoint --help'.\n");
+}
+
+TEST(DishpointHorizon, AFieldInAMessageIsShortAndHasNoControlByte) {
+  const auto outcome =
+      run_with_horizon("0 5\n90 " + std::string(1, '\0') + std::string(200, '7') + "\n180 3\n");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err.find('\0'), std::string::npos);
+  EXPECT_EQ(outcome.err,
+            "dishpoint: h.txt:2: the elevation \"\\x00" + std::string(79, '7') +
+                "\"... (121 more bytes) is not a number\n"
+                "dishpoint: horizon \"h.txt\": 1 bad line: a profile with holes in it is not used\n"
+                "Try 'dishpoint --help'.\n");
+}
+
+// A chart written over one of the run's inputs would lose it: refused, under
+// whatever name the input goes by, before anything is read or written.
 
 // A chart written over one of the run's inputs would lose it: refused, under
 // whatever name the input goes by, before anything is read or written.

@@ -5,19 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/byte_source.h"
 #include "sky/time.h"
 
 namespace {
 
+using lookangle::text_source;
+using lookangle::sky::ElementDiagnostic;
 using lookangle::sky::ElementFile;
 using lookangle::sky::ElementFormat;
 using lookangle::sky::ElementReading;
 using lookangle::sky::ElementSet;
+using lookangle::sky::ElementSummary;
 using lookangle::sky::format_time;
 using lookangle::sky::read_elements;
 
@@ -87,7 +94,8 @@ TEST(TleFile, SgpVerificationSetsAsPublished) {
   EXPECT_EQ(first.mean_anomaly, 19.3264);
   EXPECT_EQ(first.mean_motion, 10.82419157);
   EXPECT_EQ(first.revolution_number, 41366U);
-  EXPECT_EQ(first.source, "SGP4-VER.TLE");
+  ASSERT_NE(first.source, nullptr);
+  EXPECT_EQ(*first.source, "SGP4-VER.TLE");
   EXPECT_EQ(first.line, 3U);
 
   // No designator, blank ephemeris type; an epoch of 1980.
@@ -154,46 +162,52 @@ std::string edited(std::string line, std::size_t column, std::string_view text) 
 }
 
 TEST(TleFile, EachBadEntryIsOneProblemAndTheRestLoad) {
-  struct Case {  // an entry between two good sets, from line 4
+  // An entry between two good sets: its name on line 4, line 1 on 5, line 2
+  // on 6. A fault is told at the line that holds it (the elements' limits at
+  // line 2, which holds the mean motion, eccentricity and inclination).
+  struct Case {
     std::string name;
     std::string one;
     std::string two;
     const char* what;
+    std::size_t line;
   };
   const std::string name = "ISS (ZARYA)\n";
   const std::string one = std::string(kIss.substr(12, 70));
   const std::string two = std::string(kIss.substr(82, 70));
   for (const Case& c : {
-           Case{name, one, edited(two, 69, "3"), "line 2's checksum is 7, not the 3 in column 69"},
+           Case{name, one, edited(two, 69, "3"), "line 2's checksum is 7, not the 3 in column 69",
+                6},
            Case{name, edited(one, 69, "x"), two,
-                "line 1's checksum column 69 holds \"x\", not a digit"},
+                "line 1's checksum column 69 holds \"x\", not a digit", 5},
            Case{name, edited(one, 3, "25545"), two,
-                "line 1's catalogue number 25545 differs from line 2's 25544"},
-           Case{name, one, "", "a TLE line 1 without a line 2 after it"},
-           Case{name, one.substr(0, 60).append("\n"), two, "line 1 has 60 columns, not 69"},
+                "line 2's catalogue number 25544 differs from line 1's 25545", 6},
+           Case{name, one, "", "a TLE line 1 without a line 2 after it", 5},
+           Case{name, one.substr(0, 60).append("\n"), two, "line 1 has 60 columns, not 69", 5},
            Case{name, edited(one, 3, "I5544"), two,
                 "line 1's catalogue number \"I5544\" is neither five digits nor Alpha-5 (a "
-                "letter but I or O, then four digits)"},
+                "letter but I or O, then four digits)",
+                5},
            Case{name, edited(one, 18, "0"), two,
-                "line 1 has \"0\" in column 18, which is blank between fields"},
+                "line 1 has \"0\" in column 18, which is blank between fields", 5},
            Case{name, edited(one, 19, "07366"), two,
-                "line 1's epoch day 366 is not a day of 2007 (1 to 365)"},
+                "line 1's epoch day 366 is not a day of 2007 (1 to 365)", 5},
            Case{name, edited(one, 19, "08000"), two,
-                "line 1's epoch day 0 is not a day of 2008 (1 to 366)"},
+                "line 1's epoch day 0 is not a day of 2008 (1 to 366)", 5},
            Case{name, edited(one, 26, ":"), two,
-                "line 1's epoch \"08264.5:782528\" is not YYDDD.DDDDDDDD"},
-           Case{name, one, edited(two, 13, "x"),
-                "line 2's inclination \"51.x416\" is not a number"},
+                "line 1's epoch \"08264.5:782528\" is not YYDDD.DDDDDDDD", 5},
+           Case{name, one, edited(two, 13, "x"), "line 2's inclination \"51.x416\" is not a number",
+                6},
            Case{name, edited(one, 60, "x"), two,
-                R"(line 1's BSTAR "-11606x4" is not of the form " 12345-6")"},
-           Case{name, edited(one, 8, "3"), two, "line 1's classification \"3\" is not a letter"},
+                R"(line 1's BSTAR "-11606x4" is not of the form " 12345-6")", 5},
+           Case{name, edited(one, 8, "3"), two, "line 1's classification \"3\" is not a letter", 5},
            Case{name, one, edited(two, 27, "00a6703"),
-                "line 2's eccentricity \"00a6703\" is not seven digits"},
+                "line 2's eccentricity \"00a6703\" is not seven digits", 6},
            Case{name, one, edited(two, 53, " 0.00000000"),
-                "the mean motion 0 revolutions a day is not positive"},
+                "the mean motion 0 revolutions a day is not positive", 6},
            Case{name, one, edited(two, 9, "180.0001"),
-                "the inclination 180.0001 degrees is not 0 to 180"},
-           Case{name, two, "", "the name line \"ISS (ZARYA)\" has no TLE line 1 after it"},
+                "the inclination 180.0001 degrees is not 0 to 180", 6},
+           Case{name, two, "", "the name line \"ISS (ZARYA)\" has no TLE line 1 after it", 4},
        }) {
     std::string text(kIss);
     text.append(c.name).append(c.one).append(c.two).append(kIss);
@@ -201,7 +215,7 @@ TEST(TleFile, EachBadEntryIsOneProblemAndTheRestLoad) {
     EXPECT_EQ(file.sets.size(), 2U) << c.what;
     ASSERT_FALSE(file.problems.empty()) << c.what;
     EXPECT_EQ(file.problems[0].what, c.what);
-    EXPECT_EQ(file.problems[0].line, 4U) << c.what;
+    EXPECT_EQ(file.problems[0].line, c.line) << c.what;
   }
   // A line 2 alone after a name is two problems: the name's and the line's.
   const ElementFile orphan = read_elements(std::string(name).append(two), "orphan.tle");
@@ -234,7 +248,8 @@ TEST(ElementFile, TheSameSetAsTleCsvAndJsonIsTheSame) {
   EXPECT_EQ(set.bstar, -0.22483e-4);
   EXPECT_EQ(set.mean_motion_dot, -1.6e-7);
   EXPECT_EQ(set.line, 2U);
-  EXPECT_EQ(set.source, "sample_omm.csv");
+  ASSERT_NE(set.source, nullptr);
+  EXPECT_EQ(*set.source, "sample_omm.csv");
   expect_same_set(tle.sets[0], set);
   expect_same_set(json.sets[0], set);
   EXPECT_EQ(json.sets[0].line, 2U);
@@ -369,6 +384,231 @@ TEST(ElementFile, NamesArePrintableText) {
   EXPECT_EQ(file.sets[0].name,
             "A\xEF\xBF\xBD"
             "B\xEF\xBF\xBD");
+}
+
+TEST(TleFile, TheEpochsDayOfTheYearAndCentury) {
+  // Column 19 on: YYDDD.DDDDDDDD. The dates are the calendar's: 2024 is a
+  // leap year (divisible by 4, not a century), 2023 and 2100 are not.
+  const std::string one = std::string(kIss.substr(12, 70));
+  const std::string two = std::string(kIss.substr(82, 70));
+  struct Case {
+    const char* epoch;
+    const char* time;  // empty: refused, with `what`
+    const char* what;
+  };
+  for (const Case& c : {
+           Case{"24366.50000000", "2024-12-31T12:00:00Z", ""},
+           Case{"24365.00000000", "2024-12-30T00:00:00Z", ""},
+           Case{"23365.99999999", "2023-12-31T23:59:59.999Z", ""},
+           Case{"23366.00000000", "", "line 1's epoch day 366 is not a day of 2023 (1 to 365)"},
+           Case{"24367.00000000", "", "line 1's epoch day 367 is not a day of 2024 (1 to 366)"},
+           Case{"57001.50000000", "1957-01-01T12:00:00Z", ""},
+           Case{"56001.00000000", "2056-01-01T00:00:00Z", ""},
+           Case{"99365.00000000", "1999-12-31T00:00:00Z", ""},
+           Case{"00366.00000000", "2000-12-31T00:00:00Z", ""},
+       }) {
+    const ElementFile file = read_elements(edited(one, 19, c.epoch) + two, "epoch.tle");
+    if (*c.time != '\0') {
+      ASSERT_EQ(file.sets.size(), 1U) << c.epoch << ": " << file.problems.at(0).what;
+      EXPECT_EQ(format_time(file.sets[0].epoch).substr(0, std::string_view(c.time).size() - 1),
+                std::string_view(c.time).substr(0, std::string_view(c.time).size() - 1))
+          << c.epoch;
+    } else {
+      ASSERT_EQ(file.problems.size(), 1U) << c.epoch;
+      EXPECT_EQ(file.problems[0].what, c.what);
+      EXPECT_EQ(file.problems[0].line, 1U);
+    }
+  }
+}
+
+TEST(CsvFile, ARecordWithMoreFieldsThanItsHeaderIsReported) {
+  // A name with a comma, not in double quotes: one field more.
+  const std::string text =
+      "OBJECT_NAME,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,ARG_OF_PERICENTER,"
+      "MEAN_ANOMALY,NORAD_CAT_ID,BSTAR\n"
+      "VANGUARD, 1,2020-10-13T04:52:48,10.8,.18,34.2,225.5,162.2,205.2,5,0\n"
+      "\"VANGUARD, 1\",2020-10-13T04:52:48,10.8,.18,34.2,225.5,162.2,205.2,5,0\n";
+  const ElementFile file = read_elements(text, "comma.csv");
+  ASSERT_EQ(file.problems.size(), 1U);
+  EXPECT_EQ(file.problems[0].line, 2U);
+  EXPECT_EQ(file.problems[0].what,
+            "11 fields where the header has 10 (a comma in a field that is not in double quotes?)");
+  ASSERT_EQ(file.sets.size(), 1U);
+  EXPECT_EQ(file.sets[0].name, "VANGUARD, 1");
+  EXPECT_EQ(file.sets[0].norad, 5U);
+}
+
+TEST(JsonFile, ABooleanWhereANumberBelongsIsReported) {
+  const std::string set = test_data("sample_omm.json");
+  const std::string object = set.substr(set.find('{'), set.rfind('}') - set.find('{') + 1);
+  // The object with `key`'s value replaced by `value`.
+  const auto with = [&](std::string_view key, std::string_view value) {
+    std::string text = object;
+    const std::size_t at = text.find(std::string("\"") + std::string(key) + "\"");
+    EXPECT_NE(at, std::string::npos) << key;
+    const std::size_t from = text.find(':', at) + 1;
+    const std::size_t to = text.find_first_of(",}", from);
+    return text.replace(from, to - from, " " + std::string(value));
+  };
+  struct Case {
+    std::string_view key;
+    std::string_view value;
+    const char* what;
+  };
+  for (const Case& c : {
+           Case{"MEAN_MOTION", "true", "MEAN_MOTION is true, neither text nor a number"},
+           Case{"BSTAR", "false", "BSTAR is false, neither text nor a number"},
+           // Not required, and still not taken for absent or 0.
+           Case{"MEAN_MOTION_DOT", "false", "MEAN_MOTION_DOT is false, neither text nor a number"},
+           Case{"NORAD_CAT_ID", "true", "NORAD_CAT_ID is true, neither text nor a number"},
+           Case{"MEAN_MOTION_DDOT", "{}", "MEAN_MOTION_DDOT is neither text nor a number"},
+       }) {
+    const ElementFile file = read_elements("[" + with(c.key, c.value) + "]", "bool.json");
+    EXPECT_TRUE(file.sets.empty()) << c.key;
+    ASSERT_EQ(file.problems.size(), 1U) << c.key;
+    EXPECT_EQ(file.problems[0].what, c.what);
+    EXPECT_EQ(file.problems[0].line, 1U);
+  }
+  // null is absent: a required key so is missing, another is 0.
+  EXPECT_EQ(read_elements("[" + with("BSTAR", "null") + "]", "null.json").problems.at(0).what,
+            "BSTAR has no value");
+  const ElementFile dot = read_elements("[" + with("MEAN_MOTION_DOT", "null") + "]", "null.json");
+  ASSERT_EQ(dot.sets.size(), 1U);
+  EXPECT_EQ(dot.sets[0].mean_motion_dot, 0);
+}
+
+// Every set and problem, read from `source`.
+struct Collected {
+  std::vector<ElementSet> sets;
+  std::vector<ElementDiagnostic> problems;
+  ElementSummary summary;
+};
+
+Collected collect(const lookangle::ByteSource& source) {
+  Collected out;
+  out.summary = read_elements(
+      source, "pieces",
+      {[&](ElementSet&& set) { out.sets.push_back(std::move(set)); },
+       [&](ElementDiagnostic&& problem) { out.problems.push_back(std::move(problem)); }});
+  return out;
+}
+
+TEST(ElementFile, TheSameEntriesWhateverThePiecesTheFileComesIn) {
+  std::string tle(kIss);
+  tle.insert(0, "\xEF\xBB\xBF# sets\r\n\r\n");
+  tle += "NAME WITHOUT A SET\r\n";
+  tle += kIss;
+  const std::string json = test_data("sample_omm.json");
+  const std::string mixed_json = "[7, " +
+                                 json.substr(json.find('{'), json.rfind('}') - json.find('{') + 1) +
+                                 ",\n{\"EPOCH\": true}]";
+  const std::string csv =
+      "# comment\nNORAD_CAT_ID,EPOCH,OBJECT_NAME,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,"
+      "ARG_OF_PERICENTER,MEAN_ANOMALY,BSTAR\r\n"
+      "5,2020-10-13T04:52:48,\"TWO\r\nLINES\",10.8,.18,34.2,225.5,162.2,205.2,0\r\n"
+      "5,2020-10-13T04:52:48,ONE,10.8,.18,34.2,225.5,162.2,205.2\r\n";
+  for (const std::string& text : {tle, json, mixed_json, csv, test_data("SGP4-VER.TLE")}) {
+    const ElementFile whole = read_elements(text, "pieces");
+    ASSERT_EQ(whole.refused, "");
+    ASSERT_FALSE(whole.sets.empty());
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{4093}}) {
+      const Collected got = collect(text_source(text, piece));
+      EXPECT_EQ(got.summary.refused, "") << piece;
+      EXPECT_EQ(got.summary.format, whole.format);
+      EXPECT_EQ(got.summary.sets, whole.sets.size());
+      EXPECT_EQ(got.summary.problems, whole.problems.size());
+      ASSERT_EQ(got.sets.size(), whole.sets.size()) << piece;
+      for (std::size_t i = 0; i < got.sets.size(); ++i) {
+        expect_same_set(got.sets[i], whole.sets[i]);
+        EXPECT_EQ(got.sets[i].line, whole.sets[i].line);
+      }
+      ASSERT_EQ(got.problems.size(), whole.problems.size()) << piece;
+      for (std::size_t i = 0; i < got.problems.size(); ++i) {
+        EXPECT_EQ(got.problems[i].line, whole.problems[i].line);
+        EXPECT_EQ(got.problems[i].what, whole.problems[i].what);
+      }
+    }
+  }
+}
+
+TEST(ElementFile, WhatNoElementFileHoldsStopsTheReadingAtOnce) {
+  // Bytes that never end, as /dev/zero or `yes` give them: the reading stops
+  // within the first few buffers.
+  std::size_t handed = 0;
+  // `start`, then `line` again and again (or `fill` for ever).
+  const auto endless = [&](char fill, std::string_view line, std::string_view start = "") {
+    handed = 0;
+    return [&handed, fill, line, start](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+      for (std::size_t i = 0; i < capacity; ++i) {
+        const std::size_t at = handed + i;
+        buffer[i] = at < start.size() ? start[at]
+                    : line.empty()    ? fill
+                                      : line[(at - start.size()) % line.size()];
+      }
+      handed += capacity;
+      return static_cast<std::ptrdiff_t>(capacity);
+    };
+  };
+  const Collected zero = collect(endless('\0', ""));
+  EXPECT_EQ(zero.summary.refused,
+            "line 1 is longer than 65536 bytes, which no line of an element file is");
+  EXPECT_LT(handed, 1U << 20);
+  const Collected yes = collect(endless(' ', "AAAA\n"));
+  EXPECT_EQ(yes.summary.refused,
+            "not an element file (TLE, OMM CSV or OMM JSON): no TLE line in its first 65536 bytes");
+  EXPECT_TRUE(yes.problems.empty());  // the name lines held back are dropped
+  EXPECT_LT(handed, 1U << 20);
+  const Collected blank = collect(endless('\n', ""));
+  EXPECT_EQ(blank.summary.refused,
+            "not an element file (TLE, OMM CSV or OMM JSON): no TLE line, OMM CSV header or JSON "
+            "in its first 65536 bytes");
+  const Collected numbers = collect(endless(' ', "1,", "["));
+  EXPECT_EQ(numbers.summary.refused,
+            "not an element file (TLE, OMM CSV or OMM JSON): no JSON object in its first 65536 "
+            "bytes");
+  EXPECT_TRUE(numbers.problems.empty());
+  const Collected deep = collect(endless(' ', "["));
+  EXPECT_EQ(deep.summary.refused, "JSON nested more than 64 deep at line 1, which an OMM's is not");
+  const Collected string = collect(endless('A', "", R"([{"OBJECT_NAME": ")"));
+  EXPECT_EQ(string.summary.refused,
+            "a JSON string, number or run of white space longer than 65536 bytes, at line 1");
+  const Collected blanks = collect(endless('\n', "", "[ "));
+  EXPECT_EQ(blanks.summary.refused,
+            "a JSON string, number or run of white space longer than 65536 bytes, at line 1");
+  EXPECT_LT(handed, 1U << 20);
+
+  // A long line after good sets stops the file, with its number.
+  const ElementFile long_line = read_elements(
+      std::string(kIss) + std::string(70'000, 'A') + "\n" + std::string(kIss), "long.tle");
+  EXPECT_EQ(long_line.refused,
+            "line 4 is longer than 65536 bytes, which no line of an element file is");
+  // A name line of 65536 bytes is a line; its message quotes 80 characters of it.
+  const ElementFile name = read_elements(
+      std::string(kIss) + std::string(65536, 'N') + "\n" + std::string(kIss), "name.tle");
+  ASSERT_EQ(name.problems.size(), 1U);
+  EXPECT_EQ(name.problems[0].what, "the name line \"" + std::string(80, 'N') +
+                                       "\"... (65456 more bytes) has no TLE line 1 after it");
+  EXPECT_EQ(name.problems[0].line, 4U);
+  EXPECT_EQ(name.sets.size(), 2U);
+  // Before any TLE line, it is all of the first 64 KiB: no element file.
+  EXPECT_EQ(read_elements(std::string(65536, 'N') + "\n" + std::string(kIss), "late.tle").refused,
+            "not an element file (TLE, OMM CSV or OMM JSON): no TLE line in its first 65536 bytes");
+}
+
+TEST(ElementFile, AFailedReadRefusesTheFile) {
+  bool first = true;
+  const Collected got = collect([&](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+    if (!first) {
+      return -EIO;
+    }
+    first = false;
+    const std::size_t n = std::min(capacity, kIss.size());
+    kIss.copy(buffer, n);
+    return static_cast<std::ptrdiff_t>(n);
+  });
+  EXPECT_EQ(got.summary.read_error, EIO);
+  EXPECT_FALSE(got.summary.refused.empty());
 }
 
 }  // namespace

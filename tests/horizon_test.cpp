@@ -47,7 +47,7 @@ TEST(ReadHorizon, ReadsPointsInAnyOrderAndSortsThem) {
   }
 }
 
-TEST(ReadHorizon, SkipsBadLinesAndKeepsTheLaterOfOneAzimuth) {
+TEST(ReadHorizon, SkipsBadLinesAndTellsEach) {
   const auto file = read_horizon(
       "10 5\n"
       "20\n"
@@ -59,31 +59,100 @@ TEST(ReadHorizon, SkipsBadLinesAndKeepsTheLaterOfOneAzimuth) {
       ",70 3\n"
       "80 nan\n"
       "90 1e999\n"
-      "10 6\n"
+      "10 5\n"
       "100 0x10\n"
       "120 7\n"
       "360 2\n"
       "0 2\n");
   EXPECT_EQ(file.refused, "");
   const Problems expected{
-      {1, "the same azimuth as line 11, whose elevation is kept"},
       {2, "an azimuth alone: a point is AZIMUTH ELEVATION"},
-      {3, "the elevation 'east' is not a number"},
-      {4, "the azimuth 'north' is not a number"},
-      {5, "more than AZIMUTH ELEVATION: '2'"},
+      {3, "the elevation \"east\" is not a number"},
+      {4, "the azimuth \"north\" is not a number"},
+      {5, "more than AZIMUTH ELEVATION: \"2\""},
       {6, "two commas"},
       {7, "nothing after the comma"},
       {8, "a comma before the azimuth"},
-      {9, "the elevation 'nan' is not a number"},
-      {10, "the elevation '1e999' is not a number"},
-      {12, "the elevation '0x10' is not a number"},
+      {9, "the elevation \"nan\" is not a number"},
+      {10, "the elevation \"1e999\" is not a number"},
+      {12, "the elevation \"0x10\" is not a number"},
   };
   EXPECT_EQ(file.problems, expected);
+  EXPECT_EQ(file.bad_lines, expected.size());
   ASSERT_EQ(file.points.size(), 3U);
   EXPECT_EQ(file.points[0].azimuth, 0);
   EXPECT_EQ(file.points[0].elevation, 2);
-  EXPECT_EQ(file.points[1].elevation, 6);
+  EXPECT_EQ(file.points[1].elevation, 5);
   EXPECT_EQ(file.points[2].azimuth, 120);
+}
+
+TEST(ReadHorizon, OneAzimuthGivenTwiceIsOnePointOrNone) {
+  // A point repeated, and a profile closed at 360 as at 0, are one point.
+  for (const char* text :
+       {"10 5\n20 1\n10 5\n", "0 5\n90 3\n360 5\n", "360 5\n90 3\n0 5\n360 5\n"}) {
+    const auto file = read_horizon(text);
+    EXPECT_EQ(file.refused, "") << text;
+    EXPECT_EQ(file.problems, Problems{}) << text;
+    EXPECT_EQ(file.points.size(), 2U) << text;
+  }
+  // Two elevations at one azimuth: the file is refused once, at the first
+  // line that contradicts an earlier one.
+  struct Case {
+    const char* text;
+    const char* refused;
+    std::size_t line;
+  };
+  for (const Case& c : {
+           Case{"0 5\n90 3\n360 6\n",
+                "azimuth 360 at elevation 6, where line 1 gives 0 (the same azimuth) at 5: give "
+                "each azimuth one elevation",
+                3},
+           Case{"10 5\n20 1\n20 1\n10 6\n10 5\n20 2\n",
+                "azimuth 10 at elevation 6, where line 1 gives 10 at 5: give each azimuth one "
+                "elevation",
+                4},
+       }) {
+    const auto file = read_horizon(c.text);
+    EXPECT_EQ(file.refused, c.refused) << c.text;
+    EXPECT_EQ(file.refused_line, c.line) << c.text;
+    EXPECT_EQ(file.problems, Problems{}) << c.text;
+    EXPECT_TRUE(file.points.empty());
+  }
+}
+
+TEST(ReadHorizon, AFieldInAMessageIsShortAndPrintable) {
+  // 80 characters of a long field, then how many bytes were left out; a
+  // control byte as \xHH, never as itself.
+  const std::string field(60'000, '7');
+  const auto file = read_horizon("0 1\n90 2\n45 " + std::string(1, '\0') + "x\n180 3 " +
+                                 field.substr(0, 60000) + "\n");
+  ASSERT_EQ(file.problems.size(), 2U);
+  EXPECT_EQ(file.problems[0],
+            (Problems::value_type{3, "the elevation \"\\x00x\" is not a number"}));
+  EXPECT_EQ(file.problems[1].second,
+            "more than AZIMUTH ELEVATION: \"" + field.substr(0, 80) + "\"... (59920 more bytes)");
+}
+
+TEST(ReadHorizon, ALineLongerThan64KiBOrNoPointIn64KiBRefusesTheFile) {
+  const auto long_line = read_horizon("0 1\n90 2\n# " + std::string(65536, 'x') + "\n180 3\n");
+  EXPECT_EQ(long_line.refused,
+            "the line is longer than 65536 bytes, which no line of a horizon profile is");
+  EXPECT_EQ(long_line.refused_line, 3U);
+  // A line of 65536 bytes is still read.
+  EXPECT_EQ(read_horizon("0 1\n90 2\n#" + std::string(65535, 'x') + "\r\n180 3\n").refused, "");
+  std::string junk;
+  while (junk.size() <= 65536) {
+    junk += "AAAA\n";
+  }
+  const auto no_point = read_horizon(junk + "0 1\n90 2\n");
+  EXPECT_EQ(no_point.refused,
+            "not a horizon profile: no AZIMUTH ELEVATION line in its first 65536 bytes");
+  EXPECT_TRUE(no_point.problems.empty());  // held back, and dropped
+  // Bad lines first, then points: all told, in the file's order.
+  const auto late = read_horizon("x\ny\n0 1\nz\n90 2\n");
+  EXPECT_EQ(late.problems, (Problems{{1, "an azimuth alone: a point is AZIMUTH ELEVATION"},
+                                     {2, "an azimuth alone: a point is AZIMUTH ELEVATION"},
+                                     {4, "an azimuth alone: a point is AZIMUTH ELEVATION"}}));
 }
 
 TEST(ReadHorizon, RefusesWholeFiles) {
@@ -100,7 +169,7 @@ TEST(ReadHorizon, RefusesWholeFiles) {
       {"", "a horizon needs two points or more at distinct azimuths, and the file has 0", 0},
       {"# nothing\n180 5\n",
        "a horizon needs two points or more at distinct azimuths, and the file has 1", 0},
-      {"0 5\n360 6\n",
+      {"0 5\n360 5\n",
        "a horizon needs two points or more at distinct azimuths, and the file has 1", 0},
   };
   for (const auto& c : cases) {
@@ -112,10 +181,10 @@ TEST(ReadHorizon, RefusesWholeFiles) {
   // The bad lines are still told, before the refusal.
   const auto file = read_horizon("0 x\n10 100\n20 y\n");
   EXPECT_EQ(file.refused_line, 2U);
-  EXPECT_EQ(file.problems, (Problems{{1, "the elevation 'x' is not a number"},
-                                     {3, "the elevation 'y' is not a number"}}));
+  EXPECT_EQ(file.problems, (Problems{{1, "the elevation \"x\" is not a number"},
+                                     {3, "the elevation \"y\" is not a number"}}));
   // -10, 0, 90 and 360 are inside.
-  EXPECT_EQ(read_horizon("0 -10\n90 90\n360 0\n").refused, "");
+  EXPECT_EQ(read_horizon("0 -10\n90 90\n360 -10\n").refused, "");
 }
 
 TEST(HorizonElevation, InterpolatesAroundTheCircleAcrossNorth) {

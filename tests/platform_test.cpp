@@ -1,9 +1,11 @@
-// The platform layer's file replacement: the new text whole, or the old
-// file as it was.
+// The platform layer's files: replacement, the new text whole or the old
+// file as it was; and reading a piece at a time, by a UTF-8 name.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +65,65 @@ TEST(ReplaceFile, AMissingFolderIsAnError) {
   const Folder folder;
   const fs::path chart = folder.path / "no" / "sky.svg";
   EXPECT_NE(lookangle::platform::replace_file(chart.string().c_str(), "x"), 0);
+}
+
+// All of an open file, read `piece` bytes at a time.
+std::string read_whole(lookangle::platform::OpenFile& file, std::size_t piece) {
+  std::string text;
+  std::string buffer(piece, '\0');
+  for (;;) {
+    const std::ptrdiff_t got = lookangle::platform::read_file_piece(file, buffer.data(), piece);
+    EXPECT_GE(got, 0);
+    if (got <= 0) {
+      return text;
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+}
+
+// The UTF-8 bytes of a path, as the programs hand names to the platform layer.
+std::string utf8_name(const fs::path& path) {
+  const std::u8string name = path.u8string();
+  return {name.begin(), name.end()};
+}
+
+TEST(OpenFile, ReadsAFileByItsUtf8NameAPieceAtATime) {
+  const Folder folder;
+  fs::create_directories(folder.path / fs::path(u8"Z\u00FCrich"));
+  const fs::path path = folder.path / fs::path(u8"Z\u00FCrich") / fs::path(u8"T\u00DCRKSAT.tle");
+  // A Ctrl-Z (0x1A) ends a text file on Windows, as it ends standard input;
+  // elsewhere it is a byte as any other.
+  const std::string text =
+      "first line\r\nsecond\n\x1A"
+      "after the end\n";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+#ifdef _WIN32
+  const std::string_view expected = "first line\r\nsecond\n";
+#else
+  const std::string_view expected = text;
+#endif
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 16}) {
+    lookangle::platform::OpenFile file;
+    ASSERT_EQ(lookangle::platform::open_file(utf8_name(path).c_str(), file), 0);
+    EXPECT_EQ(read_whole(file, piece), expected) << piece;
+    std::array<char, 8> more{};
+    EXPECT_EQ(lookangle::platform::read_file_piece(file, more.data(), more.size()), 0);
+    lookangle::platform::close_file(file);
+    EXPECT_EQ(file.handle, -1);
+    lookangle::platform::close_file(file);  // closed once only
+  }
+}
+
+TEST(OpenFile, AMissingFileAndAFolderAreErrors) {
+  const Folder folder;
+  lookangle::platform::OpenFile file;
+  EXPECT_EQ(lookangle::platform::open_file(utf8_name(folder.path / "missing.tle").c_str(), file),
+            ENOENT);
+  EXPECT_EQ(lookangle::platform::open_file(utf8_name(folder.path).c_str(), file), EISDIR);
+  EXPECT_EQ(file.handle, -1);
 }
 
 // One file under other names is the same file; two files of one text are not.

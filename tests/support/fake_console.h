@@ -74,15 +74,38 @@ class FakeLink final : public lookangle::Link {
 // A stand-in for the system: standard input from a string, handed over in
 // chunks of at most `chunk` bytes per read; standard error and standard output
 // collected; the environment from a map; the text conventions as chosen.
+// A file of FakeConsole::files, read a piece at a time.
+class FakeFile final : public lookangle::InputFile {
+ public:
+  FakeFile(std::string_view text, std::size_t piece, int failure)
+      : text_(text), piece_(piece), failure_(failure) {}
+  std::ptrdiff_t read(char* buffer, std::size_t capacity) override {
+    const std::size_t n = std::min({capacity, piece_, text_.size()});
+    if (n == 0 && failure_ != 0) {
+      return -failure_;
+    }
+    std::memcpy(buffer, text_.data(), n);
+    text_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t piece_;
+  int failure_;
+};
+
 class FakeConsole final : public lookangle::Console {
  public:
   std::string input;
   std::size_t chunk = static_cast<std::size_t>(-1);
   int read_failure = 0;  // errno reported by the read after the input runs out; 0: plain end
   std::map<std::string, std::string, std::less<>> variables;
-  int output_failure = 0;  // errno that write_output reports
-  int close_failure = 0;   // errno that close_output reports
-  int file_failure = 0;    // errno that write_file reports
+  int output_failure = 0;         // errno that write_output reports
+  int close_failure = 0;          // errno that close_output reports
+  int file_failure = 0;           // errno that write_file reports
+  int file_read_failure = 0;      // errno that a file's read reports after its text; 0: plain end
+  std::size_t file_piece = 4093;  // the most bytes a read of a file hands out
   lookangle::TextConventions text = lookangle::kUnixText;
   bool record_reads = false;  // keep a copy of standard error at every read
   double clock = 1798113600;  // the system clock: 2026-12-24T12:00:00Z
@@ -155,6 +178,15 @@ class FakeConsole final : public lookangle::Console {
       return 2;  // ENOENT
     }
     text = found->second;
+    return 0;
+  }
+
+  int open_file(const std::string& path, std::unique_ptr<lookangle::InputFile>& file) override {
+    const auto found = files.find(path);
+    if (found == files.end()) {
+      return 2;  // ENOENT
+    }
+    file = std::make_unique<FakeFile>(found->second, file_piece, file_read_failure);
     return 0;
   }
 
