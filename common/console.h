@@ -8,6 +8,7 @@
 
 #include "common/http.h"
 #include "common/text.h"
+#include "common/zone.h"
 
 namespace lookangle {
 
@@ -101,6 +102,10 @@ class Console {
 
   // The system clock: seconds since 1970-01-01T00:00:00Z, leap seconds not counted.
   virtual double now() = 0;
+
+  // The system's local time zone at `unix_seconds` (POSIX time); UTC for a
+  // console that has no zone.
+  virtual ZoneOffset local_zone(double /*unix_seconds*/) { return {0, "UTC"}; }
 
   // Opens a TCP connection to `host` (a name or an address) at `port` (a
   // number or a service name) within `timeout_ms`. Returns 0 with `link` set,

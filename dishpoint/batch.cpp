@@ -1,8 +1,7 @@
 #include "dishpoint/batch.h"
 
 #include <algorithm>
-#include <string>
-#include <utility>
+#include <array>
 
 #include "common/utf8.h"
 
@@ -19,79 +18,462 @@ std::size_t skip_blanks(std::string_view line, std::size_t at) {
   return at;
 }
 
-// Past the separator after a field: blanks, or one comma with blanks around it.
-// Sets `dangling` when a comma ends the line.
-std::size_t skip_separator(std::string_view line, std::size_t at, bool& dangling) {
-  at = skip_blanks(line, at);
-  if (at < line.size() && line[at] == ',') {
-    at = skip_blanks(line, at + 1);
-    dangling = at == line.size();
+// The characters that end an unquoted field.
+std::string_view field_ends(Separator separator) {
+  switch (separator) {
+    case Separator::blanks:
+      return " \t,";
+    case Separator::comma:
+      return ",";
+    case Separator::semicolon:
+      return ";";
+    case Separator::tab:
+      return "\t";
   }
-  return at;
+  return ",";
 }
 
-// The field at `at`, from `start` to `end` (its quotes left out), `at` moved
-// past it: "" or what is wrong.
-std::string read_field(std::string_view line, std::size_t& at, std::size_t& start,
-                       std::size_t& end) {
-  if (line[at] == '"') {
-    // A field in double quotes, such as a name with blanks: "ASTRA 2E".
-    end = line.find('"', at + 1);
-    if (end == std::string_view::npos) {
-      return "a quote at column " + std::to_string(utf8_column(line, at)) + " that does not end";
+bool ends_field(char c, Separator separator) {
+  return field_ends(separator).find(c) != std::string_view::npos;
+}
+
+// Blanks around a field are not part of it; with tabs for separators, spaces only.
+bool pad(char c, Separator separator) { return separator == Separator::tab ? c == ' ' : blank(c); }
+
+std::string column_text(std::string_view line, std::size_t at) {
+  return std::to_string(utf8_column(line, at));
+}
+
+// The quoted field that starts at `at` (on its opening quote), into `field`;
+// `at` ends past the closing quote. The error, if any.
+std::string read_quoted(std::string_view line, std::size_t& at, std::string& field) {
+  const std::size_t open = at;
+  for (++at; at < line.size(); ++at) {
+    if (line[at] != '"') {
+      field += line[at];
+    } else if (at + 1 < line.size() && line[at + 1] == '"') {
+      field += '"';
+      ++at;
+    } else {
+      ++at;
+      return {};
     }
-    ++start;
-    at = end + 1;
-    if (at < line.size() && !blank(line[at]) && line[at] != ',') {
-      return "unexpected " +
-             quoted(line.substr(at, std::max<std::size_t>(1, utf8_length(line, at)))) +
-             " after a quoted field at column " + std::to_string(utf8_column(line, at));
+  }
+  return "a quote at column " + column_text(line, open) + " that does not end";
+}
+
+// A comma between two digits, as in "51,5": its position, or npos.
+std::size_t decimal_comma(std::string_view text) {
+  for (std::size_t at = 1; at + 1 < text.size(); ++at) {
+    if (text[at] == ',' && text[at - 1] >= '0' && text[at - 1] <= '9' && text[at + 1] >= '0' &&
+        text[at + 1] <= '9') {
+      return at;
     }
-    return {};
   }
-  while (at < line.size() && !blank(line[at]) && line[at] != ',') {
-    ++at;
-  }
-  end = at;
-  if (at == start) {
-    return "an empty field at column " + std::to_string(utf8_column(line, start));
-  }
-  return {};
+  return std::string_view::npos;
 }
 
 }  // namespace
 
-BatchLine split_batch_line(std::string_view line) {
-  BatchLine result;
-  std::size_t at = skip_blanks(line, 0);
-  if (at == line.size() || line[at] == '#') {
+std::string decimal_comma_hint(std::string_view text) {
+  const std::size_t comma = decimal_comma(text);
+  if (comma == std::string_view::npos) {
+    return {};
+  }
+  // The text mended, for a number's length: a message never grows with its input.
+  constexpr std::size_t kLongest = 32;
+  if (text.size() > kLongest) {
+    return " (write decimals with a point)";
+  }
+  return " (write decimals with a point: " + std::string(text.substr(0, comma)) + "." +
+         std::string(text.substr(comma + 1)) + ")";
+}
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) == (y >= 'A' && y <= 'Z' ? y - 'A' + 'a' : y);
+  });
+}
+
+constexpr std::array<std::string_view, 4> kColumnNames = {"satellite", "longitude", "latitude",
+                                                          "height"};
+
+bool names_a_column(std::string_view field) {
+  return std::any_of(kColumnNames.begin(), kColumnNames.end(),
+                     [field](std::string_view name) { return same_name(field, name); });
+}
+
+// The separator a header shows: a ";" outside quotes, else a tab, else a comma, else blanks.
+Separator separator_of(std::string_view line) {
+  bool quoted_part = false;
+  bool tab = false;
+  bool comma = false;
+  for (const char c : line) {
+    if (c == '"') {
+      quoted_part = !quoted_part;
+    } else if (!quoted_part && c == ';') {
+      return Separator::semicolon;
+    } else if (!quoted_part) {
+      tab = tab || c == '\t';
+      comma = comma || c == ',';
+    }
+  }
+  if (tab) {
+    return Separator::tab;
+  }
+  return comma ? Separator::comma : Separator::blanks;
+}
+
+}  // namespace
+
+std::optional<Separator> separator_named(std::string_view text) {
+  if (text == ",") {
+    return Separator::comma;
+  }
+  if (text == ";") {
+    return Separator::semicolon;
+  }
+  if (text == "tab") {
+    return Separator::tab;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The field that starts at `at` (blanks before it skipped), into `field`;
+// `at` ends on the separator after it or the line's end. The error, if any.
+std::string read_field(std::string_view line, std::size_t& at, Separator separator,
+                       std::string& field) {
+  const bool blanks = separator == Separator::blanks;
+  while (at < line.size() && pad(line[at], separator)) {
+    ++at;
+  }
+  const std::size_t start = at;
+  if (at < line.size() && line[at] == '"') {
+    if (std::string error = read_quoted(line, at, field); !error.empty()) {
+      return error;
+    }
+    while (!blanks && at < line.size() && pad(line[at], separator)) {
+      ++at;
+    }
+    if (at < line.size() && !ends_field(line[at], separator)) {
+      return "unexpected " +
+             quoted(line.substr(at, std::max<std::size_t>(1, utf8_length(line, at)))) +
+             " after a quoted field at column " + column_text(line, at);
+    }
+    return {};
+  }
+  if (blanks) {
+    while (at < line.size() && !blank(line[at]) && line[at] != ',') {
+      ++at;
+    }
+  } else {
+    const char stop = field_ends(separator).front();
+    while (at < line.size() && line[at] != stop) {
+      ++at;
+    }
+  }
+  std::size_t end = at;
+  while (end > start && pad(line[end - 1], separator)) {
+    --end;
+  }
+  field = line.substr(start, end - start);
+  if (blanks && field.empty()) {
+    return "an empty field at column " + column_text(line, start);
+  }
+  return {};
+}
+
+// Past the separator after a field at `at`: with blanks, the blanks or one
+// comma with blanks around it; else the one character. False at the line's
+// end; `error` set for a comma that ends it.
+bool next_field(std::string_view line, std::size_t& at, Separator separator, std::string& error) {
+  if (separator != Separator::blanks) {
+    return at++ < line.size();
+  }
+  at = skip_blanks(line, at);
+  if (at < line.size() && line[at] == ',') {
+    at = skip_blanks(line, at + 1);
+    if (at == line.size()) {
+      error = "an empty field at column " + column_text(line, at);
+    }
+  }
+  return at < line.size();
+}
+
+}  // namespace
+
+BatchFields split_batch_fields(std::string_view line, Separator separator) {
+  BatchFields result;
+  if (const std::size_t first = skip_blanks(line, 0); first == line.size() || line[first] == '#') {
     result.skip = true;
     return result;
   }
-  std::size_t count = 0;
-  while (at < line.size()) {
-    std::size_t start = at;
-    std::size_t end = 0;
-    if (std::string error = read_field(line, at, start, end); !error.empty()) {
-      result.error = std::move(error);
+  result.fields.reserve(8);  // one allocation for most lines
+  std::size_t at = 0;
+  do {
+    std::string field;
+    result.error = read_field(line, at, separator, field);
+    if (!result.error.empty()) {
       return result;
     }
-    if (count < result.fields.size()) {
-      result.fields.at(count) = line.substr(start, end - start);
+    result.fields.push_back(std::move(field));
+  } while (next_field(line, at, separator, result.error));
+  return result;
+}
+
+BatchReader::BatchReader(std::optional<Separator> separator,
+                         const std::vector<std::string>& columns, std::vector<std::string> reserved)
+    : given_(separator), reserved_(std::move(reserved)) {
+  separator_ = given_.value_or(Separator::blanks);
+  if (!columns.empty()) {
+    columns_error_ = use_names(columns, "--columns");
+    known_ = true;
+  }
+}
+
+std::string BatchReader::use_names(const std::vector<std::string>& names, std::string_view what) {
+  source_ = what;
+  named_ = true;
+  count_ = names.size();
+  std::array<std::optional<std::size_t>, kColumnNames.size()> found{};
+  carried_.clear();
+  carried_names_.clear();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name.empty()) {
+      return std::string(what) + ": column " + std::to_string(i + 1) +
+             " has no name (name it, as \"id\")";
     }
-    ++count;
-    bool dangling = false;
-    at = skip_separator(line, at, dangling);
-    if (dangling) {
-      result.error = "an empty field at column " + std::to_string(utf8_column(line, at));
-      return result;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (same_name(names[j], name)) {
+        return std::string(what) + ": " + quoted_field(name) + " names two columns, " +
+               std::to_string(j + 1) + " and " + std::to_string(i + 1);
+      }
+    }
+    const auto* const known =
+        std::find_if(kColumnNames.begin(), kColumnNames.end(),
+                     [&name](std::string_view n) { return same_name(name, n); });
+    if (known != kColumnNames.end()) {
+      found.at(static_cast<std::size_t>(known - kColumnNames.begin())) = i;
+      continue;
+    }
+    for (const std::string& output : reserved_) {
+      if (same_name(output, name)) {
+        return std::string(what) + ": column " + quoted_field(name) +
+               " has the name of one of the output's own fields (rename it)";
+      }
+    }
+    carried_.push_back(i);
+    carried_names_.push_back(name);
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!found.at(k)) {
+      return std::string(what) + " names no " + quoted(kColumnNames.at(k)) +
+             " column (it needs satellite, longitude and latitude)";
     }
   }
-  if (count != result.fields.size()) {
-    result.error =
-        "expected 3 fields, SATELLITE LONGITUDE LATITUDE, found " + std::to_string(count);
+  satellite_ = *found[0];
+  longitude_ = *found[1];
+  latitude_ = *found[2];
+  height_ = found[3];
+  return {};
+}
+
+BatchEntry BatchReader::read(std::string_view line) {
+  BatchEntry skipped;
+  skipped.skip = true;
+  if (!known_) {
+    const Separator separator = given_.value_or(separator_of(line));
+    const BatchFields header = split_batch_fields(line, separator);
+    if (header.skip) {
+      return skipped;
+    }
+    known_ = true;
+    if (header.error.empty() &&
+        std::any_of(header.fields.begin(), header.fields.end(), names_a_column)) {
+      separator_ = separator;
+      header_error_ = use_names(header.fields, "the header");
+      return skipped;
+    }
+  }
+  return entry(line);
+}
+
+BatchEntry BatchReader::entry(std::string_view line) {
+  BatchEntry result;
+  BatchFields split = split_batch_fields(line, separator_);
+  if (split.skip) {
+    result.skip = true;
+    return result;
+  }
+  auto& fields = split.fields;
+  for (const std::size_t column : carried_) {
+    result.carried.push_back(column < fields.size() ? fields[column] : std::string());
+  }
+  if (!split.error.empty()) {
+    result.error = std::move(split.error);
+    return result;
+  }
+  if (fields.size() != count_) {
+    result.error = "expected " + std::to_string(count_) +
+                   (named_ ? " fields, as " + source_ + " names them"
+                           : std::string(" fields, SATELLITE LONGITUDE LATITUDE")) +
+                   ", found " + std::to_string(fields.size());
+    if (const std::size_t comma = decimal_comma(line);
+        comma != std::string_view::npos && separator_ != Separator::semicolon) {
+      result.error += " (a comma between digits at column " + column_text(line, comma) +
+                      ": write decimals with a point, or give --separator=';' for a file that "
+                      "writes them with a comma)";
+    }
+    return result;
+  }
+  result.satellite = std::move(fields[satellite_]);
+  result.longitude = std::move(fields[longitude_]);
+  result.latitude = std::move(fields[latitude_]);
+  if (height_) {
+    result.height = std::move(fields[*height_]);
+  }
+  if (separator_ == Separator::semicolon) {
+    // Decimal commas, as spreadsheets write numbers where ";" separates them.
+    // A satellite's name keeps its commas; a longitude starts as a number.
+    const auto to_points = [](std::string& text) {
+      std::replace(text.begin(), text.end(), ',', '.');
+    };
+    if (!result.satellite.empty() &&
+        std::string_view("0123456789+-.").find(result.satellite[0]) != std::string_view::npos) {
+      to_points(result.satellite);
+    }
+    to_points(result.longitude);
+    to_points(result.latitude);
+    to_points(result.height);
+  }
+  for (const auto& [text, name] :
+       {std::pair<const std::string&, std::string_view>{result.satellite, "satellite"},
+        {result.longitude, "longitude"},
+        {result.latitude, "latitude"}}) {
+    if (text.empty()) {
+      result.error = "an empty " + std::string(name);
+      return result;
+    }
   }
   return result;
+}
+
+namespace {
+
+std::string csv_values(std::size_t line, std::string_view error,
+                       const std::vector<std::string>& values) {
+  std::string out(1, ',');
+  out += std::to_string(line);
+  out += ',';
+  out += csv_field(error);
+  for (const std::string& value : values) {
+    out += ',';
+    out += csv_field(value);
+  }
+  return out;
+}
+
+// `{"line":N` and the carried columns' keys.
+std::string json_values(std::size_t line, const std::vector<std::string>& carried,
+                        const std::vector<std::string>& values) {
+  std::string out = R"({"line":)";
+  out += std::to_string(line);
+  for (std::size_t i = 0; i < carried.size() && i < values.size(); ++i) {
+    out += ',';
+    out += json_string(carried[i]);
+    out += ':';
+    out += json_string(values[i]);
+  }
+  return out;
+}
+
+// "Name:" padded to the text form's column of values.
+std::string text_label(std::string_view name) {
+  std::string label = printable(name) + ":";
+  const std::size_t width = utf8_column(label, label.size()) - 1;
+  return label + std::string(width < 18 ? 18 - width : 1, ' ');
+}
+
+std::string text_values(std::size_t line, const std::vector<std::string>& carried,
+                        const std::vector<std::string>& values) {
+  std::string out = text_label("Line") + std::to_string(line) + "\n";
+  for (std::size_t i = 0; i < carried.size() && i < values.size(); ++i) {
+    out += text_label(carried[i]) + printable(values[i]) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string batch_csv_header(std::string_view header, const std::vector<std::string>& carried) {
+  std::string out(header.substr(0, header.find('\n')));
+  out += ",line,error";
+  for (const std::string& name : carried) {
+    out += ',';
+    out += csv_field(name);
+  }
+  out += '\n';
+  return out;
+}
+
+void append_batch_csv(std::string& rows, std::size_t line, const std::vector<std::string>& values) {
+  const std::string after = csv_values(line, {}, values);
+  if (rows.find('\n') + 1 == rows.size()) {
+    rows.insert(rows.size() - 1, after);  // one row, as most looks have
+    return;
+  }
+  std::string out;
+  for (std::string_view rest = rows; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    out += rest.substr(0, end);
+    out += after + "\n";
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  rows = std::move(out);
+}
+
+std::string batch_csv_error(std::string_view header, std::size_t line, std::string_view error,
+                            const std::vector<std::string>& values) {
+  // The look's columns empty: one comma fewer than it has columns.
+  const std::string_view names = header.substr(0, header.find('\n'));
+  return std::string(static_cast<std::size_t>(std::count(names.begin(), names.end(), ',')), ',') +
+         csv_values(line, error, values) + "\n";
+}
+
+std::string batch_json(std::string_view record, std::size_t line,
+                       const std::vector<std::string>& carried,
+                       const std::vector<std::string>& values) {
+  std::string out = json_values(line, carried, values);
+  out += ',';
+  out += record.substr(1);
+  return out;
+}
+
+std::string batch_json_error(std::size_t line, std::string_view error,
+                             const std::vector<std::string>& carried,
+                             const std::vector<std::string>& values) {
+  std::string out = json_values(line, carried, values);
+  out += R"(,"error":)";
+  out += json_string(error);
+  out += "}\n";
+  return out;
+}
+
+std::string batch_text(std::string_view record, std::size_t line,
+                       const std::vector<std::string>& carried,
+                       const std::vector<std::string>& values) {
+  return text_values(line, carried, values) + std::string(record);
+}
+
+std::string batch_text_error(std::size_t line, std::string_view error,
+                             const std::vector<std::string>& carried,
+                             const std::vector<std::string>& values) {
+  return text_values(line, carried, values) + text_label("Error") + printable(error) + "\n";
 }
 
 }  // namespace lookangle::dish

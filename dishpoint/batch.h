@@ -1,26 +1,136 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lookangle::dish {
 
 // A line of a batch longer than this is a bad line.
 inline constexpr std::size_t kBatchLineMax = 4096;
 
-// One line of a batch: blank and "#" lines are skipped, others hold three
-// fields, SATELLITE LONGITUDE LATITUDE, separated by blanks or by one comma
-// (with blanks around it or not). A field may stand in double quotes, as a
-// name with blanks does ("ASTRA 2E" 0:7:12W 51:30N, or in CSV
-// "ASTRA 2E",0:7:12W,51:30N); the quotes are not part of it.
-struct BatchLine {
+// How the fields of a batch's line are separated. `blanks`: by blanks or by
+// one comma (with blanks around it or not), as a hand-written file has them;
+// the others by that one character, as spreadsheets write CSV (RFC 4180).
+enum class Separator { blanks, comma, semicolon, tab };
+
+// --separator's value: ",", ";" or "tab".
+std::optional<Separator> separator_named(std::string_view text);
+
+// For a number written with a decimal comma ("51,5N"): the message's
+// advice to write a point; else empty.
+std::string decimal_comma_hint(std::string_view text);
+
+// The fields of one line. Blank and "#" lines are skipped. A field may stand
+// in double quotes, as a name with blanks does ("ASTRA 2E" 0:7:12W 51:30N,
+// or in CSV "ASTRA 2E",0:7:12W,51:30N); the quotes are not part of it, and
+// two double quotes within them stand for one. With a separator, blanks
+// around a field are not part of it and a field may be empty; with blanks,
+// it may not.
+struct BatchFields {
   bool skip = false;
-  std::array<std::string_view, 3> fields{};
+  std::vector<std::string> fields;
   std::string error;  // what is wrong, when not empty
 };
 
-BatchLine split_batch_line(std::string_view line);
+BatchFields split_batch_fields(std::string_view line, Separator separator);
+
+// What one line of a batch asks, by the columns' names.
+struct BatchEntry {
+  bool skip = false;  // blank, a comment or the header
+  std::string satellite;
+  std::string longitude;
+  std::string latitude;
+  std::string height;  // metres; empty for the default
+  std::vector<std::string>
+      carried;        // the other columns' values, as BatchReader::carried() names them
+  std::string error;  // what is wrong, when not empty
+};
+
+// Reads a batch's lines in turn. Its columns are named by --columns, or by a
+// header: a first line (not blank or a comment) one of whose fields is,
+// case aside, `satellite`, `longitude`, `latitude` or `height`; else they are
+// SATELLITE LONGITUDE LATITUDE. `satellite`, `longitude` and `latitude` must
+// be named, `height` may be; the other columns are carried through. The
+// separator is the one given, else the header's (a ";" outside quotes, else a
+// tab, else a comma, else blanks), else blanks. In a ";"-separated file the
+// numbers' decimal commas are read as points, as spreadsheets write them
+// there.
+class BatchReader {
+ public:
+  // `columns`: --columns's names, or empty for none; `reserved`: names of the
+  // output's own fields, which a carried column may not have.
+  BatchReader(std::optional<Separator> separator, const std::vector<std::string>& columns,
+              std::vector<std::string> reserved);
+
+  // What is wrong with --columns, when not empty.
+  [[nodiscard]] const std::string& columns_error() const { return columns_error_; }
+
+  // The next line, without its line end (and the first without a byte-order
+  // mark).
+  BatchEntry read(std::string_view line);
+
+  // Whether the columns are known: after --columns, a header or the first
+  // line of data.
+  [[nodiscard]] bool columns_known() const { return known_; }
+
+  // A header that cannot be used, when not empty: the batch cannot be read.
+  [[nodiscard]] const std::string& header_error() const { return header_error_; }
+
+  // The names of the carried columns, in order.
+  [[nodiscard]] const std::vector<std::string>& carried() const { return carried_names_; }
+
+ private:
+  std::string use_names(const std::vector<std::string>& names, std::string_view what);
+  BatchEntry entry(std::string_view line);
+
+  std::optional<Separator> given_;
+  Separator separator_ = Separator::blanks;
+  std::vector<std::string> reserved_;
+  bool known_ = false;
+  bool named_ = false;  // by --columns or a header
+  std::string source_;  // "the header" or "--columns"
+  std::size_t count_ = 3;
+  std::size_t satellite_ = 0;
+  std::size_t longitude_ = 1;
+  std::size_t latitude_ = 2;
+  std::optional<std::size_t> height_;
+  std::vector<std::size_t> carried_;
+  std::vector<std::string> carried_names_;
+  std::string columns_error_;
+  std::string header_error_;
+};
+
+// The records of a batch carry their line number, the carried columns and,
+// for a bad line, the error in place of the look.
+//
+// CSV: the look's header (one line, with its "\n") then line, error and the
+// carried columns' names; each of the look's rows (`rows`, changed in
+// place) with the line, an empty error and the carried values after it; a bad line's row empty but
+// for those.
+std::string batch_csv_header(std::string_view header, const std::vector<std::string>& carried);
+void append_batch_csv(std::string& rows, std::size_t line, const std::vector<std::string>& values);
+std::string batch_csv_error(std::string_view header, std::size_t line, std::string_view error,
+                            const std::vector<std::string>& values);
+
+// JSON: "line" and the carried columns (strings) as the object's first keys;
+// a bad line's object has "line", the carried columns and "error".
+std::string batch_json(std::string_view record, std::size_t line,
+                       const std::vector<std::string>& carried,
+                       const std::vector<std::string>& values);
+std::string batch_json_error(std::size_t line, std::string_view error,
+                             const std::vector<std::string>& carried,
+                             const std::vector<std::string>& values);
+
+// Text: "Line:" and the carried columns' lines before the look's, or before
+// "Error:".
+std::string batch_text(std::string_view record, std::size_t line,
+                       const std::vector<std::string>& carried,
+                       const std::vector<std::string>& values);
+std::string batch_text_error(std::size_t line, std::string_view error,
+                             const std::vector<std::string>& carried,
+                             const std::vector<std::string>& values);
 
 }  // namespace lookangle::dish

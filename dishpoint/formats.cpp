@@ -95,6 +95,41 @@ double duration_s(const sky::Outage& outage) {
   return whole_second(outage.end).unix_seconds - whole_second(outage.start).unix_seconds;
 }
 
+// A time as the text form gives it, to the second: in UTC, or with --local
+// in the local time.
+std::string text_second(const Record& record, sky::Instant t) {
+  const sky::Instant second = whole_second(t);
+  return record.local != nullptr ? sky::format_local_time(second, (*record.local)(second))
+                                 : second_text(t);
+}
+
+// An instant as the text form gives it, a fraction of a second kept: in
+// UTC, or with --local in the local time.
+std::string text_time(const Record& record, sky::Instant t) {
+  return record.local != nullptr ? sky::format_local_time(t, (*record.local)(t))
+                                 : sky::format_time(t);
+}
+
+// The look's own time, as given (a fraction of a second kept).
+std::string look_time_text(const Record& record) {
+  return record.local != nullptr ? sky::format_local_time(record.time, (*record.local)(record.time))
+                                 : record.time_text;
+}
+
+// With --local, JSON's and CSV's offset of the local time at `t` from UTC:
+// ",\"utc_offset\":\"+01:00\"" or ",+01:00"; else nothing.
+std::string json_offset(const Record& record, sky::Instant t) {
+  return record.local != nullptr
+             ? R"(,"utc_offset":")" + sky::format_offset((*record.local)(whole_second(t)).seconds) +
+                   "\""
+             : std::string();
+}
+std::string csv_offset(const Record& record, sky::Instant t) {
+  return record.local != nullptr
+             ? "," + sky::format_offset((*record.local)(whole_second(t)).seconds)
+             : std::string();
+}
+
 // "6 min 54 s", "2 h 0 min 5 s", "40 s".
 std::string duration_text(double seconds) {
   const auto total = static_cast<long long>(seconds);
@@ -129,6 +164,17 @@ std::string right(const std::string& text, std::size_t width) {
 std::string padded(std::string text, std::size_t width) {
   text.resize(std::max(text.size(), width), ' ');
   return text;
+}
+
+// The magnetic azimuth of a look (a sky::Look or a sky::TrackPoint) with the
+// record's declination, to two decimals; "none" straight up or down or
+// without a declination.
+template <typename Look>
+std::string magnetic_text(const Record& record, const Look& look) {
+  if (!record.north || look.vertical != sky::Vertical::no) {
+    return "none";
+  }
+  return azimuth_text(sky::magnetic_azimuth(look.azimuth, record.north->declination));
 }
 
 }  // namespace
@@ -410,10 +456,10 @@ void text_station_kept(std::string& out, const Record& record) {
   const StationKeeping& keeping = *record.station_keeping;
   std::string when;
   if (keeping.earlier) {
-    when = "until " + sky::format_time(keeping.from());
+    when = "until " + text_time(record, keeping.from());
   }
   if (keeping.later) {
-    when += (when.empty() ? "from " : " and from ") + sky::format_time(keeping.to());
+    when += (when.empty() ? "from " : " and from ") + text_time(record, keeping.to());
   }
   out += "Station-kept:     " + when + ", beyond --max-age=" + shortest_text(keeping.max_age) +
          ": at its slot, " + longitude_text(keeping.longitude, 4) + " on the equator\n";
@@ -432,7 +478,7 @@ void text_satellite(std::string& out, const Record& record) {
     out += "Position:         " + longitude_text(orbit.longitude, 4) + " " +
            hemisphere(orbit.latitude, 4, 'N', 'S') + ", " + fixed(orbit.radius_km, 1) +
            " km from the Earth's centre\n";
-    out += "Elements:         " + cache_text(orbit) + "epoch " + sky::format_time(orbit.epoch) +
+    out += "Elements:         " + cache_text(orbit) + "epoch " + text_time(record, orbit.epoch) +
            ", " + fixed(std::fabs(orbit.age_days), 1) +
            (orbit.age_days < 0 ? " days after the look" : " days old") + "; inclination " +
            fixed(orbit.inclination, 2) + degree + ", drift " + skew_text(orbit.drift) + degree +
@@ -569,18 +615,28 @@ void text_beam_and_outages(std::string& out, const Record& record) {
     const auto& outages = record.outages->outages;
     out += "Sun outages:      ";
     if (outages.empty()) {
-      out += look.elevation <= 0 ? "none: the satellite is below the horizon\n"
-                                 : "none in the 365 days from " + second_text(record.time) + "\n";
+      out += look.elevation <= 0
+                 ? "none: the satellite is below the horizon\n"
+                 : "none in the 365 days from " + text_second(record, record.time) + "\n";
     } else {
-      out += std::to_string(outages.size()) + " in the 365 days from " + second_text(record.time) +
-             ", outage angle " + fixed(record.outages->outage_angle, 2) + degree + "\n";
-      out +=
-          "  start                 peak                  end                   duration      "
-          "least\n";
+      out += std::to_string(outages.size()) + " in the 365 days from " +
+             text_second(record, record.time) + ", outage angle " +
+             fixed(record.outages->outage_angle, 2) + degree + "\n";
+      // The times' column as wide as the widest (a zone's abbreviations differ).
+      std::size_t width = 0;
       for (const auto& outage : outages) {
-        out += "  " + second_text(outage.start) + "  " + second_text(outage.peak) + "  " +
-               second_text(outage.end) + "  " + padded(duration_text(duration_s(outage)), 12) +
-               "  " + fixed(outage.least_separation, 2) + degree + "\n";
+        for (const sky::Instant t : {outage.start, outage.peak, outage.end}) {
+          width = std::max(width, columns(text_second(record, t)));
+        }
+      }
+      out += "  " + left("start", width) + "  " + left("peak", width) + "  " + left("end", width) +
+             "  duration      least\n";
+      for (const auto& outage : outages) {
+        out += "  " + left(text_second(record, outage.start), width) + "  " +
+               left(text_second(record, outage.peak), width) + "  " +
+               left(text_second(record, outage.end), width) + "  " +
+               padded(duration_text(duration_s(outage)), 12) + "  " +
+               fixed(outage.least_separation, 2) + degree + "\n";
       }
     }
   }
@@ -594,13 +650,13 @@ void text_sun_bearing(std::string& out, const Record& record) {
     if (record.sun_bearing->empty()) {
       out += label + (look.vertical != sky::Vertical::no
                           ? std::string("none: the satellite has no azimuth\n")
-                          : "never on " + record.time_text.substr(0, 10) + "\n");
+                          : "never on " + look_time_text(record).substr(0, 10) + "\n");
     }
     bool first = true;
     for (const auto& bearing : *record.sun_bearing) {
       out += first ? label : std::string(label.size(), ' ');
       first = false;
-      out += second_text(bearing.when) + ", ";
+      out += text_second(record, bearing.when) + ", ";
       out += bearing.sun_elevation > 0
                  ? "the Sun at " + fixed(bearing.sun_elevation, 2) + degree + " elevation\n"
                  : "the Sun below the horizon (" + fixed(bearing.sun_elevation, 2) + degree + ")\n";
@@ -608,18 +664,43 @@ void text_sun_bearing(std::string& out, const Record& record) {
   }
 }
 
+// An obstacle's line: where it stands, how the line of sight passes it.
+std::string obstacle_text(const ObstacleLook& look) {
+  const std::string degree(kDegree);
+  const auto& [obstacle, clearance, passing, clear] = look;
+  std::string out =
+      "Obstacle:         " + fixed(obstacle.distance_m, 1) + " m away" +
+      (obstacle.azimuth ? " at " + azimuth_text(*obstacle.azimuth) + degree + " true" : "") + ", " +
+      fixed(obstacle.height_m, 1) + " m high" +
+      (obstacle.azimuth ? ", " + fixed(obstacle.width_m, 1) + " m wide: " : ": ");
+  if (!obstacle.azimuth) {
+    out += "assumed in the line of sight, ";
+  } else if (passing) {
+    out += "the line of sight passes ";
+    out += fixed(passing->offset, 2) == "0.00"
+               ? "through its middle"
+               : fixed(std::fabs(passing->offset), 2) + degree +
+                     (passing->offset > 0 ? " to its right" : " to its left");
+    if (!passing->within) {
+      return out + ", " + fixed(std::fabs(passing->offset) - passing->half_width, 2) + degree +
+             " clear of its edge\n";
+    }
+    out += ", within its width: ";
+  }
+  return out +
+         (clearance.clear ? "clears by " + distance_text(clearance.clearance_m)
+                          : "blocks, " + distance_text(-clearance.clearance_m) + " too high") +
+         "; the tallest that clears there " + distance_text(clearance.tallest_m) + ", one " +
+         fixed(obstacle.height_m, 1) + " m high clears " +
+         (clearance.nearest_m ? "from " + distance_text(*clearance.nearest_m) + " away"
+                              : "nowhere within 100 km") +
+         "\n";
+}
+
 void text_obstacles_and_horizon(std::string& out, const Record& record) {
   const std::string degree(kDegree);
-  for (const auto& [obstacle, clearance] : record.obstacles) {
-    out += "Obstacle:         " + fixed(obstacle.distance_m, 1) + " m away, " +
-           fixed(obstacle.height_m, 1) + " m high: " +
-           (clearance.clear ? "clears by " + distance_text(clearance.clearance_m)
-                            : "blocks, " + distance_text(-clearance.clearance_m) + " too high") +
-           "; the tallest that clears there " + distance_text(clearance.tallest_m) + ", one " +
-           fixed(obstacle.height_m, 1) + " m high clears " +
-           (clearance.nearest_m ? "from " + distance_text(*clearance.nearest_m) + " away"
-                                : "nowhere within 100 km") +
-           "\n";
+  for (const ObstacleLook& look : record.obstacles) {
+    out += obstacle_text(look);
   }
   if (record.horizon) {
     out += "Horizon:          " + fixed(record.horizon->elevation, 2) + degree +
@@ -687,7 +768,7 @@ std::string below_text(const Record& record) {
   for (const sky::BelowStretch& stretch : record.track->below_stretches) {
     text += (text.empty() ? "below " : ", below ") +
             std::string(below_name(stretch.under, record.mask)) + " from " +
-            second_text(stretch.from) + " to " + second_text(stretch.to);
+            text_second(record, stretch.from) + " to " + text_second(record, stretch.to);
   }
   return text;
 }
@@ -726,12 +807,19 @@ void text_track(std::string& out, const Record& record) {
   if (record.track) {
     const TrackLooks& track = *record.track;
     out += "Track:            " + std::to_string(track.points.size()) + " looks from " +
-           record.time_text + ", " + gap_text(track) + "\n";
-    out += "  time                  elevation  azimuth     skew     range\n";
+           look_time_text(record) + ", " + gap_text(track) + "\n";
+    std::size_t width = 0;  // of the times' column, as wide as the widest
+    for (const auto& point : track.points) {
+      width = std::max(width, columns(text_second(record, point.time)));
+    }
+    out += std::string(width + 20, ' ') + "azimuth\n";
+    out += "  " + left("time", width) + "  elevation     true  magnetic     skew     range\n";
     for (const auto& point : track.points) {
       const bool vertical = point.vertical != sky::Vertical::no;
-      out += "  " + second_text(point.time) + "  " + right(fixed(point.elevation, 2), 9) + "  " +
+      out += "  " + left(text_second(record, point.time), width) + "  " +
+             right(fixed(point.elevation, 2), 9) + "  " +
              right(vertical ? "none" : azimuth_text(point.azimuth), 7) + "  " +
+             right(magnetic_text(record, point), 8) + "  " +
              right(vertical ? "none" : skew_text(point.skew), 7) + "  " +
              right(fixed(point.range_km, 1), 8) + "\n";
     }
@@ -757,7 +845,7 @@ std::string format_text(const Record& record) {
   std::string out;
   text_satellite(out, record);
   out += "Observer:         " + site_text(record.site) + "\n";
-  out += "Time:             " + record.time_text + "\n";
+  out += "Time:             " + look_time_text(record) + "\n";
   out += "Elevation:        " + fixed(look.elevation, 2) + degree + "\n";
   text_direction(out, record);
   text_mounting(out, record);
@@ -823,8 +911,8 @@ void json_outages(std::string& out, const Record& record) {
       const auto& outage = record.outages->outages[i];
       out += i == 0 ? "{" : ",{";
       out += R"("start":")" + second_text(outage.start) + R"(","peak":")" +
-             second_text(outage.peak) + R"(","end":")" + second_text(outage.end) +
-             R"(","duration_s":)";
+             second_text(outage.peak) + R"(","end":")" + second_text(outage.end) + "\"" +
+             json_offset(record, outage.peak) + R"(,"duration_s":)";
       append_number(out, duration_s(outage));
       out += ",\"least_separation\":";
       append_number(out, outage.least_separation);
@@ -839,14 +927,24 @@ void json_obstacles(std::string& out, const Record& record) {
   if (!record.obstacles.empty()) {
     out += ",\"obstacles\":[";
     for (std::size_t i = 0; i < record.obstacles.size(); ++i) {
-      const auto& [obstacle, clearance] = record.obstacles[i];
+      const auto& [obstacle, clearance, passing, clear] = record.obstacles[i];
       out += i == 0 ? "{\"distance_m\":" : ",{\"distance_m\":";
       append_number(out, obstacle.distance_m);
       out += ",\"height_m\":";
       append_number(out, obstacle.height_m);
+      out += ",\"azimuth\":";
+      append_optional(out, obstacle.azimuth, "null");
+      out += ",\"width_m\":";
+      append_optional(out, obstacle.azimuth ? std::optional(obstacle.width_m) : std::nullopt,
+                      "null");
+      out += ",\"offset\":";
+      append_optional(out, passing ? std::optional(passing->offset) : std::nullopt, "null");
+      out += ",\"half_width\":";
+      append_optional(out, passing ? std::optional(passing->half_width) : std::nullopt, "null");
+      out += !passing || passing->within ? R"(,"in_the_way":true)" : R"(,"in_the_way":false)";
       out += ",\"clearance_m\":";
       append_optional(out, finite(clearance.clearance_m), "null");
-      out += clearance.clear ? R"(,"clear":true,"tallest_m":)" : R"(,"clear":false,"tallest_m":)";
+      out += clear ? R"(,"clear":true,"tallest_m":)" : R"(,"clear":false,"tallest_m":)";
       append_optional(out, finite(clearance.tallest_m), "null");
       out += ",\"nearest_m\":";
       append_optional(out, clearance.nearest_m, "null");
@@ -880,7 +978,7 @@ void json_track(std::string& out, const Record& record) {
     for (std::size_t i = 0; i < track.points.size(); ++i) {
       const auto& point = track.points[i];
       out += i == 0 ? R"({"time":")" : R"(,{"time":")";
-      out += second_text(point.time) + R"(","elevation":)";
+      out += second_text(point.time) + "\"" + json_offset(record, point.time) + R"(,"elevation":)";
       append_number(out, point.elevation);
       out += ",\"azimuth\":";
       append_optional(out, azimuth_of(point), "null");
@@ -929,7 +1027,8 @@ void json_sun_bearing(std::string& out, const Record& record) {
     for (std::size_t i = 0; i < record.sun_bearing->size(); ++i) {
       const auto& bearing = (*record.sun_bearing)[i];
       out += i == 0 ? R"({"time":")" : R"(,{"time":")";
-      out += second_text(bearing.when) + R"(","sun_elevation":)";
+      out += second_text(bearing.when) + "\"" + json_offset(record, bearing.when) +
+             R"(,"sun_elevation":)";
       append_number(out, bearing.sun_elevation);
       out += "}";
     }
@@ -1030,7 +1129,9 @@ std::string format_json(const Record& record) {
   append_number(out, record.site.height_m);
   out += R"(},"time":")";
   out += record.time_text;
-  out += R"(","elevation":)";
+  out += '"';
+  out += json_offset(record, record.time);
+  out += R"(,"elevation":)";
   append_number(out, look.elevation);
   out += ",\"azimuth\":";
   append_optional(out, azimuth_of(look), "null");
@@ -1077,7 +1178,7 @@ std::string format_json(const Record& record) {
   return out;
 }
 
-std::string csv_header(bool obstacles, bool horizon) {
+std::string csv_header(bool obstacles, bool horizon, bool local) {
   std::string header =
       "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
       "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
@@ -1089,6 +1190,9 @@ std::string csv_header(bool obstacles, bool horizon) {
   }
   if (horizon) {
     header += ",horizon_elevation,horizon_clear";
+  }
+  if (local) {
+    header += ",utc_offset";
   }
   return header + "\n";
 }
@@ -1178,7 +1282,7 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
   }
   if (obstacles) {
     const bool clear = std::all_of(record.obstacles.begin(), record.obstacles.end(),
-                                   [](const ObstacleLook& o) { return o.clearance.clear; });
+                                   [](const ObstacleLook& o) { return o.clear; });
     out += clear ? ",true" : ",false";
   }
   if (horizon && record.horizon) {
@@ -1186,7 +1290,7 @@ std::string format_csv(const Record& record, bool obstacles, bool horizon) {
     append_number(out, record.horizon->elevation);
     out += record.horizon->clear ? ",true" : ",false";
   }
-  out += '\n';
+  out += csv_offset(record, record.time) + '\n';
   return out;
 }
 
@@ -1251,9 +1355,11 @@ std::string format_mounting_csv(const Record& record, const Mounting& mounting) 
   return out;
 }
 
-std::string track_csv_header() {
-  return "satellite,latitude,longitude,height_m,time,elevation,azimuth,skew,range_km,offset,"
-         "position\n";
+std::string track_csv_header(bool local) {
+  return std::string(
+             "satellite,latitude,longitude,height_m,time,elevation,azimuth,skew,range_km,"
+             "offset,position") +
+         (local ? ",utc_offset\n" : "\n");
 }
 
 std::string format_track_csv(const Record& record) {
@@ -1276,7 +1382,7 @@ std::string format_track_csv(const Record& record) {
     append_number(out, sky::offset_from_mean(point, summary));
     out += ',';
     out += position_name(record, point.time, point.time);
-    out += '\n';
+    out += csv_offset(record, point.time) + '\n';
   }
   return out;
 }
@@ -1294,8 +1400,10 @@ std::string format_list_text(const std::vector<Record>& records) {
   }
   // With --motor, the motor angle and its error before the class.
   const bool motor = !records.empty() && records.front().motor.has_value();
-  std::string out = left("Satellite", name_width) +
-                    "  Number     COSPAR    Longitude  Latitude  Elevation  Azimuth  " +
+  std::string out = std::string(name_width + 58, ' ') + "Azimuth\n" +
+                    left("Satellite", name_width) +
+                    "  Number     COSPAR    Longitude  Latitude  Elevation     true  magnetic     "
+                    "Skew  " +
                     (motor ? "   Motor  Error  " : "") + "Class\n";
   for (const auto& record : records) {
     const OrbitFigures& orbit = *record.orbit;
@@ -1307,6 +1415,8 @@ std::string format_list_text(const std::vector<Record>& records) {
         right(hemisphere(orbit.latitude, 2, 'N', 'S'), 8) + "  " +
         right(fixed(look.elevation, 2), 9) + "  " +
         right(look.vertical == sky::Vertical::no ? azimuth_text(look.azimuth) : "none", 7) + "  " +
+        right(magnetic_text(record, look), 8) + "  " +
+        right(look.vertical == sky::Vertical::no ? skew_text(look.skew) : "none", 7) + "  " +
         (record.motor ? right(hemisphere(record.motor->look.angle, 2, 'E', 'W'), 8) + "  " +
                             right(fixed(record.motor->look.error, 2), 5) + "  "
                       : std::string()) +
@@ -1322,9 +1432,11 @@ std::string format_list_text(const std::vector<Record>& records) {
   return out;
 }
 
-std::string outage_csv_header() {
-  return "satellite,latitude,longitude,height_m,beamwidth,outage_angle,start,peak,end,duration_s,"
-         "least_separation,position\n";
+std::string outage_csv_header(bool local) {
+  return std::string(
+             "satellite,latitude,longitude,height_m,beamwidth,outage_angle,start,peak,end,"
+             "duration_s,least_separation,position") +
+         (local ? ",utc_offset\n" : "\n");
 }
 
 std::string format_outage_csv(const Record& record) {
@@ -1345,13 +1457,14 @@ std::string format_outage_csv(const Record& record) {
     append_number(out, outage.least_separation);
     out += ',';
     out += position_name(record, outage.start, outage.end);
-    out += '\n';
+    out += csv_offset(record, outage.peak) + '\n';
   }
   return out;
 }
 
-std::string bearing_csv_header() {
-  return "satellite,latitude,longitude,height_m,azimuth,time,sun_elevation\n";
+std::string bearing_csv_header(bool local) {
+  return std::string("satellite,latitude,longitude,height_m,azimuth,time,sun_elevation") +
+         (local ? ",utc_offset\n" : "\n");
 }
 
 std::string format_bearing_csv(const Record& record) {
@@ -1365,7 +1478,7 @@ std::string format_bearing_csv(const Record& record) {
     out += ',';
     out += second_text(bearing.when) + ',';
     append_number(out, bearing.sun_elevation);
-    out += '\n';
+    out += csv_offset(record, bearing.when) + '\n';
   }
   return out;
 }

@@ -16,7 +16,9 @@ std::string format_json(const Record& record);
 // With obstacles or a horizon profile, CSV has their columns too:
 // obstacles_clear (every obstacle cleared), and horizon_elevation and
 // horizon_clear.
-std::string csv_header(bool obstacles = false, bool horizon = false);
+// With --local (`local`), a last column: utc_offset, the local time's offset
+// at the look's time (of each row's own time in the forms below).
+std::string csv_header(bool obstacles = false, bool horizon = false, bool local = false);
 std::string format_csv(const Record& record, bool obstacles = false, bool horizon = false);
 
 // The CSV columns of --offset, --motor and --also (`also` satellites), each
@@ -39,13 +41,13 @@ std::string format_list_text(const std::vector<Record>& records);
 
 // CSV with --sun-outage: one row an outage, with the site's columns; with
 // --sun-bearing: one row an instant.
-std::string outage_csv_header();
+std::string outage_csv_header(bool local = false);
 std::string format_outage_csv(const Record& record);
-std::string bearing_csv_header();
+std::string bearing_csv_header(bool local = false);
 std::string format_bearing_csv(const Record& record);
 
 // CSV with --track: one row a look, with its angle from the mean direction.
-std::string track_csv_header();
+std::string track_csv_header(bool local = false);
 std::string format_track_csv(const Record& record);
 
 // A position the rotator took, a line: "2026-12-24T12:00:00Z  155.83  28.33".

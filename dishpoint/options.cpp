@@ -21,7 +21,7 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 33> kOptions{{
+constexpr std::array<OptionRule, 36> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
      100000, "0", OptionKind::number, nullptr, "", false},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0",
@@ -31,6 +31,9 @@ constexpr std::array<OptionRule, 33> kOptions{{
      OptionKind::angle, nullptr, "", false},
     {OptionName::time, "time", 't', "TIME", "the instant of the look, in UTC: 2026-12-24T12:00Z", 0,
      0, "now", OptionKind::time, nullptr, "now", false},
+    {OptionName::local, "local", '\0', "",
+     "text times in the system's local time (TZ), with the zone and its offset", 0, 0, "",
+     OptionKind::flag, &Options::local, "", false},
     {OptionName::elements, "elements", 'e', "FILE",
      "orbital elements (TLE or OMM) to look satellites up in; repeatable", 0, 0, "",
      OptionKind::file, nullptr, "", true},
@@ -73,9 +76,10 @@ constexpr std::array<OptionRule, 33> kOptions{{
     {OptionName::sun_bearing, "sun-bearing", '\0', "",
      "when the Sun stands at the satellite's azimuth on TIME's date", 0, 0, "", OptionKind::flag,
      &Options::sun_bearing, "", false},
-    {OptionName::obstacle, "obstacle", '\0', "DISTANCE:HEIGHT",
-     "does the line of sight clear it? metres along the ground, and above the dish; repeatable", 0,
-     0, "", OptionKind::text, nullptr, "", true},
+    {OptionName::obstacle, "obstacle", '\0', "DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]",
+     "does the line of sight clear it? metres along the ground and above the dish, the true "
+     "azimuth it stands at (none: in the line of sight) and its width (1 m); repeatable",
+     0, 0, "", OptionKind::text, nullptr, "", true},
     {OptionName::horizon, "horizon", '\0', "FILE",
      "a horizon profile: lines of AZIMUTH ELEVATION, in degrees", 0, 0, "", OptionKind::file,
      nullptr, "", false},
@@ -90,8 +94,15 @@ constexpr std::array<OptionRule, 33> kOptions{{
     {OptionName::format, "format", 'f', "FORMAT", "text, json or csv (csv with --batch)", 0, 0,
      "text", OptionKind::word, nullptr, "text json csv", false},
     {OptionName::batch, "batch", 'b', "",
-     "read SATELLITE LONGITUDE LATITUDE from each line of input", 0, 0, "", OptionKind::flag,
-     &Options::batch, "", false},
+     "read SATELLITE LONGITUDE LATITUDE, or the columns a header names, from each line of input", 0,
+     0, "", OptionKind::flag, &Options::batch, "", false},
+    {OptionName::columns, "columns", '\0', "LIST",
+     "the batch's columns, by name, for a file without a header: id,satellite,longitude,latitude",
+     0, 0, "", OptionKind::text, nullptr, "", false},
+    {OptionName::separator, "separator", '\0', "SEPARATOR",
+     "what separates the batch's columns: ',', ';' or 'tab' (default: the header's, else blanks "
+     "or a comma)",
+     0, 0, "", OptionKind::word, nullptr, "", false},
     {OptionName::svg, "svg", 's', "FILE", "also write a sky chart to FILE ('-': standard output)",
      0, 0, "", OptionKind::file, nullptr, "", false},
     {OptionName::positive, "positive", '\0', "SIDE",
@@ -140,13 +151,22 @@ std::string read_number(std::string_view value, const OptionRule& rule, std::str
 }
 
 std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
-  const auto colon = value.find(':');
-  std::optional<double> distance;
-  std::optional<double> height;
-  if (colon == std::string_view::npos || !(distance = read_decimal(value.substr(0, colon))) ||
-      !(height = read_decimal(value.substr(colon + 1)))) {
-    return label + "not DISTANCE:HEIGHT in metres";
+  // DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]], each a decimal number.
+  std::vector<std::optional<double>> parts;
+  for (std::string_view rest = value;;) {
+    const auto colon = rest.find(':');
+    parts.push_back(read_decimal(rest.substr(0, colon)));
+    if (colon == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(colon + 1);
   }
+  if (parts.size() < 2 || parts.size() > 4 ||
+      std::any_of(parts.begin(), parts.end(), [](const auto& part) { return !part; })) {
+    return label + "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
+  }
+  const std::optional<double> distance = parts[0];
+  const std::optional<double> height = parts[1];
   if (*distance == 0) {
     return label + "an obstacle at distance 0 stands at the dish, not in front of it";
   }
@@ -156,7 +176,20 @@ std::string apply_obstacle(Options& options, std::string_view value, const std::
   if (!(*height >= -1000 && *height <= 10000)) {
     return label + "a height outside -1000 to 10000 m";
   }
-  options.obstacles.push_back({*distance, *height + 0.0});
+  sky::Obstacle obstacle{*distance, *height + 0.0};
+  if (parts.size() > 2) {
+    if (!(*parts[2] >= 0 && *parts[2] <= 360)) {
+      return label + "an azimuth outside 0 to 360 degrees";
+    }
+    obstacle.azimuth = *parts[2] == 360 ? 0 : *parts[2] + 0.0;
+  }
+  if (parts.size() > 3) {
+    if (!(*parts[3] >= 0.01 && *parts[3] <= 10000)) {
+      return label + "a width outside 0.01 to 10000 m";
+    }
+    obstacle.width_m = *parts[3];
+  }
+  options.obstacles.push_back(obstacle);
   return {};
 }
 
@@ -238,6 +271,44 @@ std::string apply_time(Options& options, std::string_view value, const std::stri
   }
   options.time = time.instant;
   return {};
+}
+
+std::string apply_completions(Options& options, std::string_view value, const std::string& label) {
+  if (value != "bash" && value != "zsh" && value != "fish") {
+    return label + "not one of bash, zsh, fish";
+  }
+  options.completions = std::string(value);
+  return {};
+}
+
+std::string apply_separator(Options& options, std::string_view value, const std::string& label) {
+  options.separator = separator_named(value);
+  return options.separator ? std::string() : label + "not one of ',', ';', tab";
+}
+
+// --columns: names separated by commas, blanks around them not part of them.
+std::string apply_columns(Options& options, std::string_view value, const std::string& label) {
+  options.columns.clear();
+  for (std::string_view rest = value;;) {
+    const auto comma = rest.find(',');
+    std::string_view name = rest.substr(0, comma);
+    while (!name.empty() && name.front() == ' ') {
+      name.remove_prefix(1);
+    }
+    while (!name.empty() && name.back() == ' ') {
+      name.remove_suffix(1);
+    }
+    if (name.empty()) {
+      return label +
+             "an empty name: give the names separated by commas, as "
+             "id,satellite,longitude,latitude";
+    }
+    options.columns.emplace_back(name);
+    if (comma == std::string_view::npos) {
+      return {};
+    }
+    rest.remove_prefix(comma + 1);
+  }
 }
 
 std::string apply_format(Options& options, std::string_view value, const std::string& label) {
@@ -332,15 +403,15 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
     case OptionName::svg:
       options.svg = std::string(value);
       return {};
+    case OptionName::columns:
+      return apply_columns(options, value, label);
+    case OptionName::separator:
+      return apply_separator(options, value, label);
     case OptionName::title:
       options.title = std::string(value);
       return {};
     case OptionName::completions:
-      if (value != "bash" && value != "zsh" && value != "fish") {
-        return label + "not one of bash, zsh, fish";
-      }
-      options.completions = std::string(value);
-      return {};
+      return apply_completions(options, value, label);
     default:
       break;  // a flag: the table's
   }

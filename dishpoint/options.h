@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dishpoint/angles.h"
+#include "dishpoint/batch.h"
 #include "dishpoint/mount.h"
 #include "dishpoint/rotator.h"
 #include "sky/obstacle.h"
@@ -51,6 +52,9 @@ struct Options {
   std::optional<std::string> horizon;  // a horizon profile's file
   std::optional<Format> format;        // by default text for one look, csv for a batch
   bool batch = false;
+  std::vector<std::string> columns;        // --columns: a batch's columns' names, in order
+  std::optional<Separator> separator;      // --separator; none: from the header, else blanks
+  bool local = false;                      // --local: text times in the system's local time
   std::optional<std::string> svg;          // a file, or "-" for standard output
   std::optional<std::string> title;        // the sky chart's, on top
   std::optional<std::string> completions;  // the shell whose completion script to print
@@ -88,6 +92,9 @@ enum class OptionName {
   rotctld,
   format,
   batch,
+  columns,
+  separator,
+  local,
   svg,
   positive,
   title,

@@ -47,6 +47,15 @@ std::string command_from(const Options& options, Command& command) {
   return {};
 }
 
+// --columns and --separator without --batch, whose lines they read.
+std::string idle_batch_option(const Options& options) {
+  if (options.batch || (options.columns.empty() && !options.separator)) {
+    return {};
+  }
+  return std::string(options.columns.empty() ? "--separator" : "--columns") +
+         " reads the lines of a batch: give --batch";
+}
+
 // An option whose figures --list's text table has no column for.
 std::string list_table_rule(const Options& options) {
   if (!options.list || (options.format && *options.format != Format::text)) {
@@ -87,7 +96,10 @@ std::string idle_option(const Options& options) {
   if (options.title && !options.svg) {
     return "--title names the sky chart: give --svg=FILE too";
   }
-  return list_table_rule(options);
+  if (std::string error = list_table_rule(options); !error.empty()) {
+    return error;
+  }
+  return idle_batch_option(options);
 }
 
 // Standard input read at most once: by --batch, or by one "-" of
@@ -211,6 +223,7 @@ std::string layout_from(const Options& options, Plan& plan) {
                  !options.obstacles.empty(),
                  options.horizon.has_value(),
                  {options.offset.has_value(), options.motor.has_value(), options.also.size()}};
+  plan.layout.local = options.local;
   return {};
 }
 

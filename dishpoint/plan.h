@@ -22,6 +22,8 @@ struct Layout {
   bool obstacles;     // CSV: the obstacles' column
   bool horizon;       // CSV: the horizon's columns
   Mounting mounting;  // CSV: the columns of --offset, --motor and --also
+  // CSV: the utc_offset column
+  bool local = false;
 };
 
 // What a run does.

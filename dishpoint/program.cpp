@@ -59,14 +59,15 @@ std::string header(const Layout& layout) {
     return {};
   }
   if (layout.outage_rows) {
-    return outage_csv_header();
+    return outage_csv_header(layout.local);
   }
   if (layout.track_rows) {
-    return track_csv_header();
+    return track_csv_header(layout.local);
   }
-  return layout.bearing_rows ? bearing_csv_header()
-                             : with_mounting(csv_header(layout.obstacles, layout.horizon),
-                                             mounting_csv_header(layout.mounting));
+  return layout.bearing_rows
+             ? bearing_csv_header(layout.local)
+             : with_mounting(csv_header(layout.obstacles, layout.horizon, layout.local),
+                             mounting_csv_header(layout.mounting));
 }
 
 std::string formatted(const Record& record, const Layout& layout) {
@@ -101,11 +102,15 @@ SiteValue read_site(std::string_view longitude, std::string_view latitude,
                     const Options& options) {
   const AngleValue lon = check_angle(longitude, AngleKind::longitude, options.positive);
   if (!lon.error.empty()) {
-    return {{}, std::string(longitude_name) + " " + quoted_field(longitude) + ": " + lon.error};
+    return {{},
+            std::string(longitude_name) + " " + quoted_field(longitude) + ": " + lon.error +
+                decimal_comma_hint(longitude)};
   }
   const AngleValue lat = check_angle(latitude, AngleKind::latitude);
   if (!lat.error.empty()) {
-    return {{}, std::string(latitude_name) + " " + quoted_field(latitude) + ": " + lat.error};
+    return {{},
+            std::string(latitude_name) + " " + quoted_field(latitude) + ": " + lat.error +
+                decimal_comma_hint(latitude)};
   }
   return {{lat.degrees, lon.degrees, options.height_m}, {}};
 }
@@ -175,7 +180,7 @@ Span span_of(const LookSettings& settings) {
     reach(settings.time, {from + *settings.track_s}, "the track");
   }
   if (settings.sun_bearing) {
-    const sky::Instant day = day_start(settings.time);
+    const sky::Instant day = bearing_day(settings);
     reach(day, {day.unix_seconds + sky::kSecondsPerDay}, "--sun-bearing's day");
   }
   return span;
@@ -371,7 +376,10 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
                   "dishpoint --update, give --elements or set DISHPOINT_ELEMENTS)",
               2};
     }
-    return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + value.error, 2};
+    return {
+        std::nullopt,
+        "satellite longitude " + quoted_field(text) + ": " + value.error + decimal_comma_hint(text),
+        2};
   }
   const LookupResult found = elements.index(time).find(text);
   if (found.set == nullptr) {
@@ -583,56 +591,183 @@ std::string load_also(const Options& options, Elements& elements, Plan& plan, in
   return {};
 }
 
+// The names of the output's own fields in every format, which a batch's
+// carried column may not take.
+std::vector<std::string> output_names(const Layout& layout) {
+  // JSON's keys of a record's object, and the batch's own.
+  constexpr std::string_view kKeys =
+      "line error satellite observer time elevation azimuth azimuth_magnetic declination "
+      "declination_source compass skew range_km delay_ms visible mask arc beamwidth outage_angle "
+      "outages obstacles horizon arcs track track_summary sun_bearing utc_offset";
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < kKeys.size();) {
+    const std::size_t end = std::min(kKeys.find(' ', at), kKeys.size());
+    names.emplace_back(kKeys.substr(at, end - at));
+    at = end + 1;
+  }
+  Layout csv_layout = layout;
+  csv_layout.format = Format::csv;
+  csv_layout.local = true;
+  const std::string csv = header(csv_layout);
+  for (std::size_t at = 0; at < csv.size();) {
+    const std::size_t end = csv.find_first_of(",\n", at);
+    names.push_back(csv.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+// One batch line's height: the column's, else --height's; the error, if any.
+std::string batch_height(std::string_view text, const Options& options, double& height_m) {
+  height_m = options.height_m;
+  if (text.empty()) {
+    return {};
+  }
+  const std::optional<double> read = read_decimal(text);
+  if (!read) {
+    return "height " + quoted_field(text) + ": not a number of metres";
+  }
+  const OptionRule& rule =
+      *std::find_if(option_table().begin(), option_table().end(),
+                    [](const OptionRule& r) { return r.name == OptionName::height; });
+  if (!(*read >= rule.low && *read <= rule.high)) {
+    return "height " + quoted_field(text) + ": outside " + fixed(rule.low, 0) + " to " +
+           fixed(rule.high, 0) + " m";
+  }
+  height_m = *read + 0.0;
+  return {};
+}
+
+// A batch's records as they go out: the CSV header once the columns are
+// known, then a record for every line of data, the look or the error in its
+// place.
+class BatchOutput {
+ public:
+  BatchOutput(Output& output, const Layout& layout, const BatchReader& reader)
+      : output_(output), layout_(layout), reader_(reader), look_header_(header(layout)) {}
+
+  void header_once() {
+    if (!header_written_ && layout_.format == Format::csv) {
+      output_.out(batch_csv_header(look_header_, reader_.carried()));
+    }
+    header_written_ = true;
+  }
+
+  void look(std::size_t line, const std::vector<std::string>& values, const Record& record) {
+    std::string text = formatted(record, layout_);
+    switch (layout_.format) {
+      case Format::text:
+        output_.out(first_ ? "" : "\n");
+        output_.out(batch_text(text, line, reader_.carried(), values));
+        break;
+      case Format::json:
+        output_.out(batch_json(text, line, reader_.carried(), values));
+        break;
+      case Format::csv:
+        append_batch_csv(text, line, values);
+        output_.out(text);
+        break;
+    }
+    first_ = false;
+  }
+
+  // The error's record, and its message on standard error.
+  void error(std::size_t line, const std::string& error, const std::vector<std::string>& values) {
+    switch (layout_.format) {
+      case Format::text:
+        output_.out(first_ ? "" : "\n");
+        output_.out(batch_text_error(line, error, reader_.carried(), values));
+        break;
+      case Format::json:
+        output_.out(batch_json_error(line, error, reader_.carried(), values));
+        break;
+      case Format::csv:
+        output_.out(batch_csv_error(look_header_, line, error, values));
+        break;
+    }
+    first_ = false;
+    output_.message("line " + std::to_string(line) + ": " + error);
+    bad_ = true;
+  }
+
+  [[nodiscard]] bool bad() const { return bad_; }
+
+ private:
+  Output& output_;
+  const Layout& layout_;
+  const BatchReader& reader_;
+  std::string look_header_;
+  bool header_written_ = false;
+  bool first_ = true;
+  bool bad_ = false;
+};
+
+// The satellite and the site a batch line asks for, or why it cannot be had.
+struct BatchLook {
+  SatelliteValue satellite;
+  SiteValue site;
+};
+
+BatchLook batch_look(const BatchEntry& entry, Elements& elements, const Plan& plan,
+                     const Options& options) {
+  BatchLook look{satellite_named(entry.satellite, elements, plan.settings.time, options), {}};
+  double height_m = options.height_m;
+  std::string error = look.satellite.error;
+  if (error.empty()) {
+    error = batch_height(entry.height, options, height_m);
+  }
+  look.site = error.empty() ? read_site(entry.longitude, entry.latitude, "observer longitude",
+                                        "observer latitude", options)
+                            : SiteValue{{}, error};
+  look.site.site.height_m = height_m;  // the line's own, or --height's
+  return look;
+}
+
 int run_batch(Console& console, Output& output, const Plan& plan, const Options& options,
-              Elements& elements) {
-  output.out(header(plan.layout));
-  bool bad = false;
-  bool first = true;
+              Elements& elements, BatchReader& reader) {
+  BatchOutput records(output, plan.layout, reader);
   LineReader lines(console, [&output] { output.flush(); });
   for (std::size_t number = 1; !output.failed(); ++number) {
     const LineReader::Line line = lines.read_line(kBatchLineMax);
     if (line.ended) {
       break;
     }
-    const std::string where = "line " + std::to_string(number) + ": ";
     if (line.too_long) {
-      output.message(where + "longer than " + std::to_string(kBatchLineMax) + " bytes");
-      bad = true;
+      records.header_once();
+      records.error(number, "longer than " + std::to_string(kBatchLineMax) + " bytes", {});
       continue;
     }
     // A spreadsheet may start its CSV with a byte-order mark.
-    const BatchLine fields =
-        split_batch_line(number == 1 ? without_byte_order_mark(line.text) : line.text);
-    if (fields.skip) {
+    const BatchEntry entry =
+        reader.read(number == 1 ? without_byte_order_mark(line.text) : line.text);
+    if (!reader.header_error().empty()) {
+      output.message("line " + std::to_string(number) + ": " + reader.header_error());
+      return output.finish(1);
+    }
+    if (reader.columns_known()) {
+      records.header_once();
+    }
+    if (entry.skip) {
       continue;
     }
-    if (!fields.error.empty()) {
-      output.message(where + fields.error);
-      bad = true;
+    if (!entry.error.empty()) {
+      records.error(number, entry.error, entry.carried);
       continue;
     }
-    const SatelliteValue satellite =
-        satellite_named(fields.fields[0], elements, plan.settings.time, options);
-    const SiteValue site = satellite.error.empty()
-                               ? read_site(fields.fields[1], fields.fields[2], "observer longitude",
-                                           "observer latitude", options)
-                               : SiteValue{{}, satellite.error};
-    if (!site.error.empty()) {
-      output.message(where + site.error);
-      bad = true;
+    const BatchLook look = batch_look(entry, elements, plan, options);
+    if (!look.site.error.empty()) {
+      records.error(number, look.site.error, entry.carried);
       continue;
     }
-    if (plan.layout.format == Format::text && !first) {
-      output.out("\n");
-    }
-    first = false;
-    output.out(formatted(compute(*satellite.satellite, site.site, plan.settings), plan.layout));
+    records.look(number, entry.carried,
+                 compute(*look.satellite.satellite, look.site.site, plan.settings));
   }
+  records.header_once();
   if (const int error = lines.read_error()) {
     output.message("read error: " + error_text(error));
     return output.finish(1);
   }
-  return output.finish(bad ? 1 : 0);
+  return output.finish(records.bad() ? 1 : 0);
 }
 
 // The observer from the environment, ICBM_LONG and ICBM_LAT.
@@ -887,8 +1022,19 @@ int run_batch_command(Console& console, Output& output, Plan& plan, const Option
   if (std::string error = command_rule(options, !elements.empty()); !error.empty()) {
     return usage_error(output, error);
   }
+  BatchReader reader(options.separator, options.columns, output_names(plan.layout));
+  if (!reader.columns_error().empty()) {
+    return usage_error(output, reader.columns_error());
+  }
   explain_missing_declination(output, options, plan.settings);
-  return run_batch(console, output, plan, options, elements);
+  return run_batch(console, output, plan, options, elements, reader);
+}
+
+// With --local, the text's times in the console's zone.
+void use_local_zone(Console& console, const Options& options, Plan& plan) {
+  if (options.local) {
+    plan.settings.local = [&console](sky::Instant t) { return console.local_zone(t.unix_seconds); };
+  }
 }
 
 }  // namespace
@@ -919,6 +1065,7 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
     case Command::look:
       break;
   }
+  use_local_zone(console, options, plan);
   const sky::WmmYear magnetic_year = sky::wmm2025_year(plan.settings.decimal_year);
   plan.settings.magnetic_year = &magnetic_year;
   const std::vector<std::string> files = element_files(console, options);

@@ -47,8 +47,14 @@ bool station_kept(const Record& record, sky::Instant t) {
   return record.station_keeping && record.station_keeping->kept(t);
 }
 
-sky::Instant day_start(sky::Instant t) {
-  return {std::floor(t.unix_seconds / sky::kSecondsPerDay) * sky::kSecondsPerDay};
+// 00:00 of the instant's date, in UTC or in the local time `offset_s` east of it.
+sky::Instant day_start(sky::Instant t, int offset_s) {
+  const double local = t.unix_seconds + offset_s;
+  return {std::floor(local / sky::kSecondsPerDay) * sky::kSecondsPerDay - offset_s};
+}
+
+sky::Instant bearing_day(const LookSettings& settings) {
+  return day_start(settings.time, settings.local ? settings.local(settings.time).seconds : 0);
 }
 
 namespace {
@@ -116,6 +122,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   record.site = site;
   record.time = settings.time;
   record.time_text = settings.time_text;
+  record.local = settings.local ? &settings.local : nullptr;
   const sky::Observer observer(site);
   record.look = observer.look_at(satellite.position(settings.time));
   record.field = settings.magnetic_year != nullptr &&
@@ -140,7 +147,13 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
         angle, sky::find_outages(observer, satellite.position, settings.time, 365, angle)};
   }
   for (const sky::Obstacle& obstacle : settings.obstacles) {
-    record.obstacles.push_back({obstacle, sky::clearance(obstacle, record.look.elevation)});
+    ObstacleLook look{obstacle, sky::clearance(obstacle, record.look.elevation), std::nullopt,
+                      false};
+    if (record.look.vertical == sky::Vertical::no) {
+      look.passing = sky::passing(obstacle, record.look.azimuth);
+    }
+    look.clear = (look.passing && !look.passing->within) || look.clearance.clear;
+    record.obstacles.push_back(look);
   }
   if (settings.horizon != nullptr) {
     // Straight up, the profile is below the satellite whatever its azimuth.
@@ -181,7 +194,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
     record.sun_bearing.emplace();
     if (record.look.vertical == sky::Vertical::no) {
       *record.sun_bearing =
-          sky::sun_bearing_instants(observer, record.look.azimuth, day_start(settings.time));
+          sky::sun_bearing_instants(observer, record.look.azimuth, bearing_day(settings));
     }
   }
   return record;

@@ -61,6 +61,9 @@ struct HorizonArcs {
 };
 struct Satellite;
 
+// The system's local time zone at each instant, for --local.
+using LocalZone = std::function<ZoneOffset(sky::Instant)>;
+
 // What a look is computed with besides the satellite and the site.
 struct LookSettings {
   double mask = 0;                    // degrees
@@ -86,6 +89,7 @@ struct LookSettings {
   std::optional<Mount> motor;     // a motorised polar mount
   std::vector<Satellite> also;    // further satellites beside the main one
   std::optional<double> focal_m;  // the reflector's focal length, for their LNBs
+  LocalZone local;                // with --local: text times in this zone; else UTC
 };
 
 // The instants a stationary satellite's elements are used for, those within
@@ -138,7 +142,11 @@ using SunBearing = sky::BearingInstant;
 // An obstacle toward the satellite and how the line of sight passes it.
 struct ObstacleLook {
   sky::Obstacle obstacle;
-  sky::Clearance clearance;
+  sky::Clearance clearance;  // as if it stood in the line of sight
+  // How the satellite's direction passes it, for an obstacle with an
+  // azimuth and a look that has one.
+  std::optional<sky::Passing> passing;
+  bool clear;  // the direction passes beside it, or over it
 };
 
 // The horizon profile at the satellite's azimuth, and the arc above both
@@ -212,10 +220,16 @@ struct Record {
   std::optional<double> focal_m;       // LookSettings::focal_m
   // Satellite::station_keeping: where the elements give way to the slot.
   std::optional<StationKeeping> station_keeping;
+  const LocalZone* local = nullptr;  // LookSettings::local, when it is set
 };
 
-// 00:00 UTC of the instant's date: the day whose instants --sun-bearing gives.
-sky::Instant day_start(sky::Instant t);
+// 00:00 of the instant's date: in UTC, or in the local time `offset_s`
+// (seconds) east of it.
+sky::Instant day_start(sky::Instant t, int offset_s = 0);
+
+// The day whose instants --sun-bearing gives: 00:00 of the look's date, in
+// UTC or with --local in the local time.
+sky::Instant bearing_day(const LookSettings& settings);
 
 // Whether the position at `t` of the record's satellite is a slot's: a
 // longitude given, or elements beyond their --max-age (StationKeeping).

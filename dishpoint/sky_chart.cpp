@@ -633,22 +633,29 @@ void ground(std::string& svg, const Plot& plot, const std::vector<sky::HorizonPo
          "\"/>\n";
 }
 
-// Each obstacle as a post at the satellite's azimuth, as high as its top
-// stands above the dish's horizontal. Returns whether any is drawn.
+// Each obstacle as a post at its azimuth, as wide as it looks from the dish
+// (kObstacleWidth at the least), or at the satellite's when it has none; as
+// high as its top stands above the dish's horizontal. Returns whether any is
+// drawn.
 bool obstacle_posts(std::string& svg, const Plot& plot, const Record& record) {
-  if (record.look.vertical != sky::Vertical::no) {
-    return false;
-  }
   bool drawn = false;
-  const double x = plot.x(record.look.azimuth);
-  for (const auto& [obstacle, clearance] : record.obstacles) {
+  for (const auto& [obstacle, clearance, passing, clear] : record.obstacles) {
+    if (!obstacle.azimuth && record.look.vertical != sky::Vertical::no) {
+      continue;
+    }
+    const double x = plot.x(obstacle.azimuth.value_or(record.look.azimuth));
+    const double half_width =
+        obstacle.azimuth
+            ? std::atan2(obstacle.width_m / 2, obstacle.distance_m) * 180 / std::numbers::pi
+            : 0;
+    const double width = std::max(kObstacleWidth, 2 * half_width * (kRight - kLeft) / 360);
     const double top = std::atan2(obstacle.height_m, obstacle.distance_m) * 180 / std::numbers::pi;
     if (top <= 0) {
       continue;
     }
-    svg += "<rect x=\"" + number(x - kObstacleWidth / 2) + "\" y=\"" + number(Plot::y(top)) +
-           "\" width=\"" + number(kObstacleWidth) + "\" height=\"" +
-           number(Plot::y(0) - Plot::y(top)) + "\" " + colour("fill", kObstacleColour) + "/>\n";
+    svg += "<rect x=\"" + number(x - width / 2) + "\" y=\"" + number(Plot::y(top)) + "\" width=\"" +
+           number(width) + "\" height=\"" + number(Plot::y(0) - Plot::y(top)) + "\" " +
+           colour("fill", kObstacleColour) + "/>\n";
     drawn = true;
   }
   return drawn;
@@ -760,8 +767,11 @@ std::string sky_chart(const Record& record, std::string_view title) {
       record.orbit ? printable(record.orbit->name) : longitude_text(record.satellite, 2);
   std::string label = "Satellite " + name + ": elevation " + fixed(look.elevation, 2) + degree;
   if (look.vertical == sky::Vertical::no) {
-    label += ", azimuth " + azimuth_text(look.azimuth) + degree + ", skew " + skew_text(look.skew) +
-             degree;
+    label += ", azimuth " + azimuth_text(look.azimuth) + degree + " true";
+    if (record.magnetic) {
+      label += ", " + azimuth_text(*record.magnetic) + degree + " magnetic";
+    }
+    label += ", skew " + skew_text(look.skew) + degree;
   }
   if (record.face_tilt) {
     label += ", face tilt " + fixed(*record.face_tilt, 2) + degree;

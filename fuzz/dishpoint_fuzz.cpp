@@ -3,8 +3,10 @@
 // report after a usage error, and one well-formed error line per bad batch
 // line, in order.
 //
-// Input layout: a flags byte (bit 0: batch mode, bits 1-2: the format), then
-// in batch mode the bytes per read and standard input; otherwise the
+// Input layout: a flags byte (bit 0: batch mode, bits 1-2: the format; in
+// batch mode bits 3-4 the --separator, none or ",", ";", tab, and bit 5
+// --columns), then in batch mode the bytes per read and standard input
+// (headers, quoted fields and separators of its own); otherwise the
 // arguments, separated by NUL bytes.
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> owned;
   if ((flags & 1U) != 0) {
     owned = {"--batch", "--format", formats[(flags >> 1U) & 3U]};
+    const char* separators[] = {nullptr, "--separator=,", "--separator=;", "--separator=tab"};
+    if (const char* separator = separators[(flags >> 3U) & 3U]; separator != nullptr) {
+      owned.emplace_back(separator);
+    }
+    if ((flags & 32U) != 0) {
+      owned.emplace_back("--columns=id,satellite,longitude,latitude,height");
+    }
     if (const std::uint8_t chunk = bytes.byte(); chunk != 0) {
       console.chunk = chunk;
     }
@@ -66,6 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       errors.remove_prefix(end + 1);
     }
     check((status == 1) == !console.errors.empty(), "status 1 exactly when a line was bad");
+    if (((flags >> 1U) & 3U) == 1) {
+      // JSON: every record, good or bad, starts with its line's number, in order.
+      std::size_t last = 0;
+      std::string_view records = console.output;
+      while (!records.empty()) {
+        const auto end = records.find('\n');
+        const std::string_view record = records.substr(0, end);
+        check(record.starts_with("{\"line\":"), "every JSON record has its line first");
+        const std::size_t number = std::strtoul(std::string(record.substr(8)).c_str(), nullptr, 10);
+        check(number > last, "records in input order");
+        last = number;
+        records.remove_prefix(end == std::string_view::npos ? records.size() : end + 1);
+      }
+    }
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "common/http.h"
 #include "common/text.h"
+#include "common/zone.h"
 
 namespace lookangle::platform {
 
@@ -99,6 +100,12 @@ void close_file(OpenFile& file) noexcept;
 
 // The system clock: seconds since 1970-01-01T00:00:00Z, leap seconds not counted.
 double now() noexcept;
+
+// The system's local time zone at `unix_seconds` (POSIX time): on Unix as
+// TZ and the tz database give it (localtime_r's tm_gmtoff and tm_zone), on
+// Windows as the system's time-zone settings do (its zone's standard or
+// daylight name). UTC when the system cannot say.
+ZoneOffset local_zone(double unix_seconds);
 
 // Closes standard output, so that an error that shows only when the data
 // leaves the process is still seen. Returns 0, or the errno of the failure.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -203,6 +204,17 @@ double now() noexcept {
   timespec clock{};
   static_cast<void>(::clock_gettime(CLOCK_REALTIME, &clock));
   return static_cast<double>(clock.tv_sec) + static_cast<double>(clock.tv_nsec) / 1e9;
+}
+
+ZoneOffset local_zone(double unix_seconds) {
+  // localtime_r need not read TZ: tzset does (again when it has changed).
+  ::tzset();
+  const auto clock = static_cast<std::time_t>(std::floor(unix_seconds));
+  std::tm local{};
+  if (::localtime_r(&clock, &local) == nullptr) {
+    return {0, "UTC"};
+  }
+  return {static_cast<int>(local.tm_gmtoff), local.tm_zone != nullptr ? local.tm_zone : ""};
 }
 
 int close_standard_output() noexcept {

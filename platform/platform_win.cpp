@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -356,6 +357,55 @@ double now() noexcept {
       (static_cast<unsigned long long>(clock.dwHighDateTime) << 32U) | clock.dwLowDateTime;
   return static_cast<double>(ticks / 10000000ULL) - 11644473600.0 +
          static_cast<double>(ticks % 10000000ULL) / 1e7;
+}
+
+namespace {
+
+// 100 ns intervals since 1601-01-01, as FILETIME counts them; 11644473600 s
+// from then to 1970.
+constexpr long long kTicksPerSecond = 10000000;
+constexpr long long kSecondsTo1970 = 11644473600;
+
+long long ticks_of(const SYSTEMTIME& time) {
+  FILETIME file{};
+  if (::SystemTimeToFileTime(&time, &file) == 0) {
+    return 0;
+  }
+  return static_cast<long long>((static_cast<unsigned long long>(file.dwHighDateTime) << 32U) |
+                                file.dwLowDateTime);
+}
+
+}  // namespace
+
+ZoneOffset local_zone(double unix_seconds) {
+  const long long ticks =
+      (static_cast<long long>(std::floor(unix_seconds)) + kSecondsTo1970) * kTicksPerSecond;
+  FILETIME file{};
+  file.dwLowDateTime = static_cast<DWORD>(static_cast<unsigned long long>(ticks) & 0xFFFFFFFFU);
+  file.dwHighDateTime = static_cast<DWORD>(static_cast<unsigned long long>(ticks) >> 32U);
+  SYSTEMTIME utc{};
+  SYSTEMTIME local{};
+  DYNAMIC_TIME_ZONE_INFORMATION zone{};
+  TIME_ZONE_INFORMATION year{};  // the zone's rules for the instant's year
+  if (ticks < 0 || ::FileTimeToSystemTime(&file, &utc) == 0 ||
+      ::GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID ||
+      ::GetTimeZoneInformationForYear(utc.wYear, &zone, &year) == 0 ||
+      ::SystemTimeToTzSpecificLocalTime(&year, &utc, &local) == 0) {
+    return {0, "UTC"};
+  }
+  const auto offset = static_cast<int>((ticks_of(local) - ticks_of(utc)) / kTicksPerSecond);
+  // The daylight name when the offset is not the standard one.
+  const wchar_t* name =
+      offset == -(year.Bias + year.StandardBias) * 60 ? year.StandardName : year.DaylightName;
+  std::string text(static_cast<std::size_t>(
+                       ::WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  if (!text.empty()) {
+    ::WideCharToMultiByte(CP_UTF8, 0, name, -1, text.data(), static_cast<int>(text.size()), nullptr,
+                          nullptr);
+    text.pop_back();  // the terminating NUL
+  }
+  return {offset, text};
 }
 
 int close_standard_output() noexcept { return ::_close(kStdout) != 0 ? errno : 0; }

@@ -73,6 +73,10 @@ int SystemConsole::write_file(const std::string& path, std::string_view text) {
   return platform::replace_file(path.c_str(), text);
 }
 
+ZoneOffset SystemConsole::local_zone(double unix_seconds) {
+  return platform::local_zone(unix_seconds);
+}
+
 int SystemConsole::read_file(const std::string& path, std::string& text) {
   return platform::read_file(path.c_str(), text);
 }

@@ -21,6 +21,7 @@ class SystemConsole : public Console {
   bool same_file(const std::string& a, const std::string& b) override;
   const char* environment(const char* name) override;
   double now() override;
+  ZoneOffset local_zone(double unix_seconds) override;
   int connect_tcp(const std::string& host, const std::string& port, int timeout_ms,
                   std::unique_ptr<Link>& link) override;
   void watch_interrupts() override;

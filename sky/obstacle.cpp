@@ -64,4 +64,18 @@ Clearance clearance(const Obstacle& obstacle, double elevation) {
   return {margin, margin >= 0, tallest, clear_distance(elevation, obstacle.height_m)};
 }
 
+std::optional<Passing> passing(const Obstacle& obstacle, double satellite_azimuth) {
+  if (!obstacle.azimuth) {
+    return std::nullopt;
+  }
+  double offset = std::fmod(satellite_azimuth - *obstacle.azimuth, 360.0);
+  if (offset > 180) {
+    offset -= 360;
+  } else if (offset <= -180) {
+    offset += 360;
+  }
+  const double half_width = std::atan2(obstacle.width_m / 2, obstacle.distance_m) / kRadian;
+  return Passing{offset + 0.0, half_width, std::fabs(offset) <= half_width};
+}
+
 }  // namespace lookangle::sky

@@ -21,8 +21,13 @@ inline constexpr double kMeanEarthRadiusMetres = 6371000.0;
 inline constexpr double kObstacleReachMetres = 100000.0;
 
 struct Obstacle {
-  double distance_m;  // along the ground from the dish toward the satellite, ≥ 0
+  double distance_m;  // along the ground from the dish, ≥ 0
   double height_m;    // of its top, above the dish's level
+  // Where it stands: the true azimuth (degrees, [0, 360)) of its middle as
+  // seen from the dish. None: taken to stand in the line of sight, whatever
+  // the satellite's azimuth.
+  std::optional<double> azimuth{};
+  double width_m = 1;  // across the line from the dish to it, > 0
 };
 
 struct Clearance {
@@ -57,7 +62,22 @@ double sight_height(double elevation, double distance_m);
 // the ray dips below it.
 std::optional<double> clear_distance(double elevation, double height_m);
 
-// The obstacle against the line of sight at `elevation` (degrees).
+// The obstacle against the line of sight at `elevation` (degrees), as if
+// it stood in it.
 Clearance clearance(const Obstacle& obstacle, double elevation);
+
+// How the satellite's direction passes an obstacle that stands at an azimuth.
+struct Passing {
+  // The satellite's azimuth less the obstacle's, degrees in (-180, 180]:
+  // positive to the obstacle's right (clockwise) as the dish faces it.
+  double offset;
+  // Half the angle its width subtends at the dish: atan(width / 2 / distance), degrees.
+  double half_width;
+  bool within;  // |offset| ≤ half_width: the direction meets it
+};
+
+// The obstacle against the satellite's true azimuth (degrees); none for an
+// obstacle without an azimuth.
+std::optional<Passing> passing(const Obstacle& obstacle, double satellite_azimuth);
 
 }  // namespace lookangle::sky

@@ -351,6 +351,32 @@ TimeValue parse_time(std::string_view text) {
   return result;
 }
 
+std::string format_offset(int seconds) {
+  const int magnitude = seconds < 0 ? -seconds : seconds;
+  std::string out(1, seconds < 0 ? '-' : '+');
+  append_padded(out, magnitude / 3600, 2);
+  out += ':';
+  append_padded(out, magnitude / 60 % 60, 2);
+  if (magnitude % 60 != 0) {
+    out += ':';
+    append_padded(out, magnitude % 60, 2);
+  }
+  return out;
+}
+
+std::string format_local_time(Instant t, const ZoneOffset& zone) {
+  std::string text = format_time({t.unix_seconds + zone.seconds});
+  if (!text.ends_with('Z')) {
+    return text;  // "invalid time"
+  }
+  text.pop_back();
+  text[text.find('T')] = ' ';
+  if (!zone.abbreviation.empty()) {
+    text += ' ' + zone.abbreviation;
+  }
+  return text + " (" + format_offset(zone.seconds) + ")";
+}
+
 std::string format_time(Instant t) {
   constexpr double kLimit = 3e14;
   const double x = t.unix_seconds;

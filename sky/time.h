@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/zone.h"
+
 // Instants of the models. UT1 is taken as UTC (within 0.9 s) and leap
 // seconds are not counted: every day has 86400 s, as in POSIX time.
 namespace lookangle::sky {
@@ -87,6 +89,15 @@ DurationValue parse_duration(std::string_view text);
 // instant that is not finite or lies past ±3e14 s (about 9.5 million years)
 // gives "invalid time".
 std::string format_time(Instant t);
+
+// An offset from UTC as ISO 8601 writes it: "+01:00", "-03:30", "+00:00";
+// "+00:19:32" where it is not whole minutes, as local mean times were.
+std::string format_offset(int seconds);
+
+// An instant in a zone's local time, as people read it:
+// `2027-03-01 11:08:13 CET (+01:00)`; `.sss` as format_time has it, and no
+// abbreviation when the zone has none.
+std::string format_local_time(Instant t, const ZoneOffset& zone);
 
 // The year as a decimal: the year plus the time since its 1 January 00:00
 // over the year's length (365 or 366 days), as the World Magnetic Model

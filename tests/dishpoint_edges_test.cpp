@@ -210,13 +210,10 @@ TEST(DishpointBatchStreams, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
       "\xEF\xBB\xBF"
       "satellite,longitude,latitude\n19.2E,0:7:12W,51:30N\n";
   const std::vector<std::string_view> args{"-b"};
-  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 1);
+  // The header is read as one, its first name without the mark.
+  EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 0);
   EXPECT_EQ(std::count(console.output.begin(), console.output.end(), '\n'), 2);  // header, one row
-  // The header line is a bad line, named as a spreadsheet's user sees it.
-  EXPECT_EQ(
-      console.errors,
-      "dishpoint: line 1: satellite \"satellite\": not a longitude, and no elements are loaded "
-      "to look it up in (run dishpoint --update, give --elements or set DISHPOINT_ELEMENTS)\n");
+  EXPECT_EQ(console.errors, "");
 }
 
 TEST(DishpointBatchStreams, AFailedWriteStopsTheBatch) {

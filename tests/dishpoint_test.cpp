@@ -297,20 +297,35 @@ TEST(DishpointBatch, BadLinesAreNamedAndTheRestStillRun) {
   console.chunk = 1000;  // lines cut by the block boundaries
   const std::vector<std::string_view> args{"--batch", "--format", "text"};
   EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 1);
-  EXPECT_EQ(console.output,
-            kTypical +
-                "\n"
-                "Satellite:        19.20°E\n"
-                "Observer:         51.5000°N 0.1200°W, 0 m\n"
-                "Time:             2026-12-24T12:00:00Z\n"
-                "Elevation:        28.36°\n"
-                "Azimuth:          155.85° true, 154.61° magnetic (WMM2025 "
-                "declination 1.25°E)\n"
-                "LNB skew:         -14.88° (turn the LNB 14.9° anticlockwise, seen from "
-                "behind the dish)\n"
-                "Range:            38751.9 km\n"
-                "Delay:            129.26 ms\n"
-                "Visible arc:      76.1°W to 75.8°E\n");
+  // A record for every line of data, good or bad, with its line number.
+  EXPECT_EQ(console.output, "Line:             2\n" + kTypical +
+                                "\n"
+                                "Line:             4\n"
+                                "Error:            satellite longitude \"12X\": unexpected \"X\" "
+                                "at column 3\n"
+                                "\n"
+                                "Line:             5\n"
+                                "Satellite:        19.20°E\n"
+                                "Observer:         51.5000°N 0.1200°W, 0 m\n"
+                                "Time:             2026-12-24T12:00:00Z\n"
+                                "Elevation:        28.36°\n"
+                                "Azimuth:          155.85° true, 154.61° magnetic (WMM2025 "
+                                "declination 1.25°E)\n"
+                                "LNB skew:         -14.88° (turn the LNB 14.9° anticlockwise, "
+                                "seen from behind the dish)\n"
+                                "Range:            38751.9 km\n"
+                                "Delay:            129.26 ms\n"
+                                "Visible arc:      76.1°W to 75.8°E\n"
+                                "\n"
+                                "Line:             6\n"
+                                "Error:            expected 3 fields, SATELLITE LONGITUDE "
+                                "LATITUDE, found 2\n"
+                                "\n"
+                                "Line:             7\n"
+                                "Error:            longer than 4096 bytes\n"
+                                "\n"
+                                "Line:             9\n"
+                                "Error:            an empty field at column 3\n");
   EXPECT_EQ(console.errors,
             "dishpoint: line 4: satellite longitude \"12X\": unexpected \"X\" at column 3\n"
             "dishpoint: line 6: expected 3 fields, SATELLITE LONGITUDE LATITUDE, found 2\n"
@@ -328,12 +343,13 @@ TEST(DishpointBatch, CsvHasItsHeaderAndOneRowALook) {
       "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"
       "compass,beamwidth,satellite_name,satellite_norad,satellite_cospar,satellite_epoch,"
       "satellite_age_days,satellite_latitude,satellite_radius_km,satellite_inclination,"
-      "satellite_drift,satellite_class,skew_direction\n";
+      "satellite_drift,satellite_class,skew_direction,line,error\n";
   ASSERT_TRUE(console.output.starts_with(header)) << console.output;
   EXPECT_TRUE(console.output.substr(header.size()).starts_with("-101,40,-75,0,36.5569"));
-  // Nothing of the arc clears the horizon at 85°N: false, and empty arc fields.
+  // Nothing of the arc clears the horizon at 85°N: false, and empty arc
+  // fields; then the line's number and no error.
   EXPECT_TRUE(console.output.ends_with(
-      ",false,0,,,,2026-12-24T12:00:00Z,-46.47652505165941,WMM2025,caution,,,,,,,,,,,,none\n"))
+      ",false,0,,,,2026-12-24T12:00:00Z,-46.47652505165941,WMM2025,caution,,,,,,,,,,,,none,2,\n"))
       << console.output;
 }
 

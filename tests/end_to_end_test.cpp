@@ -372,7 +372,7 @@ TEST(DishpointStreams, EachLineIsAnsweredBeforeTheNextArrives) {
   for (const std::string line : {"101W 75W 40N\n", "19.2E 0:7:12W 51:30N\n"}) {
     ASSERT_EQ(write(run.input, line.data(), line.size()), static_cast<ssize_t>(line.size()));
     const std::string record = await(run.watched, text("}\n"));
-    EXPECT_TRUE(record.starts_with("{\"satellite\":")) << record;
+    EXPECT_TRUE(record.starts_with("{\"line\":")) << record;
   }
   close(run.input);
   EXPECT_EQ(run_program::wait_for(run.child), 0);
@@ -920,6 +920,55 @@ TEST(DishpointFiles, NamesAndAnglesBeyondAsciiAreTakenAsTyped) {
       run_program::run(kDishpointPath, {{time, "19.2E", "0:7:12W", "51:30N"}, {}, ""});
   EXPECT_EQ(marked.status, 0) << marked.err;
   EXPECT_EQ(marked.out, plain.out);
+}
+
+}  // namespace
+
+namespace {
+
+// --local through the system's zone: TZ names a zone of the tz database; the
+// expected times are the UTC ones moved by the zones' published offsets
+// (Berlin +01:00, +02:00 in summer from 01:00 UTC on 2027-03-28;
+// Johannesburg +02:00 all year).
+TEST(DishpointLocalTime, TextTimesInTheZoneTzNamesAndJsonKeepsUtc) {
+  const std::vector<std::string> look = {"--local", "-t",    "2027-03-01T10:08:13Z",
+                                         "19.2E",   "13.4E", "52.5N"};
+  if (dos_text()) {
+    // Windows takes its zone from its own settings, not from TZ: whichever
+    // it is, the time has its offset.
+    const auto windows = run_program::run(kDishpointPath, {look, {}, ""});
+    EXPECT_EQ(windows.status, 0) << windows.err;
+    const auto at = windows.out.find("Time:             2027-03-01 ");
+    ASSERT_NE(at, std::string::npos) << windows.out;
+    const std::string line = windows.out.substr(at, windows.out.find('\r', at) - at);
+    EXPECT_TRUE(line.ends_with(":00)")) << line;
+    return;
+  }
+  const auto berlin = run_program::run(kDishpointPath, {look, {"TZ=Europe/Berlin"}, ""});
+  EXPECT_EQ(berlin.status, 0) << berlin.err;
+  EXPECT_NE(berlin.out.find("\nTime:             2027-03-01 11:08:13 CET (+01:00)\n"),
+            std::string::npos)
+      << berlin.out;
+  const auto cape_town = run_program::run(kDishpointPath, {look, {"TZ=Africa/Johannesburg"}, ""});
+  EXPECT_NE(cape_town.out.find("\nTime:             2027-03-01 12:08:13 SAST (+02:00)\n"),
+            std::string::npos)
+      << cape_town.out;
+  std::vector<std::string> json = look;
+  json.insert(json.begin(), "--format=json");
+  const auto utc = run_program::run(kDishpointPath, {json, {"TZ=Europe/Berlin"}, ""});
+  EXPECT_NE(utc.out.find(R"("time":"2027-03-01T10:08:13Z","utc_offset":"+01:00",)"),
+            std::string::npos)
+      << utc.out;
+  const auto track = run_program::run(
+      kDishpointPath,
+      {{"--local", "-t", "2027-03-28T00:00Z", "--track=2h", "--step=1h", "19.2E", "13.4E", "52.5N"},
+       {"TZ=Europe/Berlin"},
+       ""});
+  for (const char* row : {"\n  2027-03-28 01:00:00 CET (+01:00)       29.76",
+                          "\n  2027-03-28 03:00:00 CEST (+02:00)      29.76",
+                          "\n  2027-03-28 04:00:00 CEST (+02:00)      29.76"}) {
+    EXPECT_NE(track.out.find(row), std::string::npos) << row << "\n" << track.out;
+  }
 }
 
 }  // namespace

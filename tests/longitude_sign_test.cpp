@@ -135,7 +135,16 @@ TEST(BareLongitudes, ABatchRefusesTheLineAndRunsTheRest) {
                             "28.2E 2.24W 53.48N\n28.2 2.24W 53.48N\n28.2E 2.24 53.48N\n"
                             "28.2E 2.24W 53.48N\n");
   EXPECT_EQ(batch.status, 1);
-  EXPECT_EQ(batch.out, kManchester.out + "\n" + kManchester.out);
+  // Every line a record: the refused ones with their error in place.
+  EXPECT_EQ(batch.out, "Line:             1\n" + kManchester.out +
+                           "\nLine:             2\n"
+                           "Error:            satellite longitude \"28.2\": write 28.2E or 28.2W, "
+                           "or say --positive=east\n"
+                           "\nLine:             3\n"
+                           "Error:            observer longitude \"2.24\": write 2.24E or 2.24W, "
+                           "or say --positive=east\n"
+                           "\nLine:             4\n" +
+                           kManchester.out);
   EXPECT_EQ(batch.err,
             "dishpoint: line 2: satellite longitude \"28.2\": write 28.2E or 28.2W, or say "
             "--positive=east\n"
@@ -143,7 +152,7 @@ TEST(BareLongitudes, ABatchRefusesTheLineAndRunsTheRest) {
             "--positive=east\n");
   const Outcome east = run({"-b", "-f", "text", "--positive=east"}, {}, "28.2 -2.24 53.48\n");
   EXPECT_EQ(east.status, 0) << east.err;
-  EXPECT_EQ(east.out, kManchester.out);
+  EXPECT_EQ(east.out, "Line:             1\n" + kManchester.out);
 }
 
 TEST(BareLongitudes, PositiveSaysHowTheyCountForTheRun) {

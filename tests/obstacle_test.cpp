@@ -116,3 +116,41 @@ TEST(Clearance, TallestAndNearestAgreeWithTheClearance) {
 }
 
 }  // namespace
+
+namespace {
+
+using lookangle::sky::passing;
+
+struct PassingCase {
+  const char* name;
+  double azimuth, width_m, distance_m;  // the obstacle's
+  double satellite;                     // the satellite's azimuth
+  double offset;                        // worked by hand, degrees
+  double half_width;                    // atan(width / 2 / distance), worked apart
+  bool within;
+};
+
+// The offset is the turn from the obstacle's azimuth to the satellite's,
+// clockwise positive, the shorter way round; the half-width is the angle
+// half the width subtends at the dish.
+TEST(ObstaclePassing, TheSatellitesSideAndOffsetAgainstTheObstaclesAngularWidth) {
+  const PassingCase cases[] = {
+      {"a tree SSW, the satellite SE", 202.5, 2, 10, 143.8, -58.7, 5.710593137499643, false},
+      {"across north, to the right", 350, 1, 40, 5, 15, 0.7161599454704085, false},
+      {"across north, to the left", 10, 1, 40, 355, -15, 0.7161599454704085, false},
+      {"behind the dish", 0, 1, 12, 180, 180, 2.3859440303888126, false},
+      {"as wide as it is far: 45 degrees either side", 100, 2, 1, 144.9, 44.9, 45, true},
+      {"just beyond the edge", 100, 2, 1, 145.1, 45.1, 45, false},
+      {"straight at it", 143.8, 1, 12, 143.8, 0, 2.3859440303888126, true},
+  };
+  for (const auto& c : cases) {
+    const auto found = passing({c.distance_m, 5, c.azimuth, c.width_m}, c.satellite);
+    ASSERT_TRUE(found) << c.name;
+    EXPECT_NEAR(found->offset, c.offset, 1e-9) << c.name;
+    EXPECT_NEAR(found->half_width, c.half_width, 1e-12) << c.name;
+    EXPECT_EQ(found->within, c.within) << c.name;
+  }
+  EXPECT_FALSE(passing({10, 5}, 143.8)) << "an obstacle without an azimuth is in the line of sight";
+}
+
+}  // namespace

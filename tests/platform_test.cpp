@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -224,6 +225,50 @@ TEST(ReplaceFile, AnOldFileKeepsItsModeAndANewOneFollowsTheUmask) {
   ASSERT_EQ(error, 0);
   ASSERT_EQ(stat(new_chart.c_str(), &seen), 0);
   EXPECT_EQ(seen.st_mode & 07777, 0640U);  // 0666 less 027
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+#ifndef _WIN32
+// The zone TZ names, from the tz database: the offsets and abbreviations
+// the zones' published rules give (the EU's summer time from 01:00 UTC on
+// the last Sunday of March to 01:00 UTC on the last Sunday of October; South
+// Africa's none), and a POSIX rule of its own.
+TEST(LocalZone, TzNamesTheZoneAndItsSummerTime) {
+  struct Case {
+    const char* tz;
+    double unix_seconds;
+    int offset;
+    const char* abbreviation;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", 1803895693, 3600, "CET"},         // 2027-03-01T10:08:13Z
+      {"Europe/Berlin", 1806195599, 3600, "CET"},         // 2027-03-28T00:59:59Z
+      {"Europe/Berlin", 1806195600, 7200, "CEST"},        // 2027-03-28T01:00:00Z
+      {"Europe/Berlin", 1824944399, 7200, "CEST"},        // 2027-10-31T00:59:59Z
+      {"Europe/Berlin", 1824944400, 3600, "CET"},         // 2027-10-31T01:00:00Z
+      {"Africa/Johannesburg", 1800014400, 7200, "SAST"},  // 2027-01-15T12:00Z
+      {"Africa/Johannesburg", 1815652800, 7200, "SAST"},  // 2027-07-15T12:00Z
+      {"EST5EDT,M3.2.0,M11.1.0", 1800014400, -18000, "EST"},
+      {"EST5EDT,M3.2.0,M11.1.0", 1815652800, -14400, "EDT"},
+      {"UTC0", 1815652800, 0, "UTC"},
+  };
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  for (const auto& c : cases) {
+    ASSERT_EQ(::setenv("TZ", c.tz, 1), 0);
+    const lookangle::ZoneOffset zone = lookangle::platform::local_zone(c.unix_seconds);
+    EXPECT_EQ(zone.seconds, c.offset) << c.tz << " at " << c.unix_seconds;
+    EXPECT_EQ(zone.abbreviation, c.abbreviation) << c.tz << " at " << c.unix_seconds;
+  }
+  if (saved != nullptr) {
+    ::setenv("TZ", before.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
 }
 #endif
 

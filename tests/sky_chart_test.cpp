@@ -159,10 +159,11 @@ TEST(ListChart, EveryObjectIsNamedOrNumberedAndNoLabelCoversAnother) {
   std::vector<std::string_view> chart_args = list;
   chart_args.insert(chart_args.begin(), {"-s", "-"});
   const std::string svg = run(chart_args);
-  // The objects above the horizon, from the text table: name, then its figures.
+  // The objects above the horizon, from the text table: name, number,
+  // COSPAR id, longitude, latitude, then the elevation.
   std::vector<std::string> above;
   const std::string table = run(list);
-  const std::regex row(R"((CROWD[^\n]*?) +980\d\d .* (-?\d+\.\d\d) +\d+\.\d\d)");
+  const std::regex row(R"((CROWD[^\n]*?) +980\d\d +\S+ +\S+ +\S+ +(-?\d+\.\d\d) )");
   for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it) {
     if (std::stod((*it)[2].str()) >= 0) {
       above.push_back((*it)[1].str());

@@ -269,3 +269,35 @@ TEST(DecimalYear, TheYearsFractionOverItsOwnLength) {
 }
 
 }  // namespace
+
+namespace {
+
+using lookangle::ZoneOffset;
+using lookangle::sky::format_local_time;
+using lookangle::sky::format_offset;
+
+TEST(LocalTimeText, TheZonesTimeWithItsAbbreviationAndOffset) {
+  struct Case {
+    double unix_seconds;
+    ZoneOffset zone;
+    const char* text;  // worked by hand from the UTC time and the offset
+  };
+  const Case cases[] = {
+      {1803895693, {3600, "CET"}, "2027-03-01 11:08:13 CET (+01:00)"},
+      {1803895693, {7200, "SAST"}, "2027-03-01 12:08:13 SAST (+02:00)"},
+      {1798759800, {7200, "SAST"}, "2027-01-01 01:30:00 SAST (+02:00)"},  // the new year there
+      {1798759800, {-12600, "NST"}, "2026-12-31 20:00:00 NST (-03:30)"},
+      {1798759800, {20700, "+0545"}, "2027-01-01 05:15:00 +0545 (+05:45)"},
+      {1798759800, {0, ""}, "2026-12-31 23:30:00 (+00:00)"},
+      {1798759800.25, {3600, "CET"}, "2027-01-01 00:30:00.250 CET (+01:00)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(format_local_time(Instant{c.unix_seconds}, c.zone), c.text) << c.text;
+  }
+  EXPECT_EQ(format_offset(1172), "+00:19:32");  // Amsterdam Mean Time, to the second
+  EXPECT_EQ(format_offset(-1172), "-00:19:32");
+  EXPECT_EQ(format_offset(0), "+00:00");
+  EXPECT_EQ(format_offset(-36000), "-10:00");
+}
+
+}  // namespace

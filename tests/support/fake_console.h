@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -201,6 +202,12 @@ class FakeConsole final : public lookangle::Console {
   }
 
   double now() override { return clock; }
+
+  // The local time zone: UTC, or what `zone` says.
+  std::function<lookangle::ZoneOffset(double)> zone;
+  lookangle::ZoneOffset local_zone(double unix_seconds) override {
+    return zone ? zone(unix_seconds) : lookangle::ZoneOffset{0, "UTC"};
+  }
 
   int connect_tcp(const std::string& host, const std::string& port, int /*timeout_ms*/,
                   std::unique_ptr<lookangle::Link>& link) override {

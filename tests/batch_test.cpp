@@ -1,0 +1,258 @@
+// dishpoint's batches as spreadsheets write them: fields split as RFC 4180
+// has it, columns found by a header's names or --columns, every line a
+// record, bad ones with their error in place.
+#include "dishpoint/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dishpoint/program.h"
+#include "fake_console.h"
+
+namespace {
+
+using lookangle::dish::BatchReader;
+using lookangle::dish::Separator;
+using lookangle::dish::split_batch_fields;
+using Fields = std::vector<std::string>;
+
+struct SplitCase {
+  std::string_view line;
+  Separator separator;
+  Fields fields;
+  std::string error;
+};
+
+// The fields as RFC 4180 reads them (quotes, "" within), blanks around a
+// field not part of it; blanks-or-a-comma as a hand-written file has them.
+TEST(BatchFields, SplitAsSpreadsheetsAndHandsWriteThem) {
+  const SplitCase cases[] = {
+      {R"("ASTRA 2E" 0:7:12W 51:30N)", Separator::blanks, {"ASTRA 2E", "0:7:12W", "51:30N"}, ""},
+      {"19.2E, 0:7:12W ,51:30N", Separator::blanks, {"19.2E", "0:7:12W", "51:30N"}, ""},
+      {"0,,0", Separator::blanks, {}, "an empty field at column 3"},
+      {"0,1,", Separator::blanks, {}, "an empty field at column 5"},
+      {R"(a,"b, ""c""",,d)", Separator::comma, {"a", R"(b, "c")", "", "d"}, ""},
+      {R"( a ; "b;c" ;51,5N;)", Separator::semicolon, {"a", "b;c", "51,5N", ""}, ""},
+      {"a b\t c\t\"d\te\"", Separator::tab, {"a b", "c", "d\te"}, ""},
+      {R"(x,"open)", Separator::comma, {}, "a quote at column 3 that does not end"},
+      {R"("a"b,c)", Separator::comma, {}, R"(unexpected "b" after a quoted field at column 4)"},
+      {"   # a comment", Separator::comma, {}, ""},
+  };
+  for (const auto& c : cases) {
+    const auto split = split_batch_fields(c.line, c.separator);
+    EXPECT_EQ(split.error, c.error) << c.line;
+    if (c.error.empty()) {
+      EXPECT_EQ(split.fields, c.fields) << c.line;
+    }
+  }
+  EXPECT_TRUE(split_batch_fields("  ", Separator::comma).skip);
+  EXPECT_TRUE(split_batch_fields("# x", Separator::blanks).skip);
+}
+
+TEST(BatchReaderColumns, AHeaderNamesTheColumnsInAnyOrderAndCase) {
+  BatchReader reader(std::nullopt, {}, {"time"});
+  EXPECT_TRUE(reader.read("# customers").skip);
+  EXPECT_FALSE(reader.columns_known());
+  EXPECT_TRUE(reader.read(R"(ID;Latitude;"SATELLITE";longitude;Height;Address)").skip);
+  EXPECT_EQ(reader.header_error(), "");
+  EXPECT_EQ(reader.carried(), (Fields{"ID", "Address"}));
+  // ";" separates the columns: the decimal commas are points.
+  const auto entry = reader.read(R"(C-1;51,5N;19,2E;0,12W;35,5;"1 High St; London")");
+  EXPECT_EQ(entry.error, "");
+  EXPECT_EQ(entry.satellite, "19.2E");
+  EXPECT_EQ(entry.longitude, "0.12W");
+  EXPECT_EQ(entry.latitude, "51.5N");
+  EXPECT_EQ(entry.height, "35.5");
+  EXPECT_EQ(entry.carried, (Fields{"C-1", "1 High St; London"}));
+  // A satellite's name keeps its commas.
+  EXPECT_EQ(reader.read("C-2;1N;SAT, THE FIRST;1E;;x").satellite, "SAT, THE FIRST");
+  const auto short_line = reader.read("C-3;51N;19.2E");
+  EXPECT_EQ(short_line.error, "expected 6 fields, as the header names them, found 3");
+  EXPECT_EQ(short_line.carried, (Fields{"C-3", ""}));
+  EXPECT_EQ(reader.read("C-4;;19.2E;0;;").error, "an empty latitude");
+}
+
+TEST(BatchReaderColumns, WithoutAHeaderTheColumnsAreSatelliteLongitudeLatitude) {
+  BatchReader reader(std::nullopt, {}, {});
+  const auto entry = reader.read("19.2E 0:7:12W 51:30N");
+  EXPECT_TRUE(reader.columns_known());
+  EXPECT_EQ(entry.latitude, "51:30N");
+  EXPECT_TRUE(reader.carried().empty());
+  // Elsewhere than in a ";" file a decimal comma splits a field: the
+  // message says to write a point.
+  EXPECT_EQ(reader.read("19,2E 0:7:12W 51:30N").error,
+            "expected 3 fields, SATELLITE LONGITUDE LATITUDE, found 4 (a comma between digits "
+            "at column 3: write decimals with a point, or give --separator=';' for a file that "
+            "writes them with a comma)");
+  EXPECT_EQ(lookangle::dish::decimal_comma_hint("51,5N"), " (write decimals with a point: 51.5N)");
+  EXPECT_EQ(lookangle::dish::decimal_comma_hint("51:30N"), "");
+}
+
+TEST(BatchReaderColumns, ColumnsAndSeparatorGivenOnTheCommandLine) {
+  BatchReader reader(Separator::tab, {"satellite", "id", "longitude", "latitude"}, {});
+  EXPECT_EQ(reader.columns_error(), "");
+  EXPECT_TRUE(reader.columns_known());
+  const auto entry =
+      reader.read("19.2E\tsatellite\t0:7:12W\t51:30N");  // no header, whatever it says
+  EXPECT_EQ(entry.error, "");
+  EXPECT_EQ(entry.carried, (Fields{"satellite"}));
+  EXPECT_EQ(entry.latitude, "51:30N");
+  EXPECT_EQ(reader.read("19.2E\tx\t51,5N\t0").longitude, "51,5N") << "decimal commas only with ;";
+}
+
+struct HeaderCase {
+  std::vector<std::string> names;
+  std::string error;
+};
+
+TEST(BatchReaderColumns, ColumnsThatCannotBeUsedAreRefused) {
+  const HeaderCase cases[] = {
+      {{"satellite", "longitude", "id"},
+       R"(--columns names no "latitude" column (it needs satellite, longitude and latitude))"},
+      {{"satellite", "longitude", "latitude", "Longitude"},
+       R"(--columns: "Longitude" names two columns, 2 and 4)"},
+      {{"satellite", "longitude", "latitude", ""},
+       R"(--columns: column 4 has no name (name it, as "id"))"},
+      {{"satellite", "longitude", "latitude", "Elevation"},
+       R"(--columns: column "Elevation" has the name of one of the output's own fields (rename it))"},
+  };
+  for (const auto& c : cases) {
+    const BatchReader reader(std::nullopt, c.names, {"elevation"});
+    EXPECT_EQ(reader.columns_error(), c.error);
+  }
+  BatchReader header(std::nullopt, {}, {});
+  header.read("satellite,lon,lat");
+  EXPECT_EQ(
+      header.header_error(),
+      R"(the header names no "longitude" column (it needs satellite, longitude and latitude))");
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome batch(const std::string& input, std::vector<std::string_view> args) {
+  FakeConsole console;
+  console.input = input;
+  args.insert(args.begin(), {"-b", "-t", "2026-12-24T12:00Z"});
+  const int status = lookangle::dish::run_dishpoint(console, args);
+  return {status, console.output, console.errors};
+}
+
+// The CSV header's names, in order.
+Fields names(std::string_view line) {
+  Fields found;
+  for (std::size_t at = 0; at <= line.size();) {
+    const auto end = std::min(line.find(',', at), line.size());
+    found.emplace_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return found;
+}
+
+// Three customers in, three records out, each with its id and address and
+// line, the bad one with its error in place of the look.
+TEST(BatchRecords, EveryLineOfDataGivesARecordWithItsLineAndCarriedColumns) {
+  const std::string input =
+      "id,satellite,longitude,latitude,address\n"
+      "C-1,19.2E,0:7:12W,51:30N,\"10 Downing St, London\"\n"
+      "C-2,19.2E,0:7:12X,51:30N,\"Say \"\"hello\"\"\"\n"
+      "\n"
+      "C-3,13E,12.5E,41.9N,Rome\n";
+  const auto csv = batch(input, {});
+  EXPECT_EQ(csv.status, 1);
+  EXPECT_EQ(csv.err,
+            "dishpoint: line 3: observer longitude \"0:7:12X\": unexpected \"X\" at column 7\n");
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < csv.out.size();) {
+    const auto end = csv.out.find('\n', at);
+    rows.push_back(csv.out.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 4U) << csv.out;
+  const Fields header = names(rows[0]);
+  ASSERT_GE(header.size(), 5U);
+  EXPECT_EQ(Fields(header.end() - 4, header.end()), (Fields{"line", "error", "id", "address"}));
+  EXPECT_EQ(header[0], "satellite");
+  EXPECT_TRUE(rows[1].starts_with("19.2,51.5,-0.12,0,28.355"));
+  EXPECT_TRUE(rows[1].ends_with(",2,,C-1,\"10 Downing St, London\"")) << rows[1];
+  // The bad line's row: the look's columns empty, then its line and error.
+  EXPECT_EQ(rows[2], std::string(header.size() - 5, ',') +
+                         ",3,\"observer longitude \"\"0:7:12X\"\": unexpected \"\"X\"\" at column "
+                         "7\",C-2,\"Say \"\"hello\"\"\"");
+  EXPECT_TRUE(rows[3].starts_with("13,41.9,12.5,0,")) << rows[3];
+  EXPECT_TRUE(rows[3].ends_with(",5,,C-3,Rome")) << rows[3];
+
+  const auto json = batch(input, {"-f", "json"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_TRUE(json.out.starts_with(
+      R"({"line":2,"id":"C-1","address":"10 Downing St, London","satellite":{"longitude":19.2},)"))
+      << json.out;
+  EXPECT_NE(json.out.find(R"({"line":3,"id":"C-2","address":"Say \"hello\"","error":)"
+                          R"("observer longitude \"0:7:12X\": unexpected \"X\" at column 7"})"
+                          "\n"),
+            std::string::npos)
+      << json.out;
+  const auto text = batch(input, {"-f", "text"});
+  EXPECT_TRUE(
+      text.out.starts_with("Line:             2\n"
+                           "id:               C-1\n"
+                           "address:          10 Downing St, London\n"
+                           "Satellite:        19.20°E\n"))
+      << text.out;
+}
+
+TEST(BatchRecords, AHeightColumnGivesEachLineItsOwnHeight) {
+  const auto csv = batch(
+      "satellite;longitude;latitude;height\n19.2E;0:7:12W;51:30N;1234,5\n"
+      "19.2E;0:7:12W;51:30N;\n19.2E;0:7:12W;51:30N;high\n",
+      {"-H", "20"});
+  EXPECT_EQ(csv.status, 1);
+  EXPECT_NE(csv.out.find("\n19.2,51.5,-0.12,1234.5,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("\n19.2,51.5,-0.12,20,"), std::string::npos) << csv.out;
+  EXPECT_EQ(csv.err, "dishpoint: line 4: height \"high\": not a number of metres\n");
+}
+
+TEST(BatchRecords, AHeaderThatCannotBeReadEndsTheBatchAndBadColumnsAreAUsageError) {
+  const auto bad_header = batch("satellite,longitude\n19.2E,0\n", {});
+  EXPECT_EQ(bad_header.status, 1);
+  EXPECT_EQ(bad_header.err,
+            "dishpoint: line 1: the header names no \"latitude\" column (it needs satellite, "
+            "longitude and latitude)\n");
+  const auto clash = batch("", {"--columns=satellite,longitude,latitude,time"});
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_TRUE(
+      clash.err.starts_with("dishpoint: --columns: column \"time\" has the name of one of "
+                            "the output's own fields (rename it)\n"))
+      << clash.err;
+  const auto separator = batch("", {"--separator=|"});
+  EXPECT_EQ(separator.status, 2);
+  EXPECT_TRUE(separator.err.starts_with("dishpoint: --separator \"|\": not one of ',', ';', tab\n"))
+      << separator.err;
+}
+
+TEST(BatchRecords, ColumnsAndSeparatorWithoutABatchAreUsageErrors) {
+  for (const std::string_view option :
+       {"--columns=satellite,longitude,latitude", "--separator=;"}) {
+    FakeConsole console;
+    const std::vector<std::string_view> args{option, "19.2E", "0:7:12W", "51:30N"};
+    EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 2) << option;
+    EXPECT_EQ(console.output, "");
+    EXPECT_NE(console.errors.find(" reads the lines of a batch: give --batch\n"), std::string::npos)
+        << console.errors;
+  }
+}
+
+TEST(BatchRecords, AnEmptyBatchStillHasItsHeader) {
+  const auto csv = batch("# nothing yet\n", {});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_TRUE(csv.out.ends_with(",line,error\n")) << csv.out;
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 1);
+}
+
+}  // namespace
