@@ -923,32 +923,37 @@ void json_outages(std::string& out, const Record& record) {
   }
 }
 
+// One obstacle of the look, as a JSON object.
+void json_obstacle(std::string& out, const ObstacleLook& look) {
+  const auto& [obstacle, clearance, passing, clear] = look;
+  out += "{\"distance_m\":";
+  append_number(out, obstacle.distance_m);
+  out += ",\"height_m\":";
+  append_number(out, obstacle.height_m);
+  out += ",\"azimuth\":";
+  append_optional(out, obstacle.azimuth, "null");
+  out += ",\"width_m\":";
+  append_optional(out, obstacle.azimuth ? std::optional(obstacle.width_m) : std::nullopt, "null");
+  out += ",\"offset\":";
+  append_optional(out, passing ? std::optional(passing->offset) : std::nullopt, "null");
+  out += ",\"half_width\":";
+  append_optional(out, passing ? std::optional(passing->half_width) : std::nullopt, "null");
+  out += !passing || passing->within ? R"(,"in_the_way":true)" : R"(,"in_the_way":false)";
+  out += ",\"clearance_m\":";
+  append_optional(out, finite(clearance.clearance_m), "null");
+  out += clear ? R"(,"clear":true,"tallest_m":)" : R"(,"clear":false,"tallest_m":)";
+  append_optional(out, finite(clearance.tallest_m), "null");
+  out += ",\"nearest_m\":";
+  append_optional(out, clearance.nearest_m, "null");
+  out += "}";
+}
+
 void json_obstacles(std::string& out, const Record& record) {
   if (!record.obstacles.empty()) {
     out += ",\"obstacles\":[";
     for (std::size_t i = 0; i < record.obstacles.size(); ++i) {
-      const auto& [obstacle, clearance, passing, clear] = record.obstacles[i];
-      out += i == 0 ? "{\"distance_m\":" : ",{\"distance_m\":";
-      append_number(out, obstacle.distance_m);
-      out += ",\"height_m\":";
-      append_number(out, obstacle.height_m);
-      out += ",\"azimuth\":";
-      append_optional(out, obstacle.azimuth, "null");
-      out += ",\"width_m\":";
-      append_optional(out, obstacle.azimuth ? std::optional(obstacle.width_m) : std::nullopt,
-                      "null");
-      out += ",\"offset\":";
-      append_optional(out, passing ? std::optional(passing->offset) : std::nullopt, "null");
-      out += ",\"half_width\":";
-      append_optional(out, passing ? std::optional(passing->half_width) : std::nullopt, "null");
-      out += !passing || passing->within ? R"(,"in_the_way":true)" : R"(,"in_the_way":false)";
-      out += ",\"clearance_m\":";
-      append_optional(out, finite(clearance.clearance_m), "null");
-      out += clear ? R"(,"clear":true,"tallest_m":)" : R"(,"clear":false,"tallest_m":)";
-      append_optional(out, finite(clearance.tallest_m), "null");
-      out += ",\"nearest_m\":";
-      append_optional(out, clearance.nearest_m, "null");
-      out += "}";
+      out += i == 0 ? "" : ",";
+      json_obstacle(out, record.obstacles[i]);
     }
     out += "]";
   }

@@ -110,6 +110,55 @@ void add_mounting(Record& record, const sky::Observer& observer, const Satellite
 
 }  // namespace
 
+namespace {
+
+// The track of --track: its looks, their summary and where the satellite is
+// below the mask or the horizon, and what a fixed dish makes of it.
+TrackLooks track_looks(const sky::Observer& observer, const Satellite& satellite,
+                       const LookSettings& settings) {
+  TrackLooks track{
+      *settings.track_s,
+      settings.step_s,
+      sky::track(observer, satellite.position, settings.time, *settings.track_s, settings.step_s),
+      {},
+      std::nullopt,
+      {},
+      {},
+      std::nullopt,
+      std::nullopt};
+  track.summary = sky::summarise(track.points);
+  track.below = sky::below_of(track.points, settings.mask, settings.horizon);
+  track.below_stretches = sky::below_stretches(track.points, track.below);
+  if (settings.beam) {
+    const double beamwidth = settings.beam->beamwidth;
+    track.fixed_dish_keeps = track.summary.greatest_offset <= beamwidth / 2;
+    track.beyond_beam_s = sky::time_beyond(track.points, track.summary, beamwidth / 2);
+    const double ratio = track.summary.greatest_offset / beamwidth;
+    track.pointing_loss_db = 12 * ratio * ratio;
+  }
+  if (!track.below_stretches.empty()) {
+    track.fixed_dish_keeps = false;
+  }
+  return track;
+}
+
+// Each obstacle as the look passes it.
+std::vector<ObstacleLook> obstacle_looks(const sky::Look& look,
+                                         const std::vector<sky::Obstacle>& obstacles) {
+  std::vector<ObstacleLook> looks;
+  for (const sky::Obstacle& obstacle : obstacles) {
+    ObstacleLook seen{obstacle, sky::clearance(obstacle, look.elevation), std::nullopt, false};
+    if (look.vertical == sky::Vertical::no) {
+      seen.passing = sky::passing(obstacle, look.azimuth);
+    }
+    seen.clear = (seen.passing && !seen.passing->within) || seen.clearance.clear;
+    looks.push_back(seen);
+  }
+  return looks;
+}
+
+}  // namespace
+
 Record compute(double longitude, const sky::Site& site, const LookSettings& settings) {
   return compute(stationary_satellite(longitude), site, settings);
 }
@@ -146,15 +195,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
     record.outages = OutageSearch{
         angle, sky::find_outages(observer, satellite.position, settings.time, 365, angle)};
   }
-  for (const sky::Obstacle& obstacle : settings.obstacles) {
-    ObstacleLook look{obstacle, sky::clearance(obstacle, record.look.elevation), std::nullopt,
-                      false};
-    if (record.look.vertical == sky::Vertical::no) {
-      look.passing = sky::passing(obstacle, record.look.azimuth);
-    }
-    look.clear = (look.passing && !look.passing->within) || look.clearance.clear;
-    record.obstacles.push_back(look);
-  }
+  record.obstacles = obstacle_looks(record.look, settings.obstacles);
   if (settings.horizon != nullptr) {
     // Straight up, the profile is below the satellite whatever its azimuth.
     const double elevation = record.look.vertical == sky::Vertical::no
@@ -164,30 +205,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
                                  clear_arcs(observer, settings), settings.horizon};
   }
   if (settings.track_s) {
-    TrackLooks track{
-        *settings.track_s,
-        settings.step_s,
-        sky::track(observer, satellite.position, settings.time, *settings.track_s, settings.step_s),
-        {},
-        std::nullopt,
-        {},
-        {},
-        std::nullopt,
-        std::nullopt};
-    track.summary = sky::summarise(track.points);
-    track.below = sky::below_of(track.points, settings.mask, settings.horizon);
-    track.below_stretches = sky::below_stretches(track.points, track.below);
-    if (settings.beam) {
-      const double beamwidth = settings.beam->beamwidth;
-      track.fixed_dish_keeps = track.summary.greatest_offset <= beamwidth / 2;
-      track.beyond_beam_s = sky::time_beyond(track.points, track.summary, beamwidth / 2);
-      const double ratio = track.summary.greatest_offset / beamwidth;
-      track.pointing_loss_db = 12 * ratio * ratio;
-    }
-    if (!track.below_stretches.empty()) {
-      track.fixed_dish_keeps = false;
-    }
-    record.track = std::move(track);
+    record.track = track_looks(observer, satellite, settings);
   }
   add_mounting(record, observer, satellite, settings);
   if (settings.sun_bearing) {
