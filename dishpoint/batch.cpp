@@ -143,6 +143,23 @@ std::optional<Separator> separator_named(std::string_view text) {
 
 namespace {
 
+// A field in double quotes at `at`, and the padding after it.
+std::string read_quoted_field(std::string_view line, std::size_t& at, Separator separator,
+                              std::string& field) {
+  if (std::string error = read_quoted(line, at, field); !error.empty()) {
+    return error;
+  }
+  while (separator != Separator::blanks && at < line.size() && pad(line[at], separator)) {
+    ++at;
+  }
+  if (at < line.size() && !ends_field(line[at], separator)) {
+    return "unexpected " +
+           quoted(line.substr(at, std::max<std::size_t>(1, utf8_length(line, at)))) +
+           " after a quoted field at column " + column_text(line, at);
+  }
+  return {};
+}
+
 // The field that starts at `at` (blanks before it skipped), into `field`;
 // `at` ends on the separator after it or the line's end. The error, if any.
 std::string read_field(std::string_view line, std::size_t& at, Separator separator,
@@ -153,18 +170,7 @@ std::string read_field(std::string_view line, std::size_t& at, Separator separat
   }
   const std::size_t start = at;
   if (at < line.size() && line[at] == '"') {
-    if (std::string error = read_quoted(line, at, field); !error.empty()) {
-      return error;
-    }
-    while (!blanks && at < line.size() && pad(line[at], separator)) {
-      ++at;
-    }
-    if (at < line.size() && !ends_field(line[at], separator)) {
-      return "unexpected " +
-             quoted(line.substr(at, std::max<std::size_t>(1, utf8_length(line, at)))) +
-             " after a quoted field at column " + column_text(line, at);
-    }
-    return {};
+    return read_quoted_field(line, at, separator, field);
   }
   if (blanks) {
     while (at < line.size() && !blank(line[at]) && line[at] != ',') {

@@ -758,13 +758,10 @@ bool also_marks(std::string& svg, const Plot& plot, const Record& record, Labels
 
 }  // namespace
 
-std::string sky_chart(const Record& record, std::string_view title) {
-  const Plot plot(record.site.latitude);
+// The chart's line about the look: "Satellite NAME: elevation ..., azimuth ...".
+std::string look_label(const Record& record, const std::string& name) {
   const sky::Look& look = record.look;
   const std::string degree(kDegree);
-
-  const std::string name =
-      record.orbit ? printable(record.orbit->name) : longitude_text(record.satellite, 2);
   std::string label = "Satellite " + name + ": elevation " + fixed(look.elevation, 2) + degree;
   if (look.vertical == sky::Vertical::no) {
     label += ", azimuth " + azimuth_text(look.azimuth) + degree + " true";
@@ -784,6 +781,16 @@ std::string sky_chart(const Record& record, std::string_view title) {
     label += record.horizon && !record.horizon->clear ? " (blocked by the horizon)"
                                                       : " (blocked by an obstacle)";
   }
+  return label;
+}
+
+std::string sky_chart(const Record& record, std::string_view title) {
+  const Plot plot(record.site.latitude);
+  const sky::Look& look = record.look;
+
+  const std::string name =
+      record.orbit ? printable(record.orbit->name) : longitude_text(record.satellite, 2);
+  const std::string label = look_label(record, name);
   std::string head;
   const double shift = header(head, title, record.site, label);
 
