@@ -119,6 +119,17 @@ try {
   view = await shown();
   check(view.turn === turnWant, 'the compass aid says which way to turn', `${view.turn} (want ${turnWant})`);
 
+  // An obstacle where it stands: a tree 20 m away to the south-south-west.
+  await type('obstacle-distance', '20');
+  await type('obstacle-height', '8');
+  await type('obstacle-bearing', '200');
+  await submit();
+  view = await shown();
+  want = nativeRun([`--time=${time}`, '--obstacle=20:8:200', '19.2E', '2.24W', '53.48N']);
+  check(view.report === want.stdout && /Obstacle/.test(view.report), 'an obstacle with its bearing is the native report',
+        `${view.report}\nnative:\n${want.stdout}`);
+  for (const id of ['obstacle-distance', 'obstacle-height', 'obstacle-bearing']) await type(id, '');
+
   // A bad longitude: the core's own message, no answer.
   await type('satellite', '19.2X');
   await submit();
