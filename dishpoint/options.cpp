@@ -7,6 +7,7 @@
 
 #include "common/decimal.h"
 #include "common/number_text.h"
+#include "common/text.h"
 #include "common/utf8.h"
 #include "dishpoint/angles.h"
 #include "dishpoint/rotator.h"
@@ -291,13 +292,7 @@ std::string apply_columns(Options& options, std::string_view value, const std::s
   options.columns.clear();
   for (std::string_view rest = value;;) {
     const auto comma = rest.find(',');
-    std::string_view name = rest.substr(0, comma);
-    while (!name.empty() && name.front() == ' ') {
-      name.remove_prefix(1);
-    }
-    while (!name.empty() && name.back() == ' ') {
-      name.remove_suffix(1);
-    }
+    const std::string_view name = trim(rest.substr(0, comma), " ");
     if (name.empty()) {
       return label +
              "an empty name: give the names separated by commas, as "
