@@ -250,6 +250,10 @@ class Elements {
   // elements are held to `max_age` at `time` and at every instant of the
   // span: beyond the limit a stationary satellite takes its slot, any other
   // is refused.
+  // Drops the propagator that at() keeps for `set`, once no look will
+  // need it again (--list's, which looks at each set once).
+  void forget(const sky::ElementSet& set) { propagators_.erase(&set); }
+
   SatelliteValue at(const sky::ElementSet& set, sky::Instant time,
                     const std::optional<double>& max_age) {
     const std::string who =
@@ -848,13 +852,47 @@ std::string cache_line(const std::vector<Record>& records) {
 }
 
 // Every geosynchronous object of the elements, west to east.
+// Sorts `records` by their satellite's longitude, equal ones kept in their
+// order, moving each record in place (no second copy of them all).
+void put_in_order(std::vector<Record>& records) {
+  std::vector<std::pair<double, std::size_t>> keys;
+  keys.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    keys.emplace_back(records[i].satellite, i);
+  }
+  std::sort(keys.begin(), keys.end());
+  // Position i takes the record at keys[i].second: each cycle of the
+  // permutation is followed once, one record held aside.
+  std::vector<bool> placed(records.size(), false);
+  for (std::size_t start = 0; start < records.size(); ++start) {
+    if (placed[start]) {
+      continue;
+    }
+    Record held = std::move(records[start]);
+    std::size_t at = start;
+    while (keys[at].second != start) {
+      records[at] = std::move(records[keys[at].second]);
+      placed[at] = true;
+      at = keys[at].second;
+    }
+    records[at] = std::move(held);
+    placed[at] = true;
+  }
+}
+
 int run_list(Console& console, Output& output, const Plan& plan, const Options& options,
              Elements& elements, const sky::Site& site) {
   const sky::Instant time = plan.settings.time;
+  // Every object's record is kept until the list is in order: nothing more
+  // (a propagator is dropped once its look is made, the order is found on
+  // the longitudes alone and the records moved into it in place).
+  const std::vector<const sky::ElementSet*> sets = elements.index(time).geosynchronous();
   std::vector<Record> records;
+  records.reserve(sets.size());
   std::size_t stale = 0;
-  for (const sky::ElementSet* set : elements.index(time).geosynchronous()) {
+  for (const sky::ElementSet* set : sets) {
     const SatelliteValue satellite = elements.at(*set, time, options.max_age);
+    elements.forget(*set);
     if (satellite.satellite) {
       records.push_back(compute(*satellite.satellite, site, plan.settings));
     } else if (satellite.stale) {
@@ -876,8 +914,7 @@ int run_list(Console& console, Output& output, const Plan& plan, const Options& 
                    " (see --max-age)");
   }
   // A record's satellite longitude is the sub-satellite point's.
-  std::stable_sort(records.begin(), records.end(),
-                   [](const Record& a, const Record& b) { return a.satellite < b.satellite; });
+  put_in_order(records);
   int status = 0;
   if (options.svg) {
     const std::string chart =
