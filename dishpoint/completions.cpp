@@ -130,7 +130,7 @@ std::string zsh_script() {
     const std::string long_name = "--" + std::string(rule.long_name);
     const Values kind = values_of(rule);
     const std::string help = "[" + zsh_help(rule.help) + "]" + zsh_action(rule, kind);
-    std::string spec;
+    std::string argument;
     if (rule.short_name != '\0') {
       const std::string short_name = std::string("-") + rule.short_name;
       std::string exclusion = "*";
@@ -140,21 +140,21 @@ std::string zsh_script() {
         exclusion += long_name;
         exclusion += ")";
       }
-      spec = single_quoted(exclusion);
-      spec += "{" + short_name;
-      spec += kind == Values::none ? "" : "+";
-      spec += ",";
-      spec += long_name;
-      spec += kind == Values::none ? "" : "=";
-      spec += "}";
-      spec += single_quoted(help);
+      argument = single_quoted(exclusion);
+      argument += "{" + short_name;
+      argument += kind == Values::none ? "" : "+";
+      argument += ",";
+      argument += long_name;
+      argument += kind == Values::none ? "" : "=";
+      argument += "}";
+      argument += single_quoted(help);
     } else {
       std::string names = rule.repeatable ? "*" : "";
       names += long_name;
       names += kind == Values::none ? "" : "=";
-      spec = single_quoted(names + help);
+      argument = single_quoted(names + help);
     }
-    script += "  " + spec + " \\\n";
+    script += "  " + argument + " \\\n";
   }
   script += "  '*:operand: '\n";
   return script;
