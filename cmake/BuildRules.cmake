@@ -1,7 +1,7 @@
 # The project's build rules: lookangle_target, lookangle_library,
-# lookangle_link_rules and lookangle_program. Included from the top-level
-# CMakeLists.txt after its options (LOOKANGLE_STATIC, LOOKANGLE_STATIC_RUNTIME,
-# LOOKANGLE_CLANG_TIDY).
+# lookangle_link_rules, lookangle_program and lookangle_headers. Included
+# from the top-level CMakeLists.txt after its options (LOOKANGLE_STATIC,
+# LOOKANGLE_STATIC_RUNTIME, LOOKANGLE_CLANG_TIDY).
 
 # 32-bit x86 computes in the x87 unit's 80-bit registers unless told
 # otherwise; the figures must be the same bits as on every other machine, so
@@ -128,4 +128,20 @@ function(lookangle_cross_end_to_end)
   endif()
   add_test(NAME end_to_end COMMAND ${LOOKANGLE_HOST_END_TO_END})
   set_tests_properties(end_to_end PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+endfunction()
+
+# lookangle_headers(name package folder): an interface library `name` with
+# the headers of the header-only package target `package`. A cross build
+# takes a copy of the package's `folder` alone, so that the build machine's
+# /usr/include stays out of the cross compiler's search path.
+function(lookangle_headers name package folder)
+  add_library(${name} INTERFACE)
+  if(CMAKE_CROSSCOMPILING)
+    get_target_property(include ${package} INTERFACE_INCLUDE_DIRECTORIES)
+    list(GET include 0 include)
+    file(COPY ${include}/${folder} DESTINATION ${PROJECT_BINARY_DIR}/${name}_include)
+    target_include_directories(${name} SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/${name}_include)
+  else()
+    target_link_libraries(${name} INTERFACE ${package})
+  endif()
 endfunction()
