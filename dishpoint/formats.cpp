@@ -296,89 +296,184 @@ std::optional<Sixteen> sixteen_digits(double magnitude) {
   return std::nullopt;
 }
 
-// The text of `scaled` (the magnitude × 10^decimals, rounded) with its
-// point and the sign of `value`, as format_fixed writes it.
-std::string fixed_text(double value, std::uint64_t scaled, int decimals) {
-  std::array<char, 24> digits{};
+// The most characters quick_fixed writes: a sign, at most 16 digits, a
+// point and a zero before it.
+constexpr std::size_t kQuickRoom = 24;
+
+// Writes at `to` the text of `scaled` (the magnitude × 10^decimals, rounded)
+// with its point, and a minus sign for a negative `value` that does not read
+// as zero; returns the text's end.
+char* write_scaled(char* to, double value, std::uint64_t scaled, int decimals) {
+  std::array<char, 20> digits;  // 2^64 has 20 digits
   const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), scaled);
   const auto size = static_cast<std::size_t>(written.ptr - digits.data());
   const auto places = static_cast<std::size_t>(decimals);
-  std::array<char, 48> text{};
-  std::size_t at = 0;
-  if (value < 0) {
-    text[at++] = '-';
+  if (value < 0 && scaled != 0) {
+    *to++ = '-';
   }
-  const auto put = [&](const char* from, std::size_t count) {
-    std::copy_n(from, count, text.data() + at);
-    at += count;
-  };
   if (size <= places) {  // a zero integer part, and zeros after the point
-    text[at++] = '0';
-    text[at++] = '.';
-    std::fill_n(text.data() + at, places - size, '0');
-    at += places - size;
-    put(digits.data(), size);
-  } else {
-    put(digits.data(), size - places);
-    if (places > 0) {
-      text[at++] = '.';
-      put(digits.data() + size - places, places);
-    }
+    *to++ = '0';
+    *to++ = '.';
+    to = std::fill_n(to, places - size, '0');
+    return std::copy_n(digits.data(), size, to);
   }
-  return {text.data(), at};
+  to = std::copy_n(digits.data(), size - places, to);
+  if (places > 0) {
+    *to++ = '.';
+    to = std::copy_n(digits.data() + size - places, places, to);
+  }
+  return to;
 }
 
-// format_fixed(value, 0, decimals) by integer arithmetic, for the figures
-// of a look (zero, and from 1e-7 to under 1e15 in size, some decimals fewer
-// than the sixteen digits): the 16 digits, then half up at the last
-// decimal. None outside that range.
-std::optional<std::string> quick_fixed(double value, int decimals) {
+// fixed(value, decimals) by integer arithmetic at `to` (kQuickRoom
+// characters), for the figures of a look (zero, and from 1e-7 to under 1e15
+// in size, some decimals fewer than the sixteen digits): the 16 digits, then
+// half up at the last decimal. Returns the text's end, or nullptr outside
+// that range, where format_fixed writes it.
+char* quick_fixed(char* to, double value, int decimals) {
   if (decimals < 0 || decimals > 15) {
-    return std::nullopt;
+    return nullptr;
   }
   if (value == 0) {
-    return fixed_text(value, 0, decimals);
+    return write_scaled(to, value, 0, decimals);
   }
   const std::optional<Sixteen> sixteen = sixteen_digits(std::fabs(value));
   if (!sixteen) {
-    return std::nullopt;
+    return nullptr;
   }
   // The digits past the last decimal dropped, half up on the first of them.
   const int dropped = 15 - sixteen->exponent - decimals;
   if (dropped <= 0) {
-    return std::nullopt;
+    return nullptr;
   }
   std::uint64_t scaled = 0;
   if (dropped <= 16) {
-    scaled = sixteen->digits / kWholePowers[static_cast<std::size_t>(dropped)];
-    if ((sixteen->digits / kWholePowers[static_cast<std::size_t>(dropped) - 1]) % 10 >= 5) {
-      ++scaled;
-    }
+    const std::uint64_t kept =
+        sixteen->digits / kWholePowers[static_cast<std::size_t>(dropped) - 1];
+    scaled = kept / 10 + (kept % 10 >= 5 ? 1 : 0);
   }
-  return fixed_text(value, scaled, decimals);
+  return write_scaled(to, value, scaled, decimals);
 }
 
-}  // namespace
-
-std::string fixed(double value, int decimals) {
-  std::optional<std::string> quick = quick_fixed(value, decimals);
-  std::string text = quick ? std::move(*quick) : format_fixed(value, 0, decimals);
+// fixed() where quick_fixed has no answer.
+std::string slow_fixed(double value, int decimals) {
+  std::string text = format_fixed(value, 0, decimals);
   if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) {
     text.erase(0, 1);
   }
   return text;
 }
 
+// Appends fixed(value, decimals) to `out`.
+void append_fixed(std::string& out, double value, int decimals) {
+  std::array<char, kQuickRoom> text;
+  if (const char* end = quick_fixed(text.data(), value, decimals)) {
+    out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+  } else {
+    out += slow_fixed(value, decimals);
+  }
+}
+
+}  // namespace
+
+std::string fixed(double value, int decimals) {
+  std::array<char, kQuickRoom> text;
+  if (const char* end = quick_fixed(text.data(), value, decimals)) {
+    return {text.data(), static_cast<std::size_t>(end - text.data())};
+  }
+  return slow_fixed(value, decimals);
+}
+
 namespace {
 
-std::string hemisphere(double value, int decimals, char positive, char negative) {
-  std::string text = fixed(std::fabs(value), decimals);
-  const bool zero = text.find_first_not_of("0.") == std::string::npos;
-  text += kDegree;
+// Whether a figure's text reads as zero: no digit but 0 ("0.00").
+bool reads_as_zero(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '.'; });
+}
+
+// Appends a magnitude with its hemisphere letter: "75.0000°W"; a zero has no letter.
+void append_hemisphere(std::string& out, double value, int decimals, char positive, char negative) {
+  const std::size_t start = out.size();
+  append_fixed(out, std::fabs(value), decimals);
+  const bool zero = reads_as_zero(std::string_view(out).substr(start));
+  out += kDegree;
   if (!zero) {
-    text += value < 0 ? negative : positive;
+    out += value < 0 ? negative : positive;
   }
+}
+
+std::string hemisphere(double value, int decimals, char positive, char negative) {
+  std::string text;
+  append_hemisphere(text, value, decimals, positive, negative);
   return text;
+}
+
+// Appends azimuth_text(degrees) to `out`.
+void append_azimuth(std::string& out, double degrees) {
+  const std::size_t start = out.size();
+  append_fixed(out, degrees, 2);
+  if (std::string_view(out).substr(start) == "360.00") {
+    out.replace(start, std::string::npos, "0.00");
+  }
+}
+
+// The turn of a skew whose magnitude to two decimals reads `shown`.
+std::string_view turn_of(double skew, std::string_view shown) {
+  if (shown == "0.00") {
+    return "none";
+  }
+  return skew > 0 ? "clockwise" : "anticlockwise";
+}
+
+// Appends skew_text(degrees) to `out`, `shown` the skew's magnitude to two decimals.
+void append_skew(std::string& out, double degrees, std::string_view shown) {
+  if (shown != "0.00") {
+    out += degrees < 0 ? '-' : '+';
+  }
+  out += shown;
+}
+
+// Appends skew_words(skew) to `out`, `shown` the skew's magnitude to two decimals.
+void append_skew_words(std::string& out, double skew, std::string_view shown) {
+  const std::string_view turn = turn_of(skew, shown);
+  if (turn == "none") {
+    out += "no turn";
+    return;
+  }
+  out += "turn the LNB ";
+  // To a tenth, as a hand turns it; to a hundredth when that reads as 0.0.
+  const std::size_t amount = out.size();
+  append_fixed(out, std::fabs(skew), 1);
+  if (std::string_view(out).substr(amount) == "0.0") {
+    out.replace(amount, std::string::npos, shown);
+  }
+  out += kDegree;
+  out += ' ';
+  out += turn;
+  out += ", seen from behind the dish";
+}
+
+// Appends site_text(site) to `out`.
+void append_site(std::string& out, const sky::Site& site) {
+  append_hemisphere(out, site.latitude, 4, 'N', 'S');
+  out += ' ';
+  append_hemisphere(out, site.longitude, 4, 'E', 'W');
+  out += ", ";
+  append_fixed(out, site.height_m, 0);
+  out += " m";
+}
+
+// Appends arc_text(arc) to `out`.
+void append_arc(std::string& out, const std::optional<sky::Arc>& arc) {
+  if (!arc) {
+    out += "none";
+  } else if (arc->whole) {
+    out += "all longitudes";
+  } else {
+    append_hemisphere(out, arc->west, 1, 'E', 'W');
+    out += " to ";
+    append_hemisphere(out, arc->east, 1, 'E', 'W');
+  }
 }
 
 }  // namespace
@@ -390,51 +485,35 @@ std::string longitude_text(double east, int decimals) {
 std::string latitude_text(double north) { return hemisphere(north, 4, 'N', 'S'); }
 
 std::string azimuth_text(double degrees) {
-  std::string text = fixed(degrees, 2);
-  return text == "360.00" ? "0.00" : text;
+  std::string text;
+  append_azimuth(text, degrees);
+  return text;
 }
 
-std::string_view skew_direction(double skew) {
-  if (fixed(std::fabs(skew), 2) == "0.00") {
-    return "none";
-  }
-  return skew > 0 ? "clockwise" : "anticlockwise";
-}
+std::string_view skew_direction(double skew) { return turn_of(skew, fixed(std::fabs(skew), 2)); }
 
 std::string skew_words(double skew) {
-  if (skew_direction(skew) == "none") {
-    return "no turn";
-  }
-  // To a tenth, as a hand turns it; to a hundredth when that reads as 0.0.
-  std::string amount = fixed(std::fabs(skew), 1);
-  if (amount == "0.0") {
-    amount = fixed(std::fabs(skew), 2);
-  }
-  return "turn the LNB " + amount + std::string(kDegree) + " " + std::string(skew_direction(skew)) +
-         ", seen from behind the dish";
+  std::string text;
+  append_skew_words(text, skew, fixed(std::fabs(skew), 2));
+  return text;
 }
 
 std::string skew_text(double degrees) {
-  std::string text = fixed(std::fabs(degrees), 2);
-  if (text == "0.00") {
-    return text;
-  }
-  return (degrees < 0 ? "-" : "+") + text;
+  std::string text;
+  append_skew(text, degrees, fixed(std::fabs(degrees), 2));
+  return text;
 }
 
 std::string site_text(const sky::Site& site) {
-  return latitude_text(site.latitude) + " " + longitude_text(site.longitude, 4) + ", " +
-         fixed(site.height_m, 0) + " m";
+  std::string text;
+  append_site(text, site);
+  return text;
 }
 
 std::string arc_text(const std::optional<sky::Arc>& arc) {
-  if (!arc) {
-    return "none";
-  }
-  if (arc->whole) {
-    return "all longitudes";
-  }
-  return longitude_text(arc->west, 1) + " to " + longitude_text(arc->east, 1);
+  std::string text;
+  append_arc(text, arc);
+  return text;
 }
 
 namespace {
@@ -485,24 +564,33 @@ void text_satellite(std::string& out, const Record& record) {
            "/day\n";
     text_station_kept(out, record);
   } else {
-    out += "Satellite:        " + longitude_text(record.satellite, 2) + "\n";
+    out += "Satellite:        ";
+    append_hemisphere(out, record.satellite, 2, 'E', 'W');
+    out += '\n';
   }
 }
 
 // The azimuths, the compass's trust and the skew.
 void text_direction(std::string& out, const Record& record) {
   const sky::Look& look = record.look;
-  const std::string degree(kDegree);
   if (look.vertical != sky::Vertical::no) {
-    out += "Azimuth:          none (" + std::string(vertical_text(look.vertical)) + ")\n";
+    out += "Azimuth:          none (";
+    out += vertical_text(look.vertical);
+    out += ")\n";
   } else {
-    out += "Azimuth:          " + azimuth_text(look.azimuth) + degree + " true";
+    out += "Azimuth:          ";
+    append_azimuth(out, look.azimuth);
+    out += kDegree;
+    out += " true";
     if (record.magnetic) {
-      out += ", " + azimuth_text(*record.magnetic) + degree + " magnetic (" +
-             (record.north->given ? "declination " : "WMM2025 declination ") +
-             longitude_text(record.north->declination, 2) + ")";
+      out += ", ";
+      append_azimuth(out, *record.magnetic);
+      out += kDegree;
+      out += record.north->given ? " magnetic (declination " : " magnetic (WMM2025 declination ";
+      append_hemisphere(out, record.north->declination, 2, 'E', 'W');
+      out += ')';
     }
-    out += "\n";
+    out += '\n';
   }
   if (record.field && record.field->compass != Compass::ok) {
     out +=
@@ -513,8 +601,13 @@ void text_direction(std::string& out, const Record& record) {
   if (look.vertical != sky::Vertical::no) {
     out += "LNB skew:         none\n";
   } else {
-    out +=
-        "LNB skew:         " + skew_text(look.skew) + degree + " (" + skew_words(look.skew) + ")\n";
+    const std::string shown = fixed(std::fabs(look.skew), 2);
+    out += "LNB skew:         ";
+    append_skew(out, look.skew, shown);
+    out += kDegree;
+    out += " (";
+    append_skew_words(out, look.skew, shown);
+    out += ")\n";
   }
 }
 
@@ -837,21 +930,39 @@ void text_track(std::string& out, const Record& record) {
   }
 }
 
+// Room for a look's text but its tables (outages, a track): under 1 KiB,
+// grown once at most.
+constexpr std::size_t kLookTextRoom = 1024;
+
 }  // namespace
 
 std::string format_text(const Record& record) {
   const sky::Look& look = record.look;
   const std::string degree(kDegree);
   std::string out;
+  out.reserve(kLookTextRoom);
   text_satellite(out, record);
-  out += "Observer:         " + site_text(record.site) + "\n";
-  out += "Time:             " + look_time_text(record) + "\n";
-  out += "Elevation:        " + fixed(look.elevation, 2) + degree + "\n";
+  out += "Observer:         ";
+  append_site(out, record.site);
+  out += "\nTime:             ";
+  if (record.local != nullptr) {
+    out += look_time_text(record);
+  } else {
+    out += record.time_text;
+  }
+  out += "\nElevation:        ";
+  append_fixed(out, look.elevation, 2);
+  out += kDegree;
+  out += '\n';
   text_direction(out, record);
   text_mounting(out, record);
-  out += "Range:            " + fixed(look.range_km, 1) + " km\n";
-  out += "Delay:            " + fixed(look.delay_ms, 2) + " ms\n";
-  out += "Visible arc:      " + arc_text(record.arc) + "\n";
+  out += "Range:            ";
+  append_fixed(out, look.range_km, 1);
+  out += " km\nDelay:            ";
+  append_fixed(out, look.delay_ms, 2);
+  out += " ms\nVisible arc:      ";
+  append_arc(out, record.arc);
+  out += '\n';
   if (!record.visible) {
     if (record.mask > 0 && look.elevation >= 0) {
       out += "The satellite is below the mask of " + fixed(record.mask, 2) + degree + ".\n";
