@@ -32,6 +32,26 @@ endif()
 # a static PIE then spends about a quarter fewer instructions before main.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" LOOKANGLE_HAVE_RELR)
+# A dynamically linked PIE packs them too where its dynamic loader reads
+# DT_RELR: the GNU C library from 2.36 on, whose version the linker then
+# names as needed (GLIBC_ABI_DT_RELR), so that an older loader refuses the
+# program rather than run it unrelocated.
+if(LOOKANGLE_HAVE_RELR AND NOT LOOKANGLE_STATIC AND CMAKE_CXX_LINK_PIE_SUPPORTED)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -pie LINKER:-z,pack-relative-relocs)
+  check_cxx_source_compiles([[
+#include <cstdlib>
+#if !defined(__GLIBC__) || !__GLIBC_PREREQ(2, 36)
+#error "a dynamic loader that may not read DT_RELR"
+#endif
+int main() { return std::getenv("HOME") == nullptr; }
+]] LOOKANGLE_DYNAMIC_RELR)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+else()
+  set(LOOKANGLE_DYNAMIC_RELR OFF)
+endif()
 
 # lookangle_target(name): the project's build rules on one target. The printed
 # figures must be the same bits on every machine: no fused multiply-add (GCC
@@ -92,6 +112,9 @@ function(lookangle_link_rules name)
       # every symbol at start costs about 18% of a run that lasts a
       # millisecond.
       target_link_options(${name} PRIVATE LINKER:-z,relro)
+    endif()
+    if(LOOKANGLE_DYNAMIC_RELR)
+      target_link_options(${name} PRIVATE LINKER:-z,pack-relative-relocs)
     endif()
   endif()
 endfunction()

@@ -300,42 +300,43 @@ std::optional<Sixteen> sixteen_digits(double magnitude) {
 // point and a zero before it.
 constexpr std::size_t kQuickRoom = 24;
 
-// Writes at `to` the text of `scaled` (the magnitude × 10^decimals, rounded)
-// with its point, and a minus sign for a negative `value` that does not read
-// as zero; returns the text's end.
-char* write_scaled(char* to, double value, std::uint64_t scaled, int decimals) {
-  std::array<char, 20> digits;  // 2^64 has 20 digits
-  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), scaled);
-  const auto size = static_cast<std::size_t>(written.ptr - digits.data());
-  const auto places = static_cast<std::size_t>(decimals);
-  if (value < 0 && scaled != 0) {
-    *to++ = '-';
+// Writes the text of `scaled` (the magnitude × 10^decimals, rounded) with
+// its point, and a minus sign for a negative `value` that does not read as
+// zero, to end at `end`; returns the text's first character.
+char* write_scaled(char* end, double value, std::uint64_t scaled, int decimals) {
+  const bool zero = scaled == 0;
+  char* first = end;
+  const auto digit = [&first, &scaled] {
+    *--first = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  };
+  for (int place = 0; place < decimals; ++place) {
+    digit();
   }
-  if (size <= places) {  // a zero integer part, and zeros after the point
-    *to++ = '0';
-    *to++ = '.';
-    to = std::fill_n(to, places - size, '0');
-    return std::copy_n(digits.data(), size, to);
+  if (decimals > 0) {
+    *--first = '.';
   }
-  to = std::copy_n(digits.data(), size - places, to);
-  if (places > 0) {
-    *to++ = '.';
-    to = std::copy_n(digits.data() + size - places, places, to);
+  do {  // the whole part, "0" at least
+    digit();
+  } while (scaled != 0);
+  if (value < 0 && !zero) {
+    *--first = '-';
   }
-  return to;
+  return first;
 }
 
-// fixed(value, decimals) by integer arithmetic at `to` (kQuickRoom
-// characters), for the figures of a look (zero, and from 1e-7 to under 1e15
-// in size, some decimals fewer than the sixteen digits): the 16 digits, then
-// half up at the last decimal. Returns the text's end, or nullptr outside
-// that range, where format_fixed writes it.
-char* quick_fixed(char* to, double value, int decimals) {
+// fixed(value, decimals) by integer arithmetic, ending at `end` (with
+// kQuickRoom characters of room before it), for the figures of a look (zero,
+// and from 1e-7 to under 1e15 in size, some decimals fewer than the sixteen
+// digits): the 16 digits, then half up at the last decimal. Returns the
+// text's first character, or nullptr outside that range, where format_fixed
+// writes it.
+char* quick_fixed(char* end, double value, int decimals) {
   if (decimals < 0 || decimals > 15) {
     return nullptr;
   }
   if (value == 0) {
-    return write_scaled(to, value, 0, decimals);
+    return write_scaled(end, value, 0, decimals);
   }
   const std::optional<Sixteen> sixteen = sixteen_digits(std::fabs(value));
   if (!sixteen) {
@@ -352,7 +353,7 @@ char* quick_fixed(char* to, double value, int decimals) {
         sixteen->digits / kWholePowers[static_cast<std::size_t>(dropped) - 1];
     scaled = kept / 10 + (kept % 10 >= 5 ? 1 : 0);
   }
-  return write_scaled(to, value, scaled, decimals);
+  return write_scaled(end, value, scaled, decimals);
 }
 
 // fixed() where quick_fixed has no answer.
@@ -367,8 +368,9 @@ std::string slow_fixed(double value, int decimals) {
 // Appends fixed(value, decimals) to `out`.
 void append_fixed(std::string& out, double value, int decimals) {
   std::array<char, kQuickRoom> text;
-  if (const char* end = quick_fixed(text.data(), value, decimals)) {
-    out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+  char* const end = text.data() + text.size();
+  if (const char* first = quick_fixed(end, value, decimals)) {
+    out.append(first, static_cast<std::size_t>(end - first));
   } else {
     out += slow_fixed(value, decimals);
   }
@@ -378,8 +380,9 @@ void append_fixed(std::string& out, double value, int decimals) {
 
 std::string fixed(double value, int decimals) {
   std::array<char, kQuickRoom> text;
-  if (const char* end = quick_fixed(text.data(), value, decimals)) {
-    return {text.data(), static_cast<std::size_t>(end - text.data())};
+  char* const end = text.data() + text.size();
+  if (const char* first = quick_fixed(end, value, decimals)) {
+    return {first, static_cast<std::size_t>(end - first)};
   }
   return slow_fixed(value, decimals);
 }

@@ -15,6 +15,9 @@ namespace lookangle::sky {
 namespace {
 
 constexpr std::int64_t kSecondsInDay = 86400;
+// The longest text of format_time: a year of seven digits and its sign (3e14
+// s before 1970), and the milliseconds.
+constexpr std::size_t kLongestTime = 28;
 constexpr std::int64_t kNanosecondsInSecond = 1'000'000'000;
 
 // The proleptic Gregorian calendar repeats every 400 years, 146097 days
@@ -241,14 +244,21 @@ std::string read_clock(Reader& reader, ClockTime& t) {
 }
 
 void append_padded(std::string& out, std::int64_t value, int width) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
+  std::array<char, 20> digits;  // |INT64_MIN| has 19
+  auto magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  char* first = digits.data() + digits.size();
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
   if (value < 0) {
     out += '-';
   }
-  for (auto n = static_cast<int>(digits.size()); n < width; ++n) {
+  for (auto n = digits.data() + digits.size() - first; n < width; ++n) {
     out += '0';
   }
-  out += digits;
+  out.append(first, static_cast<std::size_t>(digits.data() + digits.size() - first));
 }
 
 }  // namespace
@@ -396,6 +406,7 @@ std::string format_time(Instant t) {
   const std::int64_t of_day = seconds - days * kSecondsInDay;
   const CivilDate date = civil_from_days(days);
   std::string out;
+  out.reserve(kLongestTime);
   append_padded(out, date.year, 4);
   out += '-';
   append_padded(out, date.month, 2);
