@@ -14,14 +14,15 @@
 #   4. a run whose angles have 29-character seconds fields against an
 #      ordinary run, in instructions;
 #   5. dishpoint: one look in instructions against the minimal C program,
-#      and the batch pace, records a second over a million lines;
+#      of the default and the static build, and the batch pace, records a
+#      second over a million lines;
 #   6. dishpoint and the real sky: lists, looks by name, outages, tracks;
 #   7. the page for a phone: its size, its first answer with the CPU
 #      slowed 4x, and a look in WebAssembly against native;
 #   8. what each piece of dishpoint's work adds to a run, in instructions,
 #      against its floor: a batch line by name, an SDP4 track's look, --list,
 #      a horizon profile, a site's Sun outages, a JSON record (against
-#      bench/json_floor.cpp), and one look;
+#      bench/json_floor.cpp), and one look of each build;
 #   9. dishpoint's memory: the most it holds for one look among 10^4, 10^5
 #      and 10^6 element sets (TLE), and 10^6 as OMM CSV and JSON, in bytes a
 #      set against the limit of 400 bytes a set beside a fixed 16 MB; and for
@@ -132,9 +133,15 @@ echo "   instructions: 29-character seconds $la, ordinary $or: $(ratio "$la" "$o
 
 echo "5. dishpoint"
 dishpoint=$PWD/build/default/dishpoint/dishpoint
-dp=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$dishpoint" 101W 2>&1 >/dev/null </dev/null |
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
+# one_look COMMAND: the instructions of one look, the observer from the environment.
+one_look() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 101W 2>&1 >/dev/null </dev/null |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+dp=$(one_look "$dishpoint")
+sdp=$(one_look "$PWD/build/static/dishpoint/dishpoint")
 echo "   one look: dishpoint $dp instructions, minimal C $dc: $(ratio "$dp" "$dc")"
+echo "   one look, static build: dishpoint $sdp instructions, minimal C ($static_c) $sc: $(ratio "$sdp" "$sc")"
 awk 'BEGIN { srand(1); for (i = 0; i < 1000000; i++)
   printf "%.3f%s %.4f%s %.4f%s\n", rand() * 180, rand() < 0.5 ? "E" : "W", rand() * 180,
     rand() < 0.5 ? "E" : "W", rand() * 89, rand() < 0.5 ? "N" : "S" }' > "$work/sites"
@@ -268,6 +275,7 @@ fl() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$work/json_floo
 floor=$(per "$(fl 2000)" "$(fl 0)" 2000)
 echo "   a JSON batch record: $record, the same fields by std::to_chars $floor: $(ratio "$record" "$floor") (target at most 2)"
 echo "   one look, start-up included: $dp, minimal C $dc: $(ratio "$dp" "$dc") (target at most 1.5)"
+echo "   one look, start-up included, static build: $sdp, minimal C ($static_c) $sc: $(ratio "$sdp" "$sc") (target at most 1.5)"
 
 echo "9. dishpoint's memory"
 # N sets, each object its own catalogue number (Alpha-5 past 99999), names

@@ -455,7 +455,7 @@ const OptionRule* find_long(std::string_view name, std::string& error) {
     if (rule.long_name == name) {
       return &rule;
     }
-    if (rule.long_name.starts_with(name)) {
+    if (rule.long_name.view().starts_with(name)) {
       found.push_back(&rule);
     }
   }
@@ -507,7 +507,7 @@ std::string parse_long(Cursor& cursor, Options& options) {
     return equals != std::string_view::npos ? "option " + shown + " takes no value"
                                             : apply(options, *rule, {});
   }
-  if (rule->value.starts_with('[') && equals == std::string_view::npos) {
+  if (rule->value.view().starts_with('[') && equals == std::string_view::npos) {
     return apply(options, *rule, {});  // a value that may be left out is given only after '='
   }
   if (equals != std::string_view::npos) {
@@ -594,9 +594,9 @@ std::string option_synopsis(const OptionRule& rule) {
     text += ", --";
   }
   text += rule.long_name;
-  if (rule.value.starts_with('[')) {
+  if (rule.value.view().starts_with('[')) {
     text += "[=";
-    text += rule.value.substr(1);
+    text += rule.value.view().substr(1);
   } else if (!rule.value.empty()) {
     text += '=';
     text += rule.value;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,20 +109,49 @@ enum class OptionName {
 // duration (90m), an instant, a file's name, one of a few words, or any text.
 enum class OptionKind { flag, number, angle, duration, time, file, word, text };
 
+// Text of at most `Capacity` characters held in a row of a constant table
+// itself, read as a std::string_view. A table of these holds no pointer, so
+// a position-independent program's loader has nothing in it to relocate at
+// start: the option table's string_views were 180 relocations, about 2,500
+// instructions a run.
+template <std::size_t Capacity>
+class RowText {
+ public:
+  static_assert(Capacity <= 255, "the size is kept in a byte");
+
+  template <std::size_t N>
+  constexpr RowText(const char (&text)[N]) noexcept  // NOLINT(google-explicit-constructor)
+      : size_(static_cast<unsigned char>(N - 1)) {
+    static_assert(N - 1 <= Capacity,
+                  "a text longer than its column of the table: widen the column");
+    std::copy_n(text, N - 1, chars_.begin());
+  }
+
+  constexpr operator std::string_view() const noexcept {  // NOLINT(google-explicit-constructor)
+    return {chars_.data(), size_};
+  }
+  [[nodiscard]] constexpr std::string_view view() const noexcept { return *this; }
+  [[nodiscard]] constexpr bool empty() const noexcept { return size_ == 0; }
+
+ private:
+  std::array<char, Capacity> chars_{};
+  unsigned char size_;
+};
+
 // One option of the command line. A value in brackets, "[MOUNT]", may be
 // left out: it is given only as "--name=value".
 struct OptionRule {
   OptionName name;
-  std::string_view long_name;
-  char short_name;            // '\0' for none
-  std::string_view value;     // what its value is called in the help, "METRES"; empty for a flag
-  std::string_view help;      // one line
-  double low, high;           // the value's range, for numbers and angles; equal when unchecked
-  std::string_view fallback;  // the default, as shown; empty when there is none
+  RowText<24> long_name;
+  char short_name;       // '\0' for none
+  RowText<48> value;     // what its value is called in the help, "METRES"; empty for a flag
+  RowText<200> help;     // one line
+  double low, high;      // the value's range, for numbers and angles; equal when unchecked
+  RowText<32> fallback;  // the default, as shown; empty when there is none
   OptionKind kind;
-  bool Options::*flag;     // what a flag sets; nullptr for an option with a value
-  std::string_view words;  // the words its value may be, as the completions offer them
-  bool repeatable;         // each one given counts, where another option's last counts
+  bool Options::*flag;  // what a flag sets; nullptr for an option with a value
+  RowText<48> words;    // the words its value may be, as the completions offer them
+  bool repeatable;      // each one given counts, where another option's last counts
 };
 
 // Every option, in the order of the help.
