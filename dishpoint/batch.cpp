@@ -429,7 +429,7 @@ std::string batch_csv_header(std::string_view header, const std::vector<std::str
 
 void append_batch_csv(std::string& rows, std::size_t line, const std::vector<std::string>& values) {
   const std::string after = csv_values(line, {}, values);
-  if (rows.find('\n') + 1 == rows.size()) {
+  if (!rows.empty() && rows.find('\n') + 1 == rows.size()) {
     rows.insert(rows.size() - 1, after);  // one row, as most looks have
     return;
   }
