@@ -107,7 +107,7 @@ class OutageFinder {
     Sights s{};
     for (int i = 0; i < 12; ++i) {
       s = sights(t);
-      const double east = std::atan2(s.sun.y, s.sun.x) - std::atan2(s.satellite.y, s.satellite.x);
+      const double east = std::atan2(s.sun.y, s.sun.x) - satellite_longitude(s.satellite);
       const double step = normalise_longitude(east / kRadian - offset) / kSolarRate;
       t += step;
       if (std::fabs(step) < kPassageTolerance) {
@@ -204,6 +204,21 @@ class OutageFinder {
   [[nodiscard]] double angle() const { return angle_; }
 
  private:
+  // The longitude of the satellite's sight line about the Earth's axis,
+  // radians, std::atan2(sight.y, sight.x): found again only when the line
+  // moves. A stationary satellite's stays the same, and so, to the bit,
+  // does its longitude.
+  [[nodiscard]] double satellite_longitude(const Vector& sight) const {
+    const auto x = std::bit_cast<std::uint64_t>(sight.x);
+    const auto y = std::bit_cast<std::uint64_t>(sight.y);
+    if (x != longitude_x_ || y != longitude_y_) {
+      longitude_x_ = x;
+      longitude_y_ = y;
+      longitude_ = std::atan2(sight.y, sight.x);
+    }
+    return longitude_;
+  }
+
   // The sights recalled_sights found lately, one slot an instant by a hash
   // of its bits (a new instant takes its slot over).
   struct Remembered {
@@ -224,6 +239,11 @@ class OutageFinder {
   double angle_;
   double sun_elevation_rate_;  // degrees a second, at most
   mutable std::array<Remembered, std::size_t{1} << kRememberedBits> recent_{};
+  // The satellite's sight line (its x and y, bit for bit) that longitude_
+  // is of; at first (+0, +0), whose atan2 is +0.
+  mutable std::uint64_t longitude_x_ = 0;
+  mutable std::uint64_t longitude_y_ = 0;
+  mutable double longitude_ = 0;
 };
 
 // The outages around one daily passage: the separation is least near the
