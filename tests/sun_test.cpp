@@ -315,7 +315,8 @@ TEST(Outages, TheSunsSightLineTurnsAtMostAsFastAsTheSearchAssumes) {
                             Site{60, 150, 0}, Site{89.9, 20, 0}}) {
     const Observer site(place);
     // 2000-01-01 to 2100, every 9.7 days (so through every hour of the day).
-    for (double t = 946684800; t < 4102444800; t += 9.7 * kDay) {
+    for (int i = 0; i < 3766; ++i) {
+      const double t = 946684800 + i * 9.7 * kDay;
       const double moved = separation(lookangle::sky::sun_look(site, Instant{t}),
                                       lookangle::sky::sun_look(site, Instant{t + kStep}));
       fastest = std::max(fastest, moved / kStep * 3600);
