@@ -111,9 +111,12 @@ MagneticField wmm2025(const WmmYear& year, double latitude_deg, double longitude
   //   Y' = Σ (a/r)^(n+2) Σ m (g sin mλ − h cos mλ) P(n, m) / ν
   //   Z' = −Σ (n + 1) (a/r)^(n+2) Σ (g cos mλ + h sin mλ) P(n, m)
   // The functions are worked out n by n, each from the two rows before it.
-  std::array<double, kTriangle> leg{};   // P(n, m)
-  std::array<double, kTriangle> dleg{};  // dP(n, m)/dφ'
+  // Every entry is written before it is read: (0, 0) here, the others row by row.
+  std::array<double, kTriangle> leg;  // NOLINT(cppcoreguidelines-pro-type-member-init): P(n, m)
+  std::array<double, kTriangle>
+      dleg;  // NOLINT(cppcoreguidelines-pro-type-member-init): dP(n, m)/dφ'
   leg[0] = 1;
+  dleg[0] = 0;
   const double ratio = kReferenceRadius / r;
   double ratio_power = ratio * ratio;  // (a/r)^(n+2), from n = 0
   double north = 0;
