@@ -77,6 +77,28 @@ MagneticField wmm2025(double latitude_deg, double longitude_deg, double height_k
 
 MagneticField wmm2025(const WmmYear& year, double latitude_deg, double longitude_deg,
                       double height_km) {
+  const MagneticComponents c = wmm2025_components(year, latitude_deg, longitude_deg, height_km);
+  MagneticField field{};
+  field.x = c.x;
+  field.y = c.y;
+  field.z = c.z;
+  field.h = horizontal_intensity(c);
+  field.f = std::sqrt((field.h * field.h) + (field.z * field.z));
+  field.inclination = std::atan2(field.z, field.h) / kRadian;
+  field.declination = declination_of(c);
+  return field;
+}
+
+double horizontal_intensity(const MagneticComponents& field) {
+  return std::sqrt((field.x * field.x) + (field.y * field.y));
+}
+
+double declination_of(const MagneticComponents& field) {
+  return std::atan2(field.y, field.x) / kRadian;
+}
+
+MagneticComponents wmm2025_components(const WmmYear& year, double latitude_deg,
+                                      double longitude_deg, double height_km) {
   const Recurrence& rec = recurrence();
 
   // Geodetic to geocentric spherical: the point's distance r from the
@@ -172,15 +194,7 @@ MagneticField wmm2025(const WmmYear& year, double latitude_deg, double longitude
   // Back to the geodetic frame: a turn by φ' − φ about the east axis.
   const double sin_psi = (mu * cos_phi) - (nu * sin_phi);
   const double cos_psi = (nu * cos_phi) + (mu * sin_phi);
-  MagneticField field{};
-  field.x = (north * cos_psi) - (down * sin_psi);
-  field.y = east;
-  field.z = (north * sin_psi) + (down * cos_psi);
-  field.h = std::sqrt((field.x * field.x) + (field.y * field.y));
-  field.f = std::sqrt((field.h * field.h) + (field.z * field.z));
-  field.inclination = std::atan2(field.z, field.h) / kRadian;
-  field.declination = std::atan2(field.y, field.x) / kRadian;
-  return field;
+  return {(north * cos_psi) - (down * sin_psi), east, (north * sin_psi) + (down * cos_psi)};
 }
 
 }  // namespace lookangle::sky
