@@ -219,18 +219,17 @@ AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare) {
   if (given.empty()) {
     return {0, "no angle given"};
   }
-  Marked marked;
+  // Most angles have no marks, and need no copy.
+  std::optional<Marked> marked;
   if (has_marks(given)) {
     marked = unmark(given);
-    if (marked.bad_mark != std::string_view::npos) {
-      return {0, unexpected(given, marked.bad_mark)};
+    if (marked->bad_mark != std::string_view::npos) {
+      return {0, unexpected(given, marked->bad_mark)};
     }
   }
-  const std::string_view text = marked.origin.empty() ? given : std::string_view(marked.text);
+  const std::string_view text = marked ? std::string_view(marked->text) : given;
   // The byte of the text as given that the grammar's byte `at` stands for.
-  const auto origin = [&](std::size_t at) {
-    return marked.origin.empty() ? at : marked.origin[at];
-  };
+  const auto origin = [&](std::size_t at) { return marked ? marked->origin[at] : at; };
   const AngleParse parsed = parse_angle(text);
   if (!parsed.accepted || (parsed.end < text.size() && text[parsed.end] == '\n')) {
     return {0, unexpected(given, origin(parsed.end))};
