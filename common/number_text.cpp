@@ -19,6 +19,14 @@ std::string shortest_text(double value) { return fmt_numbers::shortest(value); }
 
 void append_shortest(std::string& out, double value) { out += fmt_numbers::shortest(value); }
 
+char* write_shortest(char* first, char* last, double value) {
+  const std::string text = fmt_numbers::shortest(value);
+  if (text.size() > static_cast<std::size_t>(last - first)) {
+    throw std::logic_error("a number does not fit its text buffer");
+  }
+  return std::copy(text.begin(), text.end(), first);
+}
+
 std::string shortest_fixed_text(double value) { return fmt_numbers::shortest_fixed(value); }
 
 char* write_scientific(char* first, char* last, double value, int precision) {
@@ -57,6 +65,14 @@ std::string shortest_text(double value) {
 }
 
 void append_shortest(std::string& out, double value) { append_chars(out, value); }
+
+char* write_shortest(char* first, char* last, double value) {
+  const auto result = std::to_chars(first, last, value);
+  if (result.ec != std::errc{}) {
+    throw std::logic_error("a number does not fit its text buffer");
+  }
+  return result.ptr;
+}
 
 std::string shortest_fixed_text(double value) {
   std::string out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Doubles as text, the same characters on every target. Where the C++
@@ -16,6 +17,13 @@ std::string shortest_text(double value);
 
 // Appends shortest_text(value) to `out`.
 void append_shortest(std::string& out, double value);
+
+// The longest shortest_text of any double: "-2.2250738585072014e-308".
+inline constexpr std::size_t kShortestLongest = 24;
+
+// Writes shortest_text(value) into [first, last), which holds at least
+// kShortestLongest bytes, and returns the end of the text.
+char* write_shortest(char* first, char* last, double value);
 
 // The shortest round-trip digits in fixed notation ("0.00000015"), as
 // std::to_chars(first, last, value, std::chars_format::fixed) writes them.

@@ -1,6 +1,8 @@
 #include "dishpoint/angles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -26,7 +28,8 @@ struct Marked {
 
 // Whether `text` holds a mark at all: most do not, and need no copy.
 bool has_marks(std::string_view text) {
-  return text.find_first_of("\xC2'\"") != std::string_view::npos;
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return c == '\xC2' || c == '\'' || c == '"'; });
 }
 
 Marked unmark(std::string_view given) {
@@ -139,18 +142,21 @@ std::string_view letters_of(AngleKind kind) {
   return "";
 }
 
-// What is wrong with the angle's letter, at `at` when `lettered`, for its kind.
-std::string letter_error(std::string_view text, std::size_t at, bool lettered, AngleKind kind) {
+// Whether the angle's letter `letter` is one its kind takes.
+bool letter_fits(char letter, AngleKind kind) {
   const std::string_view letters = letters_of(kind);
-  if (lettered && letters.find(text[at]) == std::string_view::npos) {
-    const std::string letter = quoted(text.substr(at, 1));
-    if (letters.empty()) {
-      return "takes no letter, but has " + letter;
-    }
-    return "takes " + std::string(1, letters[0]) + " or " + std::string(1, letters[2]) + ", not " +
-           letter;
+  return std::find(letters.begin(), letters.end(), letter) != letters.end();
+}
+
+// What is wrong with the angle's letter at `at`, one its kind does not take.
+std::string letter_error(std::string_view text, std::size_t at, AngleKind kind) {
+  const std::string_view letters = letters_of(kind);
+  const std::string letter = quoted(text.substr(at, 1));
+  if (letters.empty()) {
+    return "takes no letter, but has " + letter;
   }
-  return {};
+  return "takes " + std::string(1, letters[0]) + " or " + std::string(1, letters[2]) + ", not " +
+         letter;
 }
 
 std::string limit_text(double limit) { return std::to_string(static_cast<int>(limit)); }
@@ -213,23 +219,23 @@ AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare) {
   if (given.empty()) {
     return {0, "no angle given"};
   }
-  Marked marked;
+  // Most angles have no marks, and need no copy.
+  std::optional<Marked> marked;
   if (has_marks(given)) {
     marked = unmark(given);
-    if (marked.bad_mark != std::string_view::npos) {
-      return {0, unexpected(given, marked.bad_mark)};
+    if (marked->bad_mark != std::string_view::npos) {
+      return {0, unexpected(given, marked->bad_mark)};
     }
   }
-  const std::string_view text = marked.origin.empty() ? given : std::string_view(marked.text);
+  const std::string_view text = marked ? std::string_view(marked->text) : given;
   // The byte of the text as given that the grammar's byte `at` stands for.
-  const auto origin = [&](std::size_t at) {
-    return marked.origin.empty() ? at : marked.origin[at];
-  };
+  const auto origin = [&](std::size_t at) { return marked ? marked->origin[at] : at; };
   const AngleParse parsed = parse_angle(text);
   if (!parsed.accepted || (parsed.end < text.size() && text[parsed.end] == '\n')) {
     return {0, unexpected(given, origin(parsed.end))};
   }
-  if (text.substr(0, parsed.end).find_first_of("0123456789") == std::string_view::npos) {
+  if (std::none_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(parsed.end),
+                   [](char c) { return is_digit(c); })) {
     return {0, "no number"};
   }
   const bool lettered = parsed.end < text.size();
@@ -239,8 +245,8 @@ AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare) {
   if (std::string error = field_error(text); !error.empty()) {
     return {0, error};
   }
-  if (std::string error = letter_error(text, parsed.end, lettered, kind); !error.empty()) {
-    return {0, error};
+  if (lettered && !letter_fits(text[parsed.end], kind)) {
+    return {0, letter_error(text, parsed.end, kind)};
   }
 
   // The grammar gives north and west positive, a bare number as written; a

@@ -429,7 +429,7 @@ std::string batch_csv_header(std::string_view header, const std::vector<std::str
 
 void append_batch_csv(std::string& rows, std::size_t line, const std::vector<std::string>& values) {
   const std::string after = csv_values(line, {}, values);
-  if (rows.find('\n') + 1 == rows.size()) {
+  if (!rows.empty() && rows.find('\n') + 1 == rows.size()) {
     rows.insert(rows.size() - 1, after);  // one row, as most looks have
     return;
   }
@@ -451,13 +451,12 @@ std::string batch_csv_error(std::string_view header, std::size_t line, std::stri
          csv_values(line, error, values) + "\n";
 }
 
-std::string batch_json(std::string_view record, std::size_t line,
+std::string batch_json(std::string record, std::size_t line,
                        const std::vector<std::string>& carried,
                        const std::vector<std::string>& values) {
-  std::string out = json_values(line, carried, values);
-  out += ',';
-  out += record.substr(1);
-  return out;
+  // In place: the record's "{" becomes the line's fields and a comma.
+  record.replace(0, 1, json_values(line, carried, values) + ',');
+  return record;
 }
 
 std::string batch_json_error(std::size_t line, std::string_view error,

@@ -117,7 +117,7 @@ std::string batch_csv_error(std::string_view header, std::size_t line, std::stri
 
 // JSON: "line" and the carried columns (strings) as the object's first keys;
 // a bad line's object has "line", the carried columns and "error".
-std::string batch_json(std::string_view record, std::size_t line,
+std::string batch_json(std::string record, std::size_t line,
                        const std::vector<std::string>& carried,
                        const std::vector<std::string>& values);
 std::string batch_json_error(std::size_t line, std::string_view error,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,17 +30,6 @@ std::optional<double> finite(double value) {
   return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-// A name of the program's own in JSON quotes, or null for none (empty).
-void append_quoted_or_null(std::string& out, std::string_view name) {
-  if (name.empty()) {
-    out += "null";
-    return;
-  }
-  out += '"';
-  out += name;
-  out += '"';
-}
-
 void append_optional(std::string& out, const std::optional<double>& value, std::string_view none) {
   if (value) {
     append_number(out, *value);
@@ -47,6 +37,84 @@ void append_optional(std::string& out, const std::optional<double>& value, std::
     out += none;
   }
 }
+
+// Text put together in a buffer of its own and handed to `out` in one
+// piece as it fills and when the writer ends: a record's many short fields
+// then cost a copy each rather than a call into the string.
+class PieceWriter {
+ public:
+  explicit PieceWriter(std::string& out) : out_(out) {}
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+  ~PieceWriter() { flush(); }
+
+  void text(std::string_view piece) {
+    if (piece.size() > room()) {
+      flush();
+      if (piece.size() > kSize) {
+        out_ += piece;
+        return;
+      }
+    }
+    std::memcpy(at_, piece.data(), piece.size());
+    at_ += piece.size();
+  }
+  // A literal: its length known, its copy a few moves.
+  template <std::size_t N>
+  void text(const char (&piece)[N]) {
+    static_assert(N - 1 <= kSize);
+    if (N - 1 > room()) {
+      flush();
+    }
+    std::memcpy(at_, piece, N - 1);
+    at_ += N - 1;
+  }
+  void text(char c) {
+    if (room() == 0) {
+      flush();
+    }
+    *at_++ = c;
+  }
+  // As append_number.
+  void number(double value) {
+    if (room() < kShortestLongest) {
+      flush();
+    }
+    at_ = write_shortest(at_, buffer_.data() + kSize, value + 0.0);
+  }
+  void optional(const std::optional<double>& value) {
+    if (value) {
+      number(*value);
+    } else {
+      text("null");
+    }
+  }
+  // A name of the program's own in JSON quotes, or null for none (empty).
+  void quoted_or_null(std::string_view name) {
+    if (name.empty()) {
+      text("null");
+    } else {
+      text('"');
+      text(name);
+      text('"');
+    }
+  }
+  void flush() {
+    out_.append(buffer_.data(), at_);
+    at_ = buffer_.data();
+  }
+
+ private:
+  static constexpr std::size_t kSize = 512;
+  [[nodiscard]] std::size_t room() const {
+    return static_cast<std::size_t>(buffer_.data() + kSize - at_);
+  }
+
+  std::string& out_;
+  std::array<char, kSize>
+      buffer_;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+  char* at_ = buffer_.data();
+};
 
 std::string_view vertical_text(sky::Vertical vertical) {
   return vertical == sky::Vertical::up ? "straight up" : "straight down";
@@ -493,7 +561,14 @@ std::string azimuth_text(double degrees) {
   return text;
 }
 
-std::string_view skew_direction(double skew) { return turn_of(skew, fixed(std::fabs(skew), 2)); }
+std::string_view skew_direction(double skew) {
+  // Whether it shows as 0.00; only a size near 0.005 needs its text to tell.
+  const double size = std::fabs(skew);
+  if (size < 0.004 || (size < 0.006 && fixed(size, 2) == "0.00")) {
+    return "none";
+  }
+  return skew > 0 ? "clockwise" : "anticlockwise";
+}
 
 std::string skew_words(double skew) {
   std::string text;
@@ -1240,53 +1315,64 @@ std::string format_json(const Record& record) {
   out += R"({"satellite":{"longitude":)";
   append_number(out, record.satellite);
   json_orbit(out, record);
-  out += R"(},"observer":{"latitude":)";
-  append_number(out, record.site.latitude);
-  out += ",\"longitude\":";
-  append_number(out, record.site.longitude);
-  out += ",\"height_m\":";
-  append_number(out, record.site.height_m);
-  out += R"(},"time":")";
-  out += record.time_text;
-  out += '"';
-  out += json_offset(record, record.time);
-  out += R"(,"elevation":)";
-  append_number(out, look.elevation);
-  out += ",\"azimuth\":";
-  append_optional(out, azimuth_of(look), "null");
-  out += ",\"azimuth_magnetic\":";
-  append_optional(out, record.magnetic, "null");
-  out += ",\"declination\":";
-  append_optional(out, declination_of(record), "null");
-  out += ",\"declination_source\":";
-  append_quoted_or_null(out, record.north ? declination_source(record) : std::string_view());
-  out += ",\"compass\":";
-  append_quoted_or_null(out,
-                        record.field ? compass_name(record.field->compass) : std::string_view());
-  out += ",\"skew\":";
-  append_optional(out, skew_of(look), "null");
-  out += ",\"skew_direction\":";
-  out += skew_of(look) ? "\"" + std::string(skew_direction(look.skew)) + "\"" : "null";
-  out += ",\"range_km\":";
-  append_number(out, look.range_km);
-  out += ",\"delay_ms\":";
-  append_number(out, look.delay_ms);
-  out += record.visible ? ",\"visible\":true" : ",\"visible\":false";
-  out += ",\"mask\":";
-  append_number(out, record.mask);
-  out += ",\"arc\":";
-  if (record.arc) {
-    out += "{\"west\":";
-    append_number(out, record.arc->west);
-    out += ",\"east\":";
-    append_number(out, record.arc->east);
-    out += record.arc->whole ? ",\"whole\":true}" : ",\"whole\":false}";
-  } else {
-    out += "null";
+  {
+    PieceWriter w(out);
+    w.text(R"(},"observer":{"latitude":)");
+    w.number(record.site.latitude);
+    w.text(",\"longitude\":");
+    w.number(record.site.longitude);
+    w.text(",\"height_m\":");
+    w.number(record.site.height_m);
+    w.text(R"(},"time":")");
+    w.text(record.time_text);
+    w.text('"');
+    if (record.local != nullptr) {
+      w.text(json_offset(record, record.time));
+    }
+    w.text(R"(,"elevation":)");
+    w.number(look.elevation);
+    w.text(",\"azimuth\":");
+    w.optional(azimuth_of(look));
+    w.text(",\"azimuth_magnetic\":");
+    w.optional(record.magnetic);
+    w.text(",\"declination\":");
+    w.optional(declination_of(record));
+    w.text(",\"declination_source\":");
+    w.quoted_or_null(record.north ? declination_source(record) : std::string_view());
+    w.text(",\"compass\":");
+    w.quoted_or_null(record.field ? compass_name(record.field->compass) : std::string_view());
+    w.text(",\"skew\":");
+    w.optional(skew_of(look));
+    w.text(",\"skew_direction\":");
+    w.quoted_or_null(skew_of(look) ? skew_direction(look.skew) : std::string_view());
+    w.text(",\"range_km\":");
+    w.number(look.range_km);
+    w.text(",\"delay_ms\":");
+    w.number(look.delay_ms);
+    if (record.visible) {
+      w.text(",\"visible\":true");
+    } else {
+      w.text(",\"visible\":false");
+    }
+    w.text(",\"mask\":");
+    w.number(record.mask);
+    w.text(",\"arc\":");
+    if (record.arc) {
+      w.text("{\"west\":");
+      w.number(record.arc->west);
+      w.text(",\"east\":");
+      w.number(record.arc->east);
+      if (record.arc->whole) {
+        w.text(",\"whole\":true}");
+      } else {
+        w.text(",\"whole\":false}");
+      }
+    } else {
+      w.text("null");
+    }
+    w.text(",\"beamwidth\":");
+    w.optional(record.beam ? std::optional<double>(record.beam->beamwidth) : std::nullopt);
   }
-  out += ",\"beamwidth\":";
-  append_optional(out, record.beam ? std::optional<double>(record.beam->beamwidth) : std::nullopt,
-                  "null");
   json_mounting(out, record);
   json_outages(out, record);
   json_obstacles(out, record);

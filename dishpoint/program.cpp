@@ -665,7 +665,7 @@ class BatchOutput {
         output_.out(batch_text(text, line, reader_.carried(), values));
         break;
       case Format::json:
-        output_.out(batch_json(text, line, reader_.carried(), values));
+        output_.out(batch_json(std::move(text), line, reader_.carried(), values));
         break;
       case Format::csv:
         append_batch_csv(text, line, values);

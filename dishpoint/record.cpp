@@ -17,15 +17,16 @@ std::optional<ModelField> model_field(const sky::Site& site, const sky::WmmYear&
   if (!sky::wmm2025_valid(year.decimal_year)) {
     return std::nullopt;
   }
-  const sky::MagneticField field =
-      sky::wmm2025(year, site.latitude, site.longitude, site.height_m / 1000);
+  const sky::MagneticComponents field =
+      sky::wmm2025_components(year, site.latitude, site.longitude, site.height_m / 1000);
+  const double h = sky::horizontal_intensity(field);
   Compass compass = Compass::ok;
-  if (field.h < kCompassUnreliable) {
+  if (h < kCompassUnreliable) {
     compass = Compass::unreliable;
-  } else if (field.h < kCompassCaution) {
+  } else if (h < kCompassCaution) {
     compass = Compass::caution;
   }
-  return ModelField{field.declination, field.h, compass};
+  return ModelField{sky::declination_of(field), h, compass};
 }
 
 double beamwidth_of(double dish_m, double frequency_ghz) {

@@ -112,11 +112,16 @@ Look Observer::look_at(const Vector& target) const {
   look.elevation = elevation_of(sight);
   look.range_km = range;
   look.delay_ms = range / kLightSpeed * 1000;
-  if (std::hypot(dot(sight, east_), dot(sight, north_)) <= 1e-12 * range) {
+  // Straight up or down: hypot(e, n) is at least |e| and |n|, so it is
+  // worked out only when both are within the limit.
+  const double e = dot(sight, east_);
+  const double n = dot(sight, north_);
+  const double limit = 1e-12 * range;
+  if (std::fabs(e) <= limit && std::fabs(n) <= limit && std::hypot(e, n) <= limit) {
     look.vertical = dot(sight, up_) > 0 ? Vertical::up : Vertical::down;
     return look;
   }
-  look.azimuth = full_turn(std::atan2(dot(sight, east_), dot(sight, north_)) / kRadian);
+  look.azimuth = full_turn(std::atan2(e, n) / kRadian);
 
   // The polarisation reference (the Earth's axis) and the observer's up,
   // both projected onto the plane across the line of sight.
@@ -149,12 +154,6 @@ std::optional<Arc> visible_arc(const Site& site, double mask_deg) {
 
 std::optional<Arc> Observer::visible_arc(double mask_deg) const {
   const auto elevation_off = [&](double offset) { return elevation_at(site_.longitude + offset); };
-  if (elevation_off(0) < mask_deg) {
-    return std::nullopt;
-  }
-  if (elevation_off(180) >= mask_deg) {  // near a pole under a negative mask: all of it
-    return Arc{-180, 180, true};
-  }
   // The elevation falls as the satellite moves off the observer's meridian,
   // alike either way. A closed form gives the offset where it meets the mask:
   // with x the cosine of the offset, r cos φ x − P·U = sin(mask) |S − P|,
@@ -167,6 +166,24 @@ std::optional<Arc> Observer::visible_arc(double mask_deg) const {
   const double s = std::sin(mask_deg * kRadian);
   const double c = r * r + dot(position_, position_);
   const double d = 2 * r * rho;
+  // (S − P)·U − sin(mask) |S − P| = |S − P| (sin(elevation) − sin(mask)) at
+  // the offset whose cosine is x, km: its sign is the elevation's against
+  // the mask. Where it stands clear of 1 m (rounding leaves it within about
+  // 1e-10 km, the elevation itself within 1e-13°), that sign settles the
+  // comparison; nearer, the elevation is worked out.
+  const auto excess_sign = [&](double x) {
+    constexpr double kClear = 1e-3;  // km
+    const double excess = a * x - b - s * std::sqrt(std::fmax(c - d * x, 0));
+    return excess > kClear ? 1 : excess < -kClear ? -1 : 0;
+  };
+  const int meridian = excess_sign(1);
+  if (meridian < 0 || (meridian == 0 && elevation_off(0) < mask_deg)) {
+    return std::nullopt;
+  }
+  const int opposite = excess_sign(-1);
+  if (opposite > 0 || (opposite == 0 && elevation_off(180) >= mask_deg)) {
+    return Arc{-180, 180, true};  // near a pole under a negative mask: all of it
+  }
   // (a x − b)² = s² (c − d x), the root on the side of the mask's sign.
   const double qa = a * a;
   const double qb = -(2 * a * b - s * s * d);

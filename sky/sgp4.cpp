@@ -548,6 +548,8 @@ std::string_view describe(Sgp4Error error) {
       return "epoch elements are sub-orbital";
     case Sgp4Error::decayed:
       return "the satellite has decayed";
+    case Sgp4Error::time:
+      return "the time is not a finite number";
   }
   return "unknown error";
 }
@@ -690,6 +692,10 @@ namespace {
 Sgp4Result propagate_with(const Propagator& p, double minutes_since_epoch, ResonanceSteps* steps) {
   const double xke = ke();
   const double t = minutes_since_epoch;
+  if (!std::isfinite(t)) {
+    // The resonance integrator would step toward it for ever.
+    return failure(Sgp4Error::time);
+  }
 
   // Secular gravity and drag.
   const double xmdf = p.mean_anomaly + p.mean_anomaly_rate * t;

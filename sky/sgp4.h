@@ -24,6 +24,7 @@ enum class Sgp4Error {
   semi_latus_rectum = 4,       // negative semi-latus rectum
   suborbital = 5,              // reserved: epoch elements below the surface (not raised)
   decayed = 6,                 // the satellite is below the Earth's surface
+  time = 7,                    // the time asked for is not a finite number
 };
 
 // A short English text for messages, e.g. "the satellite has decayed".

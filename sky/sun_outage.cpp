@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <tuple>
@@ -34,6 +37,29 @@ struct Sights {
   Vector satellite;
 };
 
+// Bounds on how fast the sight lines turn, degrees a second; their sum
+// bounds how fast the separation changes, the angle between two directions
+// moving by at most the angles the two turn through. In the Earth-fixed
+// frame the Sun's direction from the Earth's centre turns about the axis at
+// the Earth's rate less the Sun's in right ascension (360.986° − at least
+// 0.9° a day), times cos δ, and by under 0.4° a day in declination: under
+// 15.004° an hour. From the site the sight line turns faster by at most the
+// ratio of the Sun's distance from the Earth's centre to its distance from
+// the site, under 1 + 5e-5: so under 15.005° an hour, here 15.05°. The
+// satellite by the contract moves under a third as fast; its sight line is
+// taken to turn (and so its elevation to change) under 15.1° an hour.
+constexpr double kSunSightRate = 15.05 / kHour;
+constexpr double kSatelliteRate = 15.1 / kHour;
+
+// A daily passage (of `OutageFinder::passage`) and the sights at the last
+// instant its iteration evaluated, `gap` seconds from `when`: under
+// kPassageTolerance when the iteration settled, infinite when it did not.
+struct Passage {
+  double when;
+  Sights last;
+  double gap;
+};
+
 // The outages of one satellite from one site: what stays the same over the
 // days searched.
 class OutageFinder {
@@ -53,23 +79,81 @@ class OutageFinder {
     return angle_between(s.sun, s.satellite);
   }
 
+  // sights(t) and separation(t) for the searches of an outage's ends, which
+  // come back to some of their instants: the stretches above the horizon
+  // begin and end at the roots they found, and two days searched in a row
+  // share the halfway passage between them. The same instant gives the same
+  // sights, kept from the first time.
+  [[nodiscard]] Sights recalled_sights(double t) const {
+    Remembered& slot = recent_.at(slot_of(t));
+    if (slot.when != t) {
+      slot = {t, sights(t)};
+    }
+    return slot.sights;
+  }
+
+  [[nodiscard]] double recalled_separation(double t) const {
+    const Sights s = recalled_sights(t);
+    return angle_between(s.sun, s.satellite);
+  }
+
   // The instant nearest `guess` (within half a day) at which the Sun's
   // direction stands `offset` degrees east of the satellite's about the
   // Earth's axis; 0 is the Sun's daily passage by the satellite, when their
   // separation is least, 180 halfway to the next, when it is greatest. The
   // Sun's direction turns west at close to kSolarRate.
-  [[nodiscard]] double passage(double guess, double offset) const {
+  [[nodiscard]] Passage passage(double guess, double offset) const {
     double t = guess;
+    Sights s{};
     for (int i = 0; i < 12; ++i) {
-      const Sights s = sights(t);
-      const double east = std::atan2(s.sun.y, s.sun.x) - std::atan2(s.satellite.y, s.satellite.x);
+      s = sights(t);
+      const double east = std::atan2(s.sun.y, s.sun.x) - satellite_longitude(s.satellite);
       const double step = normalise_longitude(east / kRadian - offset) / kSolarRate;
       t += step;
       if (std::fabs(step) < kPassageTolerance) {
-        break;
+        return {t, s, std::fabs(step)};
       }
     }
-    return t;
+    return {t, s, std::numeric_limits<double>::infinity()};
+  }
+
+  // Whether the day of the passage `transit` (offset 0) may hold an outage:
+  // whether the separation at the passage, `at_transit`, has
+  // at_transit − angle ≤ 0.25 at_transit + 0.1. The day's least is at most a
+  // little below the separation at the passage (an inclined satellite moving
+  // across the Sun's path lowers it by a few per cent): a day well clear of
+  // the angle holds no outage.
+  //
+  // The answer only chooses the days searched, yet it must be the one the
+  // separation at `transit.when` gives: the days searched share their
+  // bounds, and the times found depend on them. The passage's last sights,
+  // `transit.gap` seconds from it, give that separation to within
+  // (kSunSightRate + kSatelliteRate) gap, under 0.0084° for a gap under
+  // 1 s, and decide wherever the separation there is farther than kMargin
+  // from the threshold (most days, by degrees); nearer than that, or after
+  // an iteration that did not settle, the Sun is found at the passage.
+  [[nodiscard]] bool may_hold_outage(const Passage& transit) const {
+    const auto holds = [&](double at_transit) {
+      return at_transit - angle_ <= 0.25 * at_transit + 0.1;
+    };
+    // The separation at which `holds` turns, degrees: 0.75 x = angle + 0.1.
+    const double threshold = (angle_ + 0.1) / 0.75;
+    // Degrees: over ten times the bound, which also leaves room for the
+    // rounding of `holds` and `threshold` (some 1e-14°) and for a satellite
+    // many times faster than its contract; the days this leaves to the Sun
+    // at the passage are about two a year.
+    constexpr double kMargin = 0.1;
+    static_assert(kMargin > 10 * (kSunSightRate + kSatelliteRate) * kPassageTolerance);
+    if (transit.gap < kPassageTolerance) {
+      const double near = angle_between(transit.last.sun, transit.last.satellite);
+      if (near > threshold + kMargin) {
+        return false;
+      }
+      if (near < threshold - kMargin) {
+        return true;
+      }
+    }
+    return holds(separation(transit.when));
   }
 
   // The stretches of [a, b] in which both the Sun and the satellite are above
@@ -80,7 +164,7 @@ class OutageFinder {
   // find_root.
   void add_risen(double a, double b, std::vector<std::pair<double, double>>& stretches) const {
     const auto elevations = [&](double t) {
-      const Sights s = sights(t);
+      const Sights s = recalled_sights(t);
       return std::array<double, 2>{site_.elevation_of(s.sun), site_.elevation_of(s.satellite)};
     };
     const auto clearance = [&](double t) {
@@ -120,12 +204,46 @@ class OutageFinder {
   [[nodiscard]] double angle() const { return angle_; }
 
  private:
-  static constexpr double kSatelliteRate = 15.1 / kHour;  // degrees a second
+  // The longitude of the satellite's sight line about the Earth's axis,
+  // radians, std::atan2(sight.y, sight.x): found again only when the line
+  // moves. A stationary satellite's stays the same, and so, to the bit,
+  // does its longitude.
+  [[nodiscard]] double satellite_longitude(const Vector& sight) const {
+    const auto x = std::bit_cast<std::uint64_t>(sight.x);
+    const auto y = std::bit_cast<std::uint64_t>(sight.y);
+    if (x != longitude_x_ || y != longitude_y_) {
+      longitude_x_ = x;
+      longitude_y_ = y;
+      longitude_ = std::atan2(sight.y, sight.x);
+    }
+    return longitude_;
+  }
+
+  // The sights recalled_sights found lately, one slot an instant by a hash
+  // of its bits (a new instant takes its slot over).
+  struct Remembered {
+    double when = std::numeric_limits<double>::quiet_NaN();  // never equal: an empty slot
+    Sights sights;
+  };
+  static constexpr int kRememberedBits = 6;
+
+  static std::size_t slot_of(double t) {
+    const auto bits = std::bit_cast<std::uint64_t>(t);
+    // Fibonacci hashing: the high bits of the product mix all of t's.
+    return static_cast<std::size_t>(((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15U) >>
+                                    (64 - kRememberedBits));
+  }
 
   const Observer& site_;
   const std::function<Vector(Instant)>& satellite_;
   double angle_;
   double sun_elevation_rate_;  // degrees a second, at most
+  mutable std::array<Remembered, std::size_t{1} << kRememberedBits> recent_{};
+  // The satellite's sight line (its x and y, bit for bit) that longitude_
+  // is of; at first (+0, +0), whose atan2 is +0.
+  mutable std::uint64_t longitude_x_ = 0;
+  mutable std::uint64_t longitude_y_ = 0;
+  mutable double longitude_ = 0;
 };
 
 // The outages around one daily passage: the separation is least near the
@@ -149,7 +267,7 @@ void add_day(const OutageFinder& search, double transit, double left, double rig
   if (least_separation > angle) {
     return;
   }
-  const auto excess = [&](double t) { return search.separation(t) - angle; };
+  const auto excess = [&](double t) { return search.recalled_separation(t) - angle; };
   const double left_excess = excess(left);
   const double start = left_excess <= 0
                            ? left
@@ -170,7 +288,7 @@ void add_day(const OutageFinder& search, double transit, double left, double rig
     // The separation falls to `least` and rises after it: within a stretch
     // it is least at the instant of the stretch nearest `least`.
     const double peak = std::clamp(least, a, b);
-    const double at_peak = peak == least ? least_separation : search.separation(peak);
+    const double at_peak = peak == least ? least_separation : search.recalled_separation(peak);
     outages.push_back({Instant{a}, Instant{peak}, Instant{b}, at_peak});
   }
 }
@@ -191,26 +309,22 @@ std::vector<Outage> find_outages(const Observer& site,
 
   // Each passage's day reaches about half a day either side: begin with the
   // passage whose day may hold `begin`, end with the one whose day may hold `end`.
-  double transit = search.passage(begin - kHalfDay, 0);
+  Passage transit = search.passage(begin - kHalfDay, 0);
   // The halfway passage after the previous day's, when it was worked out:
   // the same instant bounds both days, so that an outage lasting across it
   // joins up exactly.
   double shared_left = std::numeric_limits<double>::quiet_NaN();
-  while (transit - kHalfDay <= end + kHour) {
-    const double at_transit = search.separation(transit);
-    // The day's least is at most a little below the separation at the
-    // passage (an inclined satellite moving across the Sun's path lowers it
-    // by a few per cent): a day well clear of the angle holds no outage.
-    if (at_transit - outage_angle_deg <= 0.25 * at_transit + 0.1) {
+  while (transit.when - kHalfDay <= end + kHour) {
+    if (search.may_hold_outage(transit)) {
       const double left =
-          std::isnan(shared_left) ? search.passage(transit - kHalfDay, 180) : shared_left;
-      const double right = search.passage(transit + kHalfDay, 180);
-      add_day(search, transit, left, right, begin, end, outages);
+          std::isnan(shared_left) ? search.passage(transit.when - kHalfDay, 180).when : shared_left;
+      const double right = search.passage(transit.when + kHalfDay, 180).when;
+      add_day(search, transit.when, left, right, begin, end, outages);
       shared_left = right;
     } else {
       shared_left = std::numeric_limits<double>::quiet_NaN();
     }
-    transit = search.passage(transit + kSecondsPerDay, 0);
+    transit = search.passage(transit.when + kSecondsPerDay, 0);
   }
 
   // Stretches that meet end to end (a Sun inside the angle all day and night

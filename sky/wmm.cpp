@@ -77,6 +77,28 @@ MagneticField wmm2025(double latitude_deg, double longitude_deg, double height_k
 
 MagneticField wmm2025(const WmmYear& year, double latitude_deg, double longitude_deg,
                       double height_km) {
+  const MagneticComponents c = wmm2025_components(year, latitude_deg, longitude_deg, height_km);
+  MagneticField field{};
+  field.x = c.x;
+  field.y = c.y;
+  field.z = c.z;
+  field.h = horizontal_intensity(c);
+  field.f = std::sqrt((field.h * field.h) + (field.z * field.z));
+  field.inclination = std::atan2(field.z, field.h) / kRadian;
+  field.declination = declination_of(c);
+  return field;
+}
+
+double horizontal_intensity(const MagneticComponents& field) {
+  return std::sqrt((field.x * field.x) + (field.y * field.y));
+}
+
+double declination_of(const MagneticComponents& field) {
+  return std::atan2(field.y, field.x) / kRadian;
+}
+
+MagneticComponents wmm2025_components(const WmmYear& year, double latitude_deg,
+                                      double longitude_deg, double height_km) {
   const Recurrence& rec = recurrence();
 
   // Geodetic to geocentric spherical: the point's distance r from the
@@ -111,9 +133,12 @@ MagneticField wmm2025(const WmmYear& year, double latitude_deg, double longitude
   //   Y' = Σ (a/r)^(n+2) Σ m (g sin mλ − h cos mλ) P(n, m) / ν
   //   Z' = −Σ (n + 1) (a/r)^(n+2) Σ (g cos mλ + h sin mλ) P(n, m)
   // The functions are worked out n by n, each from the two rows before it.
-  std::array<double, kTriangle> leg{};   // P(n, m)
-  std::array<double, kTriangle> dleg{};  // dP(n, m)/dφ'
+  // Every entry is written before it is read: (0, 0) here, the others row by row.
+  std::array<double, kTriangle> leg;  // NOLINT(cppcoreguidelines-pro-type-member-init): P(n, m)
+  std::array<double, kTriangle>
+      dleg;  // NOLINT(cppcoreguidelines-pro-type-member-init): dP(n, m)/dφ'
   leg[0] = 1;
+  dleg[0] = 0;
   const double ratio = kReferenceRadius / r;
   double ratio_power = ratio * ratio;  // (a/r)^(n+2), from n = 0
   double north = 0;
@@ -169,15 +194,7 @@ MagneticField wmm2025(const WmmYear& year, double latitude_deg, double longitude
   // Back to the geodetic frame: a turn by φ' − φ about the east axis.
   const double sin_psi = (mu * cos_phi) - (nu * sin_phi);
   const double cos_psi = (nu * cos_phi) + (mu * sin_phi);
-  MagneticField field{};
-  field.x = (north * cos_psi) - (down * sin_psi);
-  field.y = east;
-  field.z = (north * sin_psi) + (down * cos_psi);
-  field.h = std::sqrt((field.x * field.x) + (field.y * field.y));
-  field.f = std::sqrt((field.h * field.h) + (field.z * field.z));
-  field.inclination = std::atan2(field.z, field.h) / kRadian;
-  field.declination = std::atan2(field.y, field.x) / kRadian;
-  return field;
+  return {(north * cos_psi) - (down * sin_psi), east, (north * sin_psi) + (down * cos_psi)};
 }
 
 }  // namespace lookangle::sky

@@ -65,4 +65,16 @@ WmmYear wmm2025_year(double decimal_year);
 MagneticField wmm2025(const WmmYear& year, double latitude_deg, double longitude_deg,
                       double height_km);
 
+// The field's components alone (nT: north, east, down), for what needs no
+// more than the horizontal: MagneticField's x, y and z, the same bits.
+struct MagneticComponents {
+  double x, y, z;
+};
+MagneticComponents wmm2025_components(const WmmYear& year, double latitude_deg,
+                                      double longitude_deg, double height_km);
+
+// MagneticField's h and declination from the components, the same bits.
+double horizontal_intensity(const MagneticComponents& field);
+double declination_of(const MagneticComponents& field);
+
 }  // namespace lookangle::sky

@@ -207,6 +207,23 @@ TEST(BatchRecords, EveryLineOfDataGivesARecordWithItsLineAndCarriedColumns) {
       << text.out;
 }
 
+// A look of no rows (a year without Sun outages: here the satellite is
+// below the horizon) adds none, and the next line's rows follow.
+TEST(BatchRecords, ALookWithoutRowsAddsNone) {
+  const auto csv = batch("151.234E 140.9579W 81.1366N\n19.2E 0:7:12W 51:30N\n",
+                         {"--beamwidth=0.9", "--sun-outage"});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(csv.err, "");
+  std::size_t rows = 0;
+  for (std::size_t at = csv.out.find('\n') + 1; at < csv.out.size(); ++rows) {
+    const auto end = csv.out.find('\n', at);
+    EXPECT_TRUE(csv.out.substr(at, end - at).starts_with("19.2,51.5,-0.12,0,0.9,"));
+    EXPECT_TRUE(csv.out.substr(at, end - at).ends_with(",2,")) << csv.out.substr(at, end - at);
+    at = end + 1;
+  }
+  EXPECT_GT(rows, 5U) << csv.out;
+}
+
 TEST(BatchRecords, AHeightColumnGivesEachLineItsOwnHeight) {
   const auto csv = batch(
       "satellite;longitude;latitude;height\n19.2E;0:7:12W;51:30N;1234,5\n"

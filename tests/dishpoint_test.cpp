@@ -99,6 +99,70 @@ TEST(DishGeometry, TheArcIsSymmetricAndShrinksAsTheMaskRises) {
   EXPECT_FALSE(visible_arc(site, 40));  // the highest satellite stands at about 31°
 }
 
+// Whether there is an arc, and whether it is the whole circle, is what the
+// elevation itself says of the satellite on the site's meridian and of the
+// one opposite it, up to the last place: sites a hair either side of the
+// latitude where each stands exactly at the mask.
+TEST(DishGeometry, TheArcIsThereWhereTheMeridiansSatelliteClearsTheMask) {
+  const auto elevation = [](const Site& site, double longitude) {
+    return look_at(longitude, site).elevation;
+  };
+  // The latitude at which f(latitude) crosses zero, by bisection on [low, high].
+  const auto crossing = [](auto f, double low, double high) {
+    for (int i = 0; i < 200 && low < high; ++i) {
+      const double middle = low + (high - low) / 2;
+      if (middle <= low || middle >= high) {
+        break;
+      }
+      ((f(middle) >= 0) == (f(low) >= 0) ? low : high) = middle;
+    }
+    return low;
+  };
+  int checked = 0;
+  for (const double height_m : {0.0, 1500.0}) {
+    for (const double mask : {-3.0, 0.0, 5.0}) {
+      // The meridian's satellite sinks below the mask toward the pole.
+      const auto above = [&](double latitude) {
+        const Site site{latitude, 7.25, height_m};
+        return elevation(site, site.longitude) - mask;
+      };
+      ASSERT_GE(above(60), 0);
+      ASSERT_LT(above(90), 0);
+      const double edge = crossing(above, 60, 90);
+      for (double delta = -1e-3; delta <= 1e-3; delta += 1e-3 / 64) {
+        for (const double latitude :
+             {edge + delta, std::nextafter(edge, 0.0), edge, std::nextafter(edge, 90.0)}) {
+          const Site site{latitude, 7.25, height_m};
+          EXPECT_EQ(visible_arc(site, mask).has_value(), above(latitude) >= 0)
+              << latitude << " " << mask << " " << height_m;
+          ++checked;
+        }
+      }
+    }
+    // Under a negative mask near the pole even the satellite opposite is
+    // above it, and the arc is the whole circle.
+    const double mask = -9;  // the pole's satellites stand at about -8.7°
+    const auto opposite = [&](double latitude) {
+      const Site site{latitude, -120.5, height_m};
+      return elevation(site, site.longitude + 180) - mask;
+    };
+    ASSERT_LT(opposite(80), 0);
+    ASSERT_GE(opposite(90), 0);
+    const double edge = crossing(opposite, 80, 90);
+    for (double delta = -1e-3; delta <= 1e-3; delta += 1e-3 / 64) {
+      for (const double latitude :
+           {edge + delta, std::nextafter(edge, 0.0), edge, std::nextafter(edge, 90.0)}) {
+        const Site site{latitude, -120.5, height_m};
+        const auto arc = visible_arc(site, mask);
+        ASSERT_TRUE(arc) << latitude;
+        EXPECT_EQ(arc->whole, opposite(latitude) >= 0) << latitude << " " << height_m;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 2000);
+}
+
 TEST(DishGeometry, HalfWidthOnTheEquatorIs81Point3Degrees) {
   const auto arc = visible_arc(Site{0, 0, 0}, 0);
   ASSERT_TRUE(arc);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <random>
@@ -271,6 +272,27 @@ TEST(Sgp4, KeptResonanceStepsChangeNoBit) {
       }
       EXPECT_EQ(steps.forward.size(), 61u) << norad;  // the epoch and 60 steps on
       EXPECT_EQ(steps.backward.size(), 13u) << norad;
+    }
+  }
+}
+
+// A time that is no number (NaN, infinite) is refused, by every model and
+// with steps kept or not, rather than integrated toward.
+TEST(Sgp4, RefusesATimeThatIsNoNumber) {
+  const std::vector<VerificationCase> cases = read_cases(read_file("SGP4-VER.TLE"));
+  for (const std::uint32_t norad : {5U, 8195U, 24208U}) {  // near-Earth, 12- and 24-hour
+    const auto c = std::find_if(cases.begin(), cases.end(), [&](const VerificationCase& v) {
+      return v.elements.norad == norad;
+    });
+    ASSERT_NE(c, cases.end());
+    const lookangle::sky::Sgp4Init init = sgp4_init(c->elements);
+    ASSERT_TRUE(init.ok());
+    for (const double t :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+      lookangle::sky::ResonanceSteps steps;
+      EXPECT_EQ(propagate(init.propagator, t).error, Sgp4Error::time) << norad;
+      EXPECT_EQ(propagate(init.propagator, t, steps).error, Sgp4Error::time) << norad;
     }
   }
 }

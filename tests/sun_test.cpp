@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -300,6 +301,29 @@ TEST(Outages, NoneWithoutAWindowOrAnAngle) {
       lookangle::sky::find_outages(site, satellite(19.2), Instant{k20260220}, 0, 1).empty());
   EXPECT_TRUE(
       lookangle::sky::find_outages(site, satellite(19.2), Instant{k20260220}, 30, 0).empty());
+}
+
+// The search decides most days from the sights of a second before the
+// passage, by how far the separation can move in that time: from any site,
+// the Sun's sight line turns under 15.05° an hour. At the equinox the Earth
+// turns 360.986° a day against the stars and the Sun's right ascension gains
+// about 0.9°, so the fastest, on the celestial equator, is near 15.004°.
+TEST(Outages, TheSunsSightLineTurnsAtMostAsFastAsTheSearchAssumes) {
+  constexpr double kStep = 60;  // s: the arc travelled is at least the angle moved
+  double fastest = 0;           // degrees an hour
+  for (const Site& place : {Site{0, 0, 0}, Site{0.5, 100, 8000}, Site{-35, -60, 0},
+                            Site{60, 150, 0}, Site{89.9, 20, 0}}) {
+    const Observer site(place);
+    // 2000-01-01 to 2100, every 9.7 days (so through every hour of the day).
+    for (int i = 0; i < 3766; ++i) {
+      const double t = 946684800 + i * 9.7 * kDay;
+      const double moved = separation(lookangle::sky::sun_look(site, Instant{t}),
+                                      lookangle::sky::sun_look(site, Instant{t + kStep}));
+      fastest = std::max(fastest, moved / kStep * 3600);
+    }
+  }
+  EXPECT_LT(fastest, 15.05);
+  EXPECT_GT(fastest, 14.99);
 }
 
 struct BearingCase {
