@@ -433,59 +433,75 @@ std::string slow_fixed(double value, int decimals) {
   return text;
 }
 
-// Appends fixed(value, decimals) to `out`.
-void append_fixed(std::string& out, double value, int decimals) {
-  std::array<char, kQuickRoom> text;
-  char* const end = text.data() + text.size();
-  if (const char* first = quick_fixed(end, value, decimals)) {
-    out.append(first, static_cast<std::size_t>(end - first));
-  } else {
-    out += slow_fixed(value, decimals);
+// fixed(value, decimals) in a buffer of its own: a figure's text, to be
+// looked at before it is placed.
+class Figure {
+ public:
+  Figure(double value, int decimals) {
+    char* const end = quick_.data() + quick_.size();
+    if (const char* first = quick_fixed(end, value, decimals)) {
+      text_ = {first, static_cast<std::size_t>(end - first)};
+    } else {
+      slow_ = slow_fixed(value, decimals);
+      text_ = slow_;
+    }
   }
-}
+  Figure(const Figure&) = delete;
+  Figure& operator=(const Figure&) = delete;
+  ~Figure() = default;
+
+  [[nodiscard]] std::string_view text() const { return text_; }
+
+ private:
+  std::array<char, kQuickRoom>
+      quick_;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+  std::string slow_;
+  std::string_view text_;
+};
 
 }  // namespace
 
 std::string fixed(double value, int decimals) {
-  std::array<char, kQuickRoom> text;
-  char* const end = text.data() + text.size();
-  if (const char* first = quick_fixed(end, value, decimals)) {
-    return {first, static_cast<std::size_t>(end - first)};
-  }
-  return slow_fixed(value, decimals);
+  return std::string(Figure(value, decimals).text());
 }
 
 namespace {
+
+// The text that `put` writes with a PieceWriter of its own, as a string.
+template <typename Put>
+std::string written(Put put) {
+  std::string text;
+  {
+    PieceWriter out(text);
+    put(out);
+  }
+  return text;
+}
 
 // Whether a figure's text reads as zero: no digit but 0 ("0.00").
 bool reads_as_zero(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '.'; });
 }
 
-// Appends a magnitude with its hemisphere letter: "75.0000°W"; a zero has no letter.
-void append_hemisphere(std::string& out, double value, int decimals, char positive, char negative) {
-  const std::size_t start = out.size();
-  append_fixed(out, std::fabs(value), decimals);
-  const bool zero = reads_as_zero(std::string_view(out).substr(start));
-  out += kDegree;
-  if (!zero) {
-    out += value < 0 ? negative : positive;
+// Writes a magnitude with its hemisphere letter: "75.0000°W"; a zero has no letter.
+void put_hemisphere(PieceWriter& out, double value, int decimals, char positive, char negative) {
+  const Figure magnitude(std::fabs(value), decimals);
+  out.text(magnitude.text());
+  out.text(kDegree);
+  if (!reads_as_zero(magnitude.text())) {
+    out.text(value < 0 ? negative : positive);
   }
 }
 
 std::string hemisphere(double value, int decimals, char positive, char negative) {
-  std::string text;
-  append_hemisphere(text, value, decimals, positive, negative);
-  return text;
+  return written(
+      [&](PieceWriter& out) { put_hemisphere(out, value, decimals, positive, negative); });
 }
 
-// Appends azimuth_text(degrees) to `out`.
-void append_azimuth(std::string& out, double degrees) {
-  const std::size_t start = out.size();
-  append_fixed(out, degrees, 2);
-  if (std::string_view(out).substr(start) == "360.00") {
-    out.replace(start, std::string::npos, "0.00");
-  }
+// Writes azimuth_text(degrees).
+void put_azimuth(PieceWriter& out, double degrees) {
+  const Figure figure(degrees, 2);
+  out.text(figure.text() == "360.00" ? std::string_view("0.00") : figure.text());
 }
 
 // The turn of a skew whose magnitude to two decimals reads `shown`.
@@ -496,54 +512,51 @@ std::string_view turn_of(double skew, std::string_view shown) {
   return skew > 0 ? "clockwise" : "anticlockwise";
 }
 
-// Appends skew_text(degrees) to `out`, `shown` the skew's magnitude to two decimals.
-void append_skew(std::string& out, double degrees, std::string_view shown) {
+// Writes skew_text(degrees), `shown` the skew's magnitude to two decimals.
+void put_skew(PieceWriter& out, double degrees, std::string_view shown) {
   if (shown != "0.00") {
-    out += degrees < 0 ? '-' : '+';
+    out.text(degrees < 0 ? '-' : '+');
   }
-  out += shown;
+  out.text(shown);
 }
 
-// Appends skew_words(skew) to `out`, `shown` the skew's magnitude to two decimals.
-void append_skew_words(std::string& out, double skew, std::string_view shown) {
+// Writes skew_words(skew), `shown` the skew's magnitude to two decimals.
+void put_skew_words(PieceWriter& out, double skew, std::string_view shown) {
   const std::string_view turn = turn_of(skew, shown);
   if (turn == "none") {
-    out += "no turn";
+    out.text("no turn");
     return;
   }
-  out += "turn the LNB ";
+  out.text("turn the LNB ");
   // To a tenth, as a hand turns it; to a hundredth when that reads as 0.0.
-  const std::size_t amount = out.size();
-  append_fixed(out, std::fabs(skew), 1);
-  if (std::string_view(out).substr(amount) == "0.0") {
-    out.replace(amount, std::string::npos, shown);
-  }
-  out += kDegree;
-  out += ' ';
-  out += turn;
-  out += ", seen from behind the dish";
+  const Figure tenths(std::fabs(skew), 1);
+  out.text(tenths.text() == "0.0" ? shown : tenths.text());
+  out.text(kDegree);
+  out.text(' ');
+  out.text(turn);
+  out.text(", seen from behind the dish");
 }
 
-// Appends site_text(site) to `out`.
-void append_site(std::string& out, const sky::Site& site) {
-  append_hemisphere(out, site.latitude, 4, 'N', 'S');
-  out += ' ';
-  append_hemisphere(out, site.longitude, 4, 'E', 'W');
-  out += ", ";
-  append_fixed(out, site.height_m, 0);
-  out += " m";
+// Writes site_text(site).
+void put_site(PieceWriter& out, const sky::Site& site) {
+  put_hemisphere(out, site.latitude, 4, 'N', 'S');
+  out.text(' ');
+  put_hemisphere(out, site.longitude, 4, 'E', 'W');
+  out.text(", ");
+  out.text(Figure(site.height_m, 0).text());
+  out.text(" m");
 }
 
-// Appends arc_text(arc) to `out`.
-void append_arc(std::string& out, const std::optional<sky::Arc>& arc) {
+// Writes arc_text(arc).
+void put_arc(PieceWriter& out, const std::optional<sky::Arc>& arc) {
   if (!arc) {
-    out += "none";
+    out.text("none");
   } else if (arc->whole) {
-    out += "all longitudes";
+    out.text("all longitudes");
   } else {
-    append_hemisphere(out, arc->west, 1, 'E', 'W');
-    out += " to ";
-    append_hemisphere(out, arc->east, 1, 'E', 'W');
+    put_hemisphere(out, arc->west, 1, 'E', 'W');
+    out.text(" to ");
+    put_hemisphere(out, arc->east, 1, 'E', 'W');
   }
 }
 
@@ -556,9 +569,7 @@ std::string longitude_text(double east, int decimals) {
 std::string latitude_text(double north) { return hemisphere(north, 4, 'N', 'S'); }
 
 std::string azimuth_text(double degrees) {
-  std::string text;
-  append_azimuth(text, degrees);
-  return text;
+  return written([&](PieceWriter& out) { put_azimuth(out, degrees); });
 }
 
 std::string_view skew_direction(double skew) {
@@ -571,27 +582,21 @@ std::string_view skew_direction(double skew) {
 }
 
 std::string skew_words(double skew) {
-  std::string text;
-  append_skew_words(text, skew, fixed(std::fabs(skew), 2));
-  return text;
+  const Figure shown(std::fabs(skew), 2);
+  return written([&](PieceWriter& out) { put_skew_words(out, skew, shown.text()); });
 }
 
 std::string skew_text(double degrees) {
-  std::string text;
-  append_skew(text, degrees, fixed(std::fabs(degrees), 2));
-  return text;
+  const Figure shown(std::fabs(degrees), 2);
+  return written([&](PieceWriter& out) { put_skew(out, degrees, shown.text()); });
 }
 
 std::string site_text(const sky::Site& site) {
-  std::string text;
-  append_site(text, site);
-  return text;
+  return written([&](PieceWriter& out) { put_site(out, site); });
 }
 
 std::string arc_text(const std::optional<sky::Arc>& arc) {
-  std::string text;
-  append_arc(text, arc);
-  return text;
+  return written([&](PieceWriter& out) { put_arc(out, arc); });
 }
 
 namespace {
@@ -642,9 +647,10 @@ void text_satellite(std::string& out, const Record& record) {
            "/day\n";
     text_station_kept(out, record);
   } else {
-    out += "Satellite:        ";
-    append_hemisphere(out, record.satellite, 2, 'E', 'W');
-    out += '\n';
+    PieceWriter line(out);
+    line.text("Satellite:        ");
+    put_hemisphere(line, record.satellite, 2, 'E', 'W');
+    line.text('\n');
   }
 }
 
@@ -656,19 +662,21 @@ void text_direction(std::string& out, const Record& record) {
     out += vertical_text(look.vertical);
     out += ")\n";
   } else {
-    out += "Azimuth:          ";
-    append_azimuth(out, look.azimuth);
-    out += kDegree;
-    out += " true";
+    PieceWriter line(out);
+    line.text("Azimuth:          ");
+    put_azimuth(line, look.azimuth);
+    line.text(kDegree);
+    line.text(" true");
     if (record.magnetic) {
-      out += ", ";
-      append_azimuth(out, *record.magnetic);
-      out += kDegree;
-      out += record.north->given ? " magnetic (declination " : " magnetic (WMM2025 declination ";
-      append_hemisphere(out, record.north->declination, 2, 'E', 'W');
-      out += ')';
+      line.text(", ");
+      put_azimuth(line, *record.magnetic);
+      line.text(kDegree);
+      line.text(record.north->given ? std::string_view(" magnetic (declination ")
+                                    : std::string_view(" magnetic (WMM2025 declination "));
+      put_hemisphere(line, record.north->declination, 2, 'E', 'W');
+      line.text(')');
     }
-    out += '\n';
+    line.text('\n');
   }
   if (record.field && record.field->compass != Compass::ok) {
     out +=
@@ -679,13 +687,14 @@ void text_direction(std::string& out, const Record& record) {
   if (look.vertical != sky::Vertical::no) {
     out += "LNB skew:         none\n";
   } else {
-    const std::string shown = fixed(std::fabs(look.skew), 2);
-    out += "LNB skew:         ";
-    append_skew(out, look.skew, shown);
-    out += kDegree;
-    out += " (";
-    append_skew_words(out, look.skew, shown);
-    out += ")\n";
+    const Figure shown(std::fabs(look.skew), 2);
+    PieceWriter line(out);
+    line.text("LNB skew:         ");
+    put_skew(line, look.skew, shown.text());
+    line.text(kDegree);
+    line.text(" (");
+    put_skew_words(line, look.skew, shown.text());
+    line.text(")\n");
   }
 }
 
@@ -1020,27 +1029,33 @@ std::string format_text(const Record& record) {
   std::string out;
   out.reserve(kLookTextRoom);
   text_satellite(out, record);
-  out += "Observer:         ";
-  append_site(out, record.site);
-  out += "\nTime:             ";
-  if (record.local != nullptr) {
-    out += look_time_text(record);
-  } else {
-    out += record.time_text;
+  {
+    PieceWriter lines(out);
+    lines.text("Observer:         ");
+    put_site(lines, record.site);
+    lines.text("\nTime:             ");
+    if (record.local != nullptr) {
+      lines.text(look_time_text(record));
+    } else {
+      lines.text(record.time_text);
+    }
+    lines.text("\nElevation:        ");
+    lines.text(Figure(look.elevation, 2).text());
+    lines.text(kDegree);
+    lines.text('\n');
   }
-  out += "\nElevation:        ";
-  append_fixed(out, look.elevation, 2);
-  out += kDegree;
-  out += '\n';
   text_direction(out, record);
   text_mounting(out, record);
-  out += "Range:            ";
-  append_fixed(out, look.range_km, 1);
-  out += " km\nDelay:            ";
-  append_fixed(out, look.delay_ms, 2);
-  out += " ms\nVisible arc:      ";
-  append_arc(out, record.arc);
-  out += '\n';
+  {
+    PieceWriter lines(out);
+    lines.text("Range:            ");
+    lines.text(Figure(look.range_km, 1).text());
+    lines.text(" km\nDelay:            ");
+    lines.text(Figure(look.delay_ms, 2).text());
+    lines.text(" ms\nVisible arc:      ");
+    put_arc(lines, record.arc);
+    lines.text('\n');
+  }
   if (!record.visible) {
     if (record.mask > 0 && look.elevation >= 0) {
       out += "The satellite is below the mask of " + fixed(record.mask, 2) + degree + ".\n";
