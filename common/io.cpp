@@ -16,10 +16,17 @@ StreamBuffer::StreamBuffer(Console& console, StandardStream stream, std::size_t 
       conventions_(console.conventions()),
       translate_newlines_(conventions_.newline != "\n"),
       flush_at_(flush_at),
-      room_(flush_at + kStart),
-      buffer_(new char[kStart]) {}  // NOLINT(cppcoreguidelines-owning-memory)
+      room_(flush_at + kStart) {}
 
 bool StreamBuffer::make_room(std::size_t size) {
+  if (!buffer_) {
+    // Made at the first write: a stream that is never written costs none.
+    buffer_.reset(new char[kStart]);  // NOLINT(cppcoreguidelines-owning-memory)
+    capacity_ = kStart;
+    if (size <= kStart) {
+      return true;
+    }
+  }
   if (capacity_ == room_ || size > room_ - used_) {
     return false;
   }

@@ -87,7 +87,7 @@ class StreamBuffer {
  private:
   // The buffer starts small, enough for the prompts or the one report of an
   // ordinary run, and grows once to hold what gathers up to the threshold and
-  // the one piece that crosses it.
+  // the one piece that crosses it. It is made at the first write.
   static constexpr std::size_t kStart = std::size_t{1} << 12;
 
   static constexpr std::string_view kBlanks = "                                ";
@@ -118,7 +118,7 @@ class StreamBuffer {
   std::size_t flush_at_;
   std::size_t room_;                // the grown capacity
   std::unique_ptr<char[]> buffer_;  // NOLINT(modernize-avoid-c-arrays): left uninitialised
-  std::size_t capacity_ = kStart;
+  std::size_t capacity_ = 0;        // none until the first write
   std::size_t used_ = 0;
   bool at_line_start_ = true;
   int failure_ = 0;

@@ -228,17 +228,22 @@ class Elements {
     fetched_age_s_ = age_s;
   }
 
-  [[nodiscard]] bool empty() const { return catalog_.sets.empty(); }
+  [[nodiscard]] bool empty() const { return !catalog_ || catalog_->sets.empty(); }
   [[nodiscard]] bool cached() const { return cache_; }
-  [[nodiscard]] const Catalog& catalog() const { return catalog_; }
   void add(sky::ElementSet&& set) {
     index_.reset();
-    catalog_.sets.push_back(std::move(set));
+    if (!catalog_) {
+      catalog_.emplace();
+    }
+    catalog_->sets.push_back(std::move(set));
   }
   // The catalogue's index at `time`, made once for every lookup of the run.
   const CatalogIndex& index(sky::Instant time) {
+    if (!catalog_) {
+      catalog_.emplace();
+    }
     if (!index_ || index_->time().unix_seconds != time.unix_seconds) {
-      index_.emplace(catalog_, time);
+      index_.emplace(*catalog_, time);
     }
     return *index_;
   }
@@ -337,7 +342,9 @@ class Elements {
 
  private:
   Span span_;
-  Catalog catalog_;
+  // Made with the first set: an empty catalogue's deque allocates all the
+  // same, in every run that loads none.
+  std::optional<Catalog> catalog_;
   std::optional<CatalogIndex> index_;
   std::map<const sky::ElementSet*, sky::Sgp4Init> propagators_;
   std::function<std::string(Elements&)> loader_;
