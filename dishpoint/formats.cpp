@@ -61,7 +61,7 @@ class PieceWriter {
   }
   // A literal: its length known, its copy a few moves.
   template <std::size_t N>
-  void text(const char (&piece)[N]) {
+  void text(const char (&piece)[N]) {  // NOLINT(modernize-avoid-c-arrays): a literal's type
     static_assert(N - 1 <= kSize);
     if (N - 1 > room()) {
       flush();

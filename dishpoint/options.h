@@ -119,17 +119,16 @@ class RowText {
  public:
   static_assert(Capacity <= 255, "the size is kept in a byte");
 
+  // From a string literal, as the table's rows are written.
   template <std::size_t N>
-  constexpr RowText(const char (&text)[N]) noexcept  // NOLINT(google-explicit-constructor)
+  constexpr RowText(const char (&text)[N]) noexcept  // NOLINT(modernize-avoid-c-arrays)
       : size_(static_cast<unsigned char>(N - 1)) {
     static_assert(N - 1 <= Capacity,
                   "a text longer than its column of the table: widen the column");
     std::copy_n(text, N - 1, chars_.begin());
   }
 
-  constexpr operator std::string_view() const noexcept {  // NOLINT(google-explicit-constructor)
-    return {chars_.data(), size_};
-  }
+  constexpr operator std::string_view() const noexcept { return {chars_.data(), size_}; }
   [[nodiscard]] constexpr std::string_view view() const noexcept { return *this; }
   [[nodiscard]] constexpr bool empty() const noexcept { return size_ == 0; }
 
