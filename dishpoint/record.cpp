@@ -35,9 +35,11 @@ double beamwidth_of(double dish_m, double frequency_ghz) {
 }
 
 Satellite stationary_satellite(double longitude) {
-  // The longitude alone is captured, small enough for std::function to keep
-  // without an allocation: a batch makes one a line.
-  return {longitude, [longitude](sky::Instant) { return sky::geostationary_position(longitude); },
+  // The position, worked out once, is captured: x and y alone (z is 0),
+  // small enough for std::function to keep without an allocation, as a
+  // batch makes one a line.
+  const sky::Vector at = sky::geostationary_position(longitude);
+  return {longitude, [x = at.x, y = at.y](sky::Instant) { return sky::Vector{x, y, 0}; },
           std::nullopt, std::nullopt};
 }
 
