@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "common/angle_unit.h"
+#include "common/exact_arithmetic.h"
 
 namespace lookangle::sky {
 
@@ -213,32 +214,6 @@ std::optional<Arc> Observer::visible_arc(double mask_deg) const {
   return Arc{normalise_longitude(site_.longitude - offset),
              normalise_longitude(site_.longitude + offset), false};
 }
-
-namespace {
-
-// A number as the unevaluated sum hi + lo.
-struct TwoParts {
-  double hi, lo;
-};
-
-// `v` split into halves of 26 bits, whose products are exact: Dekker's split
-// ("A floating-point technique for extending the available precision",
-// 1971) by 2^27 + 1.
-TwoParts split(double v) {
-  const double t = 134217729.0 * v;
-  const double high = t - (t - v);
-  return {high, v - high};
-}
-
-// a·b exactly, by Dekker's product, which needs no fused multiply-add.
-TwoParts exact_product(double a, double b) {
-  const TwoParts x = split(a);
-  const TwoParts y = split(b);
-  const double product = a * b;
-  return {product, (((x.hi * y.hi - product) + x.hi * y.lo) + x.lo * y.hi) + x.lo * y.lo};
-}
-
-}  // namespace
 
 // Bowring's iteration on the reduced latitude β ("Transformation from spatial
 // to geographical coordinates", Survey Review 23, 1976): with tan β = (1 − f)
