@@ -258,12 +258,28 @@ void add_day(const OutageFinder& search, double transit, double left, double rig
   constexpr double kReach = 2 * kHour;
   const double near_left = std::max(left, transit - kReach);
   const double near_right = std::min(right, transit + kReach);
-  auto [least, least_separation] = find_least(separation, near_left, near_right, kLeastTolerance);
+  const double angle = search.angle();
+  // Most days searched hold no outage, and their search ends as soon as that
+  // is sure: once the least so far, less the most the separation can fall
+  // across the bracket left ((kSunSightRate + kSatelliteRate) a second), is
+  // still above the angle, with some room for rounding. The bracket is then
+  // also a second clear of both ends, so that the search would not have gone
+  // on over the whole day: what it would have found lies within the bracket.
+  const auto no_outage = [&](double a, double b, double least) {
+    constexpr double kRounding = 1e-9;  // degrees
+    return least - (kSunSightRate + kSatelliteRate) * (b - a) > angle + kRounding &&
+           a - near_left >= 1 && near_right - b >= 1;
+  };
+  const auto near =
+      find_least_unless(separation, near_left, near_right, kLeastTolerance, no_outage);
+  if (!near) {
+    return;
+  }
+  auto [least, least_separation] = *near;
   if ((least - near_left < 1 && near_left > left) ||
       (near_right - least < 1 && near_right < right)) {
     std::tie(least, least_separation) = find_least(separation, left, right, kLeastTolerance);
   }
-  const double angle = search.angle();
   if (least_separation > angle) {
     return;
   }
