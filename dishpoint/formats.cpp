@@ -181,7 +181,7 @@ std::string text_time(const Record& record, sky::Instant t) {
 // The look's own time, as given (a fraction of a second kept).
 std::string look_time_text(const Record& record) {
   return record.local != nullptr ? sky::format_local_time(record.time, (*record.local)(record.time))
-                                 : record.time_text;
+                                 : std::string(record.time_text);
 }
 
 // With --local, JSON's and CSV's offset of the local time at `t` from UTC:
@@ -1322,7 +1322,9 @@ void append_look_columns(std::string& out, const Record& record) {
 
 // The columns of the time, the magnetic field and the beam: ",time,...,beamwidth".
 void append_field_columns(std::string& out, const Record& record) {
-  out += ',' + record.time_text + ',';
+  out += ',';
+  out += record.time_text;
+  out += ',';
   append_optional(out, declination_of(record), "");
   out += ',';
   out += declination_source(record);

@@ -665,7 +665,8 @@ class BatchOutput {
         output_.out(batch_text(text, line, reader_.carried(), values));
         break;
       case Format::json:
-        output_.out(batch_json(std::move(text), line, reader_.carried(), values));
+        output_.out(batch_json_start(line, reader_.carried(), values));
+        output_.out(std::string_view(text).substr(1));
         break;
       case Format::csv:
         append_batch_csv(text, line, values);

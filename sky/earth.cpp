@@ -160,9 +160,8 @@ std::optional<Arc> Observer::visible_arc(double mask_deg) const {
   // with x the cosine of the offset, r cos φ x − P·U = sin(mask) |S − P|,
   // where |S − P|² = r² + |P|² − 2 r ρ x and ρ = (N + h) cos φ.
   const double r = geostationary_radius();
-  const double phi = site_.latitude * kRadian;
   const double rho = std::hypot(position_.x, position_.y);
-  const double a = r * std::cos(phi);
+  const double a = r * north_.z;  // north's z is cos φ
   const double b = dot(position_, up_);
   const double s = std::sin(mask_deg * kRadian);
   const double c = r * r + dot(position_, position_);
