@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "common/utf8.h"
 
@@ -396,7 +397,8 @@ std::string csv_values(std::size_t line, std::string_view error,
 std::string json_values(std::size_t line, const std::vector<std::string>& carried,
                         const std::vector<std::string>& values) {
   std::string out = R"({"line":)";
-  out += std::to_string(line);
+  std::array<char, 24> digits{};  // a size_t's digits
+  out.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), line).ptr);
   for (std::size_t i = 0; i < carried.size() && i < values.size(); ++i) {
     out += ',';
     out += json_string(carried[i]);

@@ -1188,11 +1188,16 @@ void json_mounting(std::string& out, const Record& record) {
 }  // namespace
 
 std::string format_json(const Record& record) {
-  const sky::Look& look = record.look;
   std::string out;
   // A plain look's record in one allocation.
   constexpr std::size_t kPlainRecord = 640;
   out.reserve(kPlainRecord);
+  append_json(out, record);
+  return out;
+}
+
+void append_json(std::string& out, const Record& record) {
+  const sky::Look& look = record.look;
   out += R"({"satellite":{"longitude":)";
   append_number(out, record.satellite);
   json_orbit(out, record);
@@ -1261,7 +1266,6 @@ std::string format_json(const Record& record) {
   json_track(out, record);
   json_sun_bearing(out, record);
   out += "}\n";
-  return out;
 }
 
 std::string csv_header(bool obstacles, bool horizon, bool local) {

@@ -68,7 +68,7 @@ double geostationary_radius() {
 }
 
 double normalise_longitude(double degrees) {
-  double a = std::fmod(degrees, 360.0);
+  double a = turns_remainder(degrees);
   if (a > 180) {
     a -= 360;
   } else if (a <= -180) {
