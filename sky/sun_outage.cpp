@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <tuple>
@@ -18,6 +18,13 @@
 namespace lookangle::sky {
 
 namespace {
+
+// The bits of a double (std::bit_cast, which not every C++ library here has).
+std::uint64_t bits_of(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 constexpr double kHour = 3600;
 // Every time found is refined to this (s): well inside the second asked for.
@@ -209,8 +216,8 @@ class OutageFinder {
   // moves. A stationary satellite's stays the same, and so, to the bit,
   // does its longitude.
   [[nodiscard]] double satellite_longitude(const Vector& sight) const {
-    const auto x = std::bit_cast<std::uint64_t>(sight.x);
-    const auto y = std::bit_cast<std::uint64_t>(sight.y);
+    const auto x = bits_of(sight.x);
+    const auto y = bits_of(sight.y);
     if (x != longitude_x_ || y != longitude_y_) {
       longitude_x_ = x;
       longitude_y_ = y;
@@ -228,7 +235,7 @@ class OutageFinder {
   static constexpr int kRememberedBits = 6;
 
   static std::size_t slot_of(double t) {
-    const auto bits = std::bit_cast<std::uint64_t>(t);
+    const auto bits = bits_of(t);
     // Fibonacci hashing: the high bits of the product mix all of t's.
     return static_cast<std::size_t>(((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15U) >>
                                     (64 - kRememberedBits));
