@@ -66,6 +66,7 @@ std::string shortest_text(double value) {
 
 void append_shortest(std::string& out, double value) { append_chars(out, value); }
 
+#if !(defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L)
 char* write_shortest(char* first, char* last, double value) {
   const auto result = std::to_chars(first, last, value);
   if (result.ec != std::errc{}) {
@@ -73,6 +74,7 @@ char* write_shortest(char* first, char* last, double value) {
   }
   return result.ptr;
 }
+#endif
 
 std::string shortest_fixed_text(double value) {
   std::string out;

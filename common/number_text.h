@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <string>
 
@@ -22,8 +23,15 @@ void append_shortest(std::string& out, double value);
 inline constexpr std::size_t kShortestLongest = 24;
 
 // Writes shortest_text(value) into [first, last), which holds at least
-// kShortestLongest bytes, and returns the end of the text.
+// kShortestLongest bytes, and returns the end of the text. Inline where the
+// C++ library says it has std::to_chars for double, as a record writes many.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+inline char* write_shortest(char* first, char* last, double value) {
+  return std::to_chars(first, last, value).ptr;
+}
+#else
 char* write_shortest(char* first, char* last, double value);
+#endif
 
 // The shortest round-trip digits in fixed notation ("0.00000015"), as
 // std::to_chars(first, last, value, std::chars_format::fixed) writes them.

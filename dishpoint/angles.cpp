@@ -219,18 +219,21 @@ AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare) {
   if (given.empty()) {
     return {0, "no angle given"};
   }
-  // Most angles have no marks, and need no copy.
+  // Most angles have no marks, and need no copy. The grammar takes no mark:
+  // a text it reads to its end (but for a letter) has none.
+  AngleParse parsed = parse_angle(given);
+  const bool whole = parsed.accepted && parsed.end + 1 >= given.size();
   std::optional<Marked> marked;
-  if (has_marks(given)) {
+  if (!whole && has_marks(given)) {
     marked = unmark(given);
     if (marked->bad_mark != std::string_view::npos) {
       return {0, unexpected(given, marked->bad_mark)};
     }
+    parsed = parse_angle(marked->text);
   }
   const std::string_view text = marked ? std::string_view(marked->text) : given;
   // The byte of the text as given that the grammar's byte `at` stands for.
   const auto origin = [&](std::size_t at) { return marked ? marked->origin[at] : at; };
-  const AngleParse parsed = parse_angle(text);
   if (!parsed.accepted || (parsed.end < text.size() && text[parsed.end] == '\n')) {
     return {0, unexpected(given, origin(parsed.end))};
   }

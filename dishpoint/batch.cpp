@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "common/utf8.h"
 
@@ -214,21 +215,28 @@ bool next_field(std::string_view line, std::size_t& at, Separator separator, std
 
 BatchFields split_batch_fields(std::string_view line, Separator separator) {
   BatchFields result;
+  split_batch_fields(line, separator, result);
+  return result;
+}
+
+void split_batch_fields(std::string_view line, Separator separator, BatchFields& into) {
+  into.skip = false;
+  into.fields.clear();
+  into.error.clear();
   if (const std::size_t first = skip_blanks(line, 0); first == line.size() || line[first] == '#') {
-    result.skip = true;
-    return result;
+    into.skip = true;
+    return;
   }
-  result.fields.reserve(8);  // one allocation for most lines
+  into.fields.reserve(8);  // one allocation for most lines, and for the lines after
   std::size_t at = 0;
   do {
-    std::string field;
-    result.error = read_field(line, at, separator, field);
-    if (!result.error.empty()) {
-      return result;
+    std::string& field = into.fields.emplace_back();
+    into.error = read_field(line, at, separator, field);
+    if (!into.error.empty()) {
+      into.fields.pop_back();
+      return;
     }
-    result.fields.push_back(std::move(field));
-  } while (next_field(line, at, separator, result.error));
-  return result;
+  } while (next_field(line, at, separator, into.error));
 }
 
 BatchReader::BatchReader(std::optional<Separator> separator,
@@ -311,7 +319,8 @@ BatchEntry BatchReader::read(std::string_view line) {
 
 BatchEntry BatchReader::entry(std::string_view line) {
   BatchEntry result;
-  BatchFields split = split_batch_fields(line, separator_);
+  split_batch_fields(line, separator_, split_);
+  BatchFields& split = split_;
   if (split.skip) {
     result.skip = true;
     return result;
@@ -388,7 +397,8 @@ std::string csv_values(std::size_t line, std::string_view error,
 std::string json_values(std::size_t line, const std::vector<std::string>& carried,
                         const std::vector<std::string>& values) {
   std::string out = R"({"line":)";
-  out += std::to_string(line);
+  std::array<char, 24> digits{};  // a size_t's digits
+  out.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), line).ptr);
   for (std::size_t i = 0; i < carried.size() && i < values.size(); ++i) {
     out += ',';
     out += json_string(carried[i]);
@@ -451,12 +461,11 @@ std::string batch_csv_error(std::string_view header, std::size_t line, std::stri
          csv_values(line, error, values) + "\n";
 }
 
-std::string batch_json(std::string record, std::size_t line,
-                       const std::vector<std::string>& carried,
-                       const std::vector<std::string>& values) {
-  // In place: the record's "{" becomes the line's fields and a comma.
-  record.replace(0, 1, json_values(line, carried, values) + ',');
-  return record;
+std::string batch_json_start(std::size_t line, const std::vector<std::string>& carried,
+                             const std::vector<std::string>& values) {
+  std::string out = json_values(line, carried, values);
+  out += ',';
+  return out;
 }
 
 std::string batch_json_error(std::size_t line, std::string_view error,

@@ -37,6 +37,9 @@ struct BatchFields {
 
 BatchFields split_batch_fields(std::string_view line, Separator separator);
 
+// As split_batch_fields, into `into`, whose room for fields is used again.
+void split_batch_fields(std::string_view line, Separator separator, BatchFields& into);
+
 // What one line of a batch asks, by the columns' names.
 struct BatchEntry {
   bool skip = false;  // blank, a comment or the header
@@ -101,6 +104,7 @@ class BatchReader {
   std::vector<std::string> carried_names_;
   std::string columns_error_;
   std::string header_error_;
+  BatchFields split_;  // a line's fields, kept for the room they take
 };
 
 // The records of a batch carry their line number, the carried columns and,
@@ -116,10 +120,10 @@ std::string batch_csv_error(std::string_view header, std::size_t line, std::stri
                             const std::vector<std::string>& values);
 
 // JSON: "line" and the carried columns (strings) as the object's first keys;
-// a bad line's object has "line", the carried columns and "error".
-std::string batch_json(std::string record, std::size_t line,
-                       const std::vector<std::string>& carried,
-                       const std::vector<std::string>& values);
+// a bad line's object has "line", the carried columns and "error". A look's
+// object is batch_json_start and then its record past the record's "{".
+std::string batch_json_start(std::size_t line, const std::vector<std::string>& carried,
+                             const std::vector<std::string>& values);
 std::string batch_json_error(std::size_t line, std::string_view error,
                              const std::vector<std::string>& carried,
                              const std::vector<std::string>& values);

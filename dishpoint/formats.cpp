@@ -181,7 +181,7 @@ std::string text_time(const Record& record, sky::Instant t) {
 // The look's own time, as given (a fraction of a second kept).
 std::string look_time_text(const Record& record) {
   return record.local != nullptr ? sky::format_local_time(record.time, (*record.local)(record.time))
-                                 : record.time_text;
+                                 : std::string(record.time_text);
 }
 
 // With --local, JSON's and CSV's offset of the local time at `t` from UTC:
@@ -1322,11 +1322,16 @@ void json_mounting(std::string& out, const Record& record) {
 }  // namespace
 
 std::string format_json(const Record& record) {
-  const sky::Look& look = record.look;
   std::string out;
   // A plain look's record in one allocation.
   constexpr std::size_t kPlainRecord = 640;
   out.reserve(kPlainRecord);
+  append_json(out, record);
+  return out;
+}
+
+void append_json(std::string& out, const Record& record) {
+  const sky::Look& look = record.look;
   out += R"({"satellite":{"longitude":)";
   append_number(out, record.satellite);
   json_orbit(out, record);
@@ -1395,7 +1400,6 @@ std::string format_json(const Record& record) {
   json_track(out, record);
   json_sun_bearing(out, record);
   out += "}\n";
-  return out;
 }
 
 std::string csv_header(bool obstacles, bool horizon, bool local) {
@@ -1456,7 +1460,9 @@ void append_look_columns(std::string& out, const Record& record) {
 
 // The columns of the time, the magnetic field and the beam: ",time,...,beamwidth".
 void append_field_columns(std::string& out, const Record& record) {
-  out += ',' + record.time_text + ',';
+  out += ',';
+  out += record.time_text;
+  out += ',';
   append_optional(out, declination_of(record), "");
   out += ',';
   out += declination_source(record);

@@ -13,6 +13,8 @@ namespace lookangle::dish {
 // No figure shows a minus sign when it reads as zero.
 std::string format_text(const Record& record);
 std::string format_json(const Record& record);
+// Appends format_json(record) to `out`, for one who keeps a string's room.
+void append_json(std::string& out, const Record& record);
 // With obstacles or a horizon profile, CSV has their columns too:
 // obstacles_clear (every obstacle cleared), and horizon_elevation and
 // horizon_clear.

@@ -665,6 +665,15 @@ class BatchOutput {
   }
 
   void look(std::size_t line, const std::vector<std::string>& values, const Record& record) {
+    if (layout_.format == Format::json) {
+      // In the room the records before took.
+      json_.clear();
+      append_json(json_, record);
+      output_.out(batch_json_start(line, reader_.carried(), values));
+      output_.out(std::string_view(json_).substr(1));
+      first_ = false;
+      return;
+    }
     std::string text = formatted(record, layout_);
     switch (layout_.format) {
       case Format::text:
@@ -672,7 +681,6 @@ class BatchOutput {
         output_.out(batch_text(text, line, reader_.carried(), values));
         break;
       case Format::json:
-        output_.out(batch_json(std::move(text), line, reader_.carried(), values));
         break;
       case Format::csv:
         append_batch_csv(text, line, values);
@@ -708,6 +716,7 @@ class BatchOutput {
   const Layout& layout_;
   const BatchReader& reader_;
   std::string look_header_;
+  std::string json_;  // a JSON record, its room kept for the next
   bool header_written_ = false;
   bool first_ = true;
   bool bad_ = false;

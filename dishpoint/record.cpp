@@ -6,19 +6,22 @@
 
 namespace lookangle::dish {
 
-std::optional<ModelField> model_field(const sky::Site& site, double year) {
+std::optional<ModelField> model_field(const sky::Observer& observer, double year) {
   if (!sky::wmm2025_valid(year)) {
     return std::nullopt;
   }
-  return model_field(site, sky::wmm2025_year(year));
+  return model_field(observer, sky::wmm2025_year(year));
 }
 
-std::optional<ModelField> model_field(const sky::Site& site, const sky::WmmYear& year) {
+std::optional<ModelField> model_field(const sky::Observer& observer, const sky::WmmYear& year) {
   if (!sky::wmm2025_valid(year.decimal_year)) {
     return std::nullopt;
   }
+  const sky::Site& site = observer.site();
+  const sky::PlaceSines place{observer.up().z, observer.north().z, -observer.east().x,
+                              observer.east().y};
   const sky::MagneticComponents field =
-      sky::wmm2025_components(year, site.latitude, site.longitude, site.height_m / 1000);
+      sky::wmm2025_components(year, site.latitude, place, site.height_m / 1000);
   const double h = sky::horizontal_intensity(field);
   Compass compass = Compass::ok;
   if (h < kCompassUnreliable) {
@@ -35,9 +38,14 @@ double beamwidth_of(double dish_m, double frequency_ghz) {
 }
 
 Satellite stationary_satellite(double longitude) {
-  // The longitude alone is captured, small enough for std::function to keep
-  // without an allocation: a batch makes one a line.
-  return {longitude, [longitude](sky::Instant) { return sky::geostationary_position(longitude); },
+  // The position, worked out once, is captured: x and y alone (z is 0),
+  // small enough for std::function to keep without an allocation, as a
+  // batch makes one a line.
+  const sky::Vector at = sky::geostationary_position(longitude);
+  return {longitude,
+          [x = at.x, y = at.y](sky::Instant) {
+            return sky::Vector{x, y, 0};
+          },
           std::nullopt, std::nullopt};
 }
 
@@ -177,8 +185,8 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   record.look = observer.look_at(satellite.position(settings.time));
   record.field = settings.magnetic_year != nullptr &&
                          settings.magnetic_year->decimal_year == settings.decimal_year
-                     ? model_field(site, *settings.magnetic_year)
-                     : model_field(site, settings.decimal_year);
+                     ? model_field(observer, *settings.magnetic_year)
+                     : model_field(observer, settings.decimal_year);
   if (settings.declination) {
     record.north = MagneticNorth{*settings.declination, true};
   } else if (record.field) {

@@ -193,13 +193,14 @@ struct TrackLooks {
 };
 
 // Everything dishpoint says about one look. Longitudes east positive, angles
-// in degrees.
+// in degrees. A record borrows from the LookSettings it was computed with
+// (the time's text, the local zone), which must outlive it.
 struct Record {
   double satellite;  // the satellite's longitude: the sub-satellite point's for elements
   std::optional<OrbitFigures> orbit;  // the satellite's own figures, from elements
   sky::Site site;
   sky::Instant time;
-  std::string time_text;  // as the formats write it
+  std::string_view time_text;  // LookSettings::time_text: as the formats write it
   sky::Look look;
   std::optional<ModelField> field;     // the World Magnetic Model at the site and time
   std::optional<MagneticNorth> north;  // given, or the model's; none outside its years
@@ -235,12 +236,12 @@ sky::Instant bearing_day(const LookSettings& settings);
 // longitude given, or elements beyond their --max-age (StationKeeping).
 bool station_kept(const Record& record, sky::Instant t);
 
-// The World Magnetic Model at the site in the year (decimal, as
+// The World Magnetic Model at the observer's site in the year (decimal, as
 // sky::decimal_year gives it); none outside the model's years.
-std::optional<ModelField> model_field(const sky::Site& site, double decimal_year);
+std::optional<ModelField> model_field(const sky::Observer& observer, double decimal_year);
 
-// As model_field(site, year.decimal_year), from the coefficients at the year.
-std::optional<ModelField> model_field(const sky::Site& site, const sky::WmmYear& year);
+// As model_field(observer, year.decimal_year), from the coefficients at the year.
+std::optional<ModelField> model_field(const sky::Observer& observer, const sky::WmmYear& year);
 
 Record compute(const Satellite& satellite, const sky::Site& site, const LookSettings& settings);
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "common/angle_unit.h"
+#include "common/exact_arithmetic.h"
 
 namespace lookangle::sky {
 
@@ -67,7 +68,7 @@ double geostationary_radius() {
 }
 
 double normalise_longitude(double degrees) {
-  double a = std::fmod(degrees, 360.0);
+  double a = turns_remainder(degrees);
   if (a > 180) {
     a -= 360;
   } else if (a <= -180) {
@@ -159,9 +160,8 @@ std::optional<Arc> Observer::visible_arc(double mask_deg) const {
   // with x the cosine of the offset, r cos φ x − P·U = sin(mask) |S − P|,
   // where |S − P|² = r² + |P|² − 2 r ρ x and ρ = (N + h) cos φ.
   const double r = geostationary_radius();
-  const double phi = site_.latitude * kRadian;
   const double rho = std::hypot(position_.x, position_.y);
-  const double a = r * std::cos(phi);
+  const double a = r * north_.z;  // north's z is cos φ
   const double b = dot(position_, up_);
   const double s = std::sin(mask_deg * kRadian);
   const double c = r * r + dot(position_, position_);
@@ -213,32 +213,6 @@ std::optional<Arc> Observer::visible_arc(double mask_deg) const {
   return Arc{normalise_longitude(site_.longitude - offset),
              normalise_longitude(site_.longitude + offset), false};
 }
-
-namespace {
-
-// A number as the unevaluated sum hi + lo.
-struct TwoParts {
-  double hi, lo;
-};
-
-// `v` split into halves of 26 bits, whose products are exact: Dekker's split
-// ("A floating-point technique for extending the available precision",
-// 1971) by 2^27 + 1.
-TwoParts split(double v) {
-  const double t = 134217729.0 * v;
-  const double high = t - (t - v);
-  return {high, v - high};
-}
-
-// a·b exactly, by Dekker's product, which needs no fused multiply-add.
-TwoParts exact_product(double a, double b) {
-  const TwoParts x = split(a);
-  const TwoParts y = split(b);
-  const double product = a * b;
-  return {product, (((x.hi * y.hi - product) + x.hi * y.lo) + x.lo * y.hi) + x.lo * y.lo};
-}
-
-}  // namespace
 
 // Bowring's iteration on the reduced latitude β ("Transformation from spatial
 // to geographical coordinates", Survey Review 23, 1976): with tan β = (1 − f)

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "common/angle_unit.h"
+#include "common/exact_arithmetic.h"
 
 namespace lookangle::sky {
 
@@ -16,7 +17,7 @@ double gmst_1982(Instant t) {
   const double seconds = -6.2e-6 * tu * tu * tu + 0.093104 * tu * tu +
                          (876600.0 * 3600 + 8640184.812866) * tu + 67310.54841;
   // 240 seconds of time to a degree.
-  double angle = std::fmod(seconds * kRadian / 240, kTwoPi);
+  double angle = exact_remainder(seconds * kRadian / 240, kTwoPi);
   if (angle < 0) {
     angle += kTwoPi;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace lookangle::sky {
@@ -105,15 +106,24 @@ double find_root(const F& f, double a, double b, double fa, double fb, double to
 
 // The least of f over [a, b], where f falls then rises, to within
 // `tolerance` (in x): golden-section search, which needs no smoothness at
-// the least (a V-shaped one is found as well). Returns x and f(x) there.
-template <typename F>
-std::pair<double, double> find_least(const F& f, double a, double b, double tolerance) {
+// the least (a V-shaped one is found as well). Returns x and f(x) there;
+// nothing once `give_up(a, b, least)` holds of a bracket [a, b] the search
+// has come to and the least value found in it so far, for a caller that
+// wants the least only where it may be small. Every later bracket lies
+// within that one, and so does the x the search would have returned.
+template <typename F, typename GiveUp>
+std::optional<std::pair<double, double>> find_least_unless(const F& f, double a, double b,
+                                                           double tolerance,
+                                                           const GiveUp& give_up) {
   const double golden = (3 - std::sqrt(5.0)) / 2;  // the smaller golden ratio part, 0.382
   double x1 = a + golden * (b - a);
   double x2 = b - golden * (b - a);
   double f1 = f(x1);
   double f2 = f(x2);
   while (b - a > tolerance) {
+    if (give_up(a, b, std::fmin(f1, f2))) {
+      return std::nullopt;
+    }
     if (f1 < f2) {
       b = x2;
       x2 = x1;
@@ -129,6 +139,11 @@ std::pair<double, double> find_least(const F& f, double a, double b, double tole
     }
   }
   return f1 < f2 ? std::pair{x1, f1} : std::pair{x2, f2};
+}
+
+template <typename F>
+std::pair<double, double> find_least(const F& f, double a, double b, double tolerance) {
+  return *find_least_unless(f, a, b, tolerance, [](double, double, double) { return false; });
 }
 
 }  // namespace lookangle::sky

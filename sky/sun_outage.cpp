@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <tuple>
@@ -18,6 +18,13 @@
 namespace lookangle::sky {
 
 namespace {
+
+// The bits of a double (std::bit_cast, which not every C++ library here has).
+std::uint64_t bits_of(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 constexpr double kHour = 3600;
 // Every time found is refined to this (s): well inside the second asked for.
@@ -209,8 +216,8 @@ class OutageFinder {
   // moves. A stationary satellite's stays the same, and so, to the bit,
   // does its longitude.
   [[nodiscard]] double satellite_longitude(const Vector& sight) const {
-    const auto x = std::bit_cast<std::uint64_t>(sight.x);
-    const auto y = std::bit_cast<std::uint64_t>(sight.y);
+    const auto x = bits_of(sight.x);
+    const auto y = bits_of(sight.y);
     if (x != longitude_x_ || y != longitude_y_) {
       longitude_x_ = x;
       longitude_y_ = y;
@@ -228,7 +235,7 @@ class OutageFinder {
   static constexpr int kRememberedBits = 6;
 
   static std::size_t slot_of(double t) {
-    const auto bits = std::bit_cast<std::uint64_t>(t);
+    const auto bits = bits_of(t);
     // Fibonacci hashing: the high bits of the product mix all of t's.
     return static_cast<std::size_t>(((bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15U) >>
                                     (64 - kRememberedBits));
@@ -258,12 +265,28 @@ void add_day(const OutageFinder& search, double transit, double left, double rig
   constexpr double kReach = 2 * kHour;
   const double near_left = std::max(left, transit - kReach);
   const double near_right = std::min(right, transit + kReach);
-  auto [least, least_separation] = find_least(separation, near_left, near_right, kLeastTolerance);
+  const double angle = search.angle();
+  // Most days searched hold no outage, and their search ends as soon as that
+  // is sure: once the least so far, less the most the separation can fall
+  // across the bracket left ((kSunSightRate + kSatelliteRate) a second), is
+  // still above the angle, with some room for rounding. The bracket is then
+  // also a second clear of both ends, so that the search would not have gone
+  // on over the whole day: what it would have found lies within the bracket.
+  const auto no_outage = [&](double a, double b, double least) {
+    constexpr double kRounding = 1e-9;  // degrees
+    return least - (kSunSightRate + kSatelliteRate) * (b - a) > angle + kRounding &&
+           a - near_left >= 1 && near_right - b >= 1;
+  };
+  const auto near =
+      find_least_unless(separation, near_left, near_right, kLeastTolerance, no_outage);
+  if (!near) {
+    return;
+  }
+  auto [least, least_separation] = *near;
   if ((least - near_left < 1 && near_left > left) ||
       (near_right - least < 1 && near_right < right)) {
     std::tie(least, least_separation) = find_least(separation, left, right, kLeastTolerance);
   }
-  const double angle = search.angle();
   if (least_separation > angle) {
     return;
   }

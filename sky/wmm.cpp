@@ -99,15 +99,23 @@ double declination_of(const MagneticComponents& field) {
 
 MagneticComponents wmm2025_components(const WmmYear& year, double latitude_deg,
                                       double longitude_deg, double height_km) {
+  const double phi = latitude_deg * kRadian;
+  const double lambda = longitude_deg * kRadian;
+  return wmm2025_components(year, latitude_deg,
+                            {std::sin(phi), std::cos(phi), std::sin(lambda), std::cos(lambda)},
+                            height_km);
+}
+
+MagneticComponents wmm2025_components(const WmmYear& year, double latitude_deg,
+                                      const PlaceSines& place, double height_km) {
   const Recurrence& rec = recurrence();
 
   // Geodetic to geocentric spherical: the point's distance r from the
   // centre and its geocentric latitude φ' as μ = sin φ', ν = cos φ'. At a
   // pole ν is exactly 0, whatever cos(π/2) rounds to.
   const bool at_pole = std::abs(latitude_deg) >= 90;
-  const double phi = latitude_deg * kRadian;
-  const double sin_phi = at_pole ? std::copysign(1.0, latitude_deg) : std::sin(phi);
-  const double cos_phi = at_pole ? 0.0 : std::cos(phi);
+  const double sin_phi = at_pole ? std::copysign(1.0, latitude_deg) : place.sin_phi;
+  const double cos_phi = at_pole ? 0.0 : place.cos_phi;
   const double rc = kSemiMajorAxis / std::sqrt(1 - (kEccentricitySquared * sin_phi * sin_phi));
   const double p = (rc + height_km) * cos_phi;
   const double zc = ((rc * (1 - kEccentricitySquared)) + height_km) * sin_phi;
@@ -116,9 +124,8 @@ MagneticComponents wmm2025_components(const WmmYear& year, double latitude_deg,
   const double nu = p / r;
 
   // cos mλ and sin mλ by the angle-sum recurrence.
-  const double lambda = longitude_deg * kRadian;
-  const double cos_lambda = std::cos(lambda);
-  const double sin_lambda = std::sin(lambda);
+  const double cos_lambda = place.cos_lambda;
+  const double sin_lambda = place.sin_lambda;
   std::array<double, kN + 1> cos_m{};
   std::array<double, kN + 1> sin_m{};
   cos_m[0] = 1;

@@ -73,6 +73,19 @@ struct MagneticComponents {
 MagneticComponents wmm2025_components(const WmmYear& year, double latitude_deg,
                                       double longitude_deg, double height_km);
 
+// The sines and cosines of a place's geodetic latitude φ and longitude λ as
+// std::sin and std::cos give them of the degrees times kRadian, for one who
+// has them already: an Observer's local frame holds them (sin φ is up.z, cos φ
+// north.z, sin λ −east.x, cos λ east.y).
+struct PlaceSines {
+  double sin_phi, cos_phi, sin_lambda, cos_lambda;
+};
+
+// As wmm2025_components(year, latitude_deg, longitude_deg, height_km), the
+// same bits, the place's sines given.
+MagneticComponents wmm2025_components(const WmmYear& year, double latitude_deg,
+                                      const PlaceSines& place, double height_km);
+
 // MagneticField's h and declination from the components, the same bits.
 double horizontal_intensity(const MagneticComponents& field);
 double declination_of(const MagneticComponents& field);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exact_arithmetic.h"
 #include "readers/element_files.h"
 #include "sky/sidereal.h"
 
@@ -306,6 +309,52 @@ TEST(Sgp4, RefusesElementsOutOfRange) {
   e.mean_motion = 0;
   EXPECT_EQ(sgp4_init(e).error, Sgp4Error::mean_motion);
   EXPECT_EQ(describe(Sgp4Error::decayed), "the satellite has decayed");
+}
+
+// The exact remainder is the library's fmod bit for bit: for the sidereal
+// time's 2π and divisors of other sizes, on whole multiples and a last place
+// either side of them (where the quotient rounds to a whole number), signed
+// zeros, values of every size, and what is no finite number.
+TEST(ExactRemainder, IsTheLibrarysFmodBitForBit) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  std::mt19937_64 random(2 * 314159);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  int checked = 0;
+  for (const double y : {2 * std::numbers::pi, 360.0, 1.0, 0.1, 1e-3, 7.25e5}) {
+    std::vector<double> values{0.0,
+                               -0.0,
+                               1e-310,
+                               -1e-310,
+                               y,
+                               -y,
+                               std::nextafter(y, 0.0),
+                               4503599627370496.0 * y,
+                               1e300,
+                               -1e300,
+                               kInfinity,
+                               -kInfinity,
+                               std::numeric_limits<double>::quiet_NaN()};
+    for (int q = -3000; q <= 3000; q += 7) {
+      const double whole = q * y;
+      values.insert(values.end(), {whole, std::nextafter(whole, kInfinity),
+                                   std::nextafter(whole, -kInfinity), whole + (y / 3)});
+    }
+    for (int i = 0; i < 20000; ++i) {
+      values.push_back(unit(random) * y * std::pow(10.0, i % 17));
+    }
+    for (const double x : values) {
+      const double got = lookangle::exact_remainder(x, y);
+      const double want = std::fmod(x, y);
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got)) << x << " " << y;
+      } else {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+            << std::hexfloat << x << " " << y;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100000);
 }
 
 // Vallado's example: 1992-08-20 12:14 UT1 is 152.578787810° of GMST (to
