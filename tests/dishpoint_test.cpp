@@ -129,7 +129,8 @@ TEST(DishGeometry, TheArcIsThereWhereTheMeridiansSatelliteClearsTheMask) {
       ASSERT_GE(above(60), 0);
       ASSERT_LT(above(90), 0);
       const double edge = crossing(above, 60, 90);
-      for (double delta = -1e-3; delta <= 1e-3; delta += 1e-3 / 64) {
+      for (int step = -64; step <= 64; ++step) {
+        const double delta = step * (1e-3 / 64);
         for (const double latitude :
              {edge + delta, std::nextafter(edge, 0.0), edge, std::nextafter(edge, 90.0)}) {
           const Site site{latitude, 7.25, height_m};
@@ -149,7 +150,8 @@ TEST(DishGeometry, TheArcIsThereWhereTheMeridiansSatelliteClearsTheMask) {
     ASSERT_LT(opposite(80), 0);
     ASSERT_GE(opposite(90), 0);
     const double edge = crossing(opposite, 80, 90);
-    for (double delta = -1e-3; delta <= 1e-3; delta += 1e-3 / 64) {
+    for (int step = -64; step <= 64; ++step) {
+      const double delta = step * (1e-3 / 64);
       for (const double latitude :
            {edge + delta, std::nextafter(edge, 0.0), edge, std::nextafter(edge, 90.0)}) {
         const Site site{latitude, -120.5, height_m};

@@ -317,7 +317,7 @@ TEST(Sgp4, RefusesElementsOutOfRange) {
 // zeros, values of every size, and what is no finite number.
 TEST(ExactRemainder, IsTheLibrarysFmodBitForBit) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  std::mt19937_64 random(2 * 314159);
+  std::mt19937_64 random(628318);  // a fixed seed, the same every run
   std::uniform_real_distribution<double> unit(-1, 1);
   int checked = 0;
   for (const double y : {2 * std::numbers::pi, 360.0, 1.0, 0.1, 1e-3, 7.25e5}) {
