@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/exact_arithmetic.h"
 #include "common/fixed.h"
 #include "common/number_text.h"
 #include "common/utf8.h"
@@ -274,22 +275,6 @@ constexpr std::array<std::uint64_t, 20> kWholePowers{1,
                                                      1000000000000000000,
                                                      10000000000000000000U};
 
-// a × b exactly, as hi + lo: Dekker's product, exact in binary64 with
-// rounding to nearest, no fused multiply-add and no excess precision (the
-// build's rules), for factors whose product and split neither overflow nor
-// underflow.
-void exact_product(double a, double b, double& hi, double& lo) {
-  constexpr double kSplit = 134217729.0;  // 2^27 + 1
-  hi = a * b;
-  const double ca = kSplit * a;
-  const double a1 = ca - (ca - a);
-  const double a2 = a - a1;
-  const double cb = kSplit * b;
-  const double b1 = cb - (cb - b);
-  const double b2 = b - b1;
-  lo = (((a1 * b1) - hi) + (a1 * b2) + (a2 * b1)) + (a2 * b2);
-}
-
 // The integer nearest hi + lo (an exact product, 1 ≤ hi < 2^54), ties to even.
 std::uint64_t nearest_whole(double hi, double lo) {
   constexpr double kTwo52 = 4503599627370496.0;
@@ -349,10 +334,8 @@ std::optional<Sixteen> sixteen_digits(double magnitude) {
     if (scale < 0 || scale > 22) {
       return std::nullopt;
     }
-    double hi = 0;
-    double lo = 0;
-    exact_product(magnitude, kPowers[static_cast<std::size_t>(scale)], hi, lo);
-    const std::uint64_t digits = nearest_whole(hi, lo);
+    const TwoParts product = exact_product(magnitude, kPowers[static_cast<std::size_t>(scale)]);
+    const std::uint64_t digits = nearest_whole(product.hi, product.lo);
     if (digits >= kWholePowers[16]) {
       ++exponent;  // a carry into a seventeenth digit: one place up
     } else if (digits < kWholePowers[15]) {
