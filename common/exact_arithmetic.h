@@ -21,9 +21,9 @@ inline TwoParts split(double v) {
   return {high, v - high};
 }
 
-// a·b exactly, by Dekker's product (rounding to nearest, no excess precision:
-// the build's rules), where it neither overflows nor falls
-// among the subnormals.
+// a·b exactly, by Dekker's product (rounding to nearest, no excess
+// precision: the build's rules), where it neither overflows nor falls among
+// the subnormals.
 inline TwoParts exact_product(double a, double b) {
   const TwoParts x = split(a);
   const TwoParts y = split(b);
