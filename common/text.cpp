@@ -1,8 +1,24 @@
 #include "common/text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace lookangle {
+
+std::optional<std::uint32_t> whole_number(std::string_view text) noexcept {
+  if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), is_digit)) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
 
 std::string_view trim(std::string_view text, std::string_view blanks) noexcept {
   const auto first = text.find_first_not_of(blanks);

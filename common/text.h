@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,10 @@ std::string to_platform_text(std::string_view text, const TextConventions& conve
 
 // Whether `c` is an ASCII digit, '0' to '9', whatever the locale.
 constexpr bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
+
+// The number that digits alone spell, at most 2³² − 1; none for anything
+// else, an empty text included.
+std::optional<std::uint32_t> whole_number(std::string_view text) noexcept;
 
 // `text` without the characters of `blanks` at either end.
 std::string_view trim(std::string_view text, std::string_view blanks = " \t") noexcept;

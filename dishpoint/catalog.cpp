@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -39,18 +38,7 @@ std::string_view significant(std::string_view digits) {
 
 // The number the digits spell, or nothing when it is past any catalogue number.
 std::optional<std::uint32_t> number_of_digits(std::string_view digits) {
-  const std::string_view value = significant(digits);
-  if (value.size() > 10) {
-    return std::nullopt;
-  }
-  std::uint64_t n = 0;
-  for (const char c : value) {
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (n > std::numeric_limits<std::uint32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(n);
+  return whole_number(significant(digits));
 }
 
 bool is_cospar(std::string_view text) {

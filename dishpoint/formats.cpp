@@ -487,9 +487,9 @@ void put_azimuth(PieceWriter& out, double degrees) {
   out.text(figure.text() == "360.00" ? std::string_view("0.00") : figure.text());
 }
 
-// The turn of a skew whose magnitude to two decimals reads `shown`.
-std::string_view turn_of(double skew, std::string_view shown) {
-  if (shown == "0.00") {
+// The turn of a skew, none when its magnitude to two decimals reads 0.00.
+std::string_view turn_of(double skew, bool reads_zero) {
+  if (reads_zero) {
     return "none";
   }
   return skew > 0 ? "clockwise" : "anticlockwise";
@@ -505,7 +505,7 @@ void put_skew(PieceWriter& out, double degrees, std::string_view shown) {
 
 // Writes skew_words(skew), `shown` the skew's magnitude to two decimals.
 void put_skew_words(PieceWriter& out, double skew, std::string_view shown) {
-  const std::string_view turn = turn_of(skew, shown);
+  const std::string_view turn = turn_of(skew, shown == "0.00");
   if (turn == "none") {
     out.text("no turn");
     return;
@@ -556,12 +556,9 @@ std::string azimuth_text(double degrees) {
 }
 
 std::string_view skew_direction(double skew) {
-  // Whether it shows as 0.00; only a size near 0.005 needs its text to tell.
+  // From 0.006 on the size shows at least 0.01, and needs no text to tell.
   const double size = std::fabs(skew);
-  if (size < 0.004 || (size < 0.006 && fixed(size, 2) == "0.00")) {
-    return "none";
-  }
-  return skew > 0 ? "clockwise" : "anticlockwise";
+  return turn_of(skew, size < 0.006 && Figure(size, 2).text() == "0.00");
 }
 
 std::string skew_words(double skew) {

@@ -665,27 +665,24 @@ class BatchOutput {
   }
 
   void look(std::size_t line, const std::vector<std::string>& values, const Record& record) {
-    if (layout_.format == Format::json) {
-      // In the room the records before took.
-      json_.clear();
-      append_json(json_, record);
-      output_.out(batch_json_start(line, reader_.carried(), values));
-      output_.out(std::string_view(json_).substr(1));
-      first_ = false;
-      return;
-    }
-    std::string text = formatted(record, layout_);
     switch (layout_.format) {
       case Format::text:
         output_.out(first_ ? "" : "\n");
-        output_.out(batch_text(text, line, reader_.carried(), values));
+        output_.out(batch_text(formatted(record, layout_), line, reader_.carried(), values));
         break;
       case Format::json:
+        // In the room the records before took.
+        json_.clear();
+        append_json(json_, record);
+        output_.out(batch_json_start(line, reader_.carried(), values));
+        output_.out(std::string_view(json_).substr(1));
         break;
-      case Format::csv:
+      case Format::csv: {
+        std::string text = formatted(record, layout_);
         append_batch_csv(text, line, values);
         output_.out(text);
         break;
+      }
     }
     first_ = false;
   }

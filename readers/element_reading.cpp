@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,21 +61,6 @@ std::string clean_text(std::string_view raw) {
 
 // A double in a message, in the fewest digits that give it back.
 std::string number_text(double value) { return shortest_text(value); }
-
-// Digits alone, at most 2³² − 1.
-std::optional<std::uint32_t> whole_number(std::string_view text) {
-  if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), is_digit)) {
-    return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (value > std::numeric_limits<std::uint32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
 
 // A classification letter (U, C, S, ...), upper-cased; blank is U.
 std::optional<char> classification_of(std::string_view text) {

@@ -30,9 +30,6 @@ std::string clean_text(std::string_view raw);
 // A double in a message, in the fewest digits that give it back.
 std::string number_text(double value);
 
-// Digits alone, at most 2³² − 1.
-std::optional<std::uint32_t> whole_number(std::string_view text);
-
 // A classification letter (U, C, S, ...), upper-cased; blank is U.
 std::optional<char> classification_of(std::string_view text);
 

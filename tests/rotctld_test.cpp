@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "dishpoint/rotator.h"
+#include "loopback.h"
 #include "platform/system_console.h"
 #include "run_program.h"
 
@@ -66,15 +67,9 @@ std::optional<Pointing> ask_position(const lookangle::dish::RotatorIo& io) {
 
 // A port on 127.0.0.1 that nothing listened on a moment ago.
 std::string free_port() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  EXPECT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  static_cast<void>(::close(s));
-  return std::to_string(ntohs(address.sin_port));
+  const int port = loopback::free_port();
+  EXPECT_NE(port, 0);
+  return std::to_string(port);
 }
 
 // rotctld with the dummy rotator at `port`, stopped (and waited for) when

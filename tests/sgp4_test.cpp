@@ -87,6 +87,15 @@ std::vector<VerificationCase> read_cases(const std::string& text) {
   return cases;
 }
 
+// The case of the object numbered `norad`, or none.
+const VerificationCase* case_numbered(const std::vector<VerificationCase>& cases,
+                                      std::uint32_t norad) {
+  const auto found = std::find_if(cases.begin(), cases.end(), [&](const VerificationCase& v) {
+    return v.elements.norad == norad;
+  });
+  return found == cases.end() ? nullptr : &*found;
+}
+
 // A block of tcppver.out: the catalogue number and its rows of minutes,
 // position (km) and velocity (km/s).
 struct Row {
@@ -225,10 +234,8 @@ bool same(const lookangle::sky::StateVector& a, const lookangle::sky::StateVecto
 TEST(Sgp4, DependsOnTheTimeAlone) {
   const std::vector<VerificationCase> cases = read_cases(read_file("SGP4-VER.TLE"));
   for (const std::uint32_t norad : {8195U, 24208U}) {  // 12-hour and 24-hour resonance
-    const auto c = std::find_if(cases.begin(), cases.end(), [&](const VerificationCase& v) {
-      return v.elements.norad == norad;
-    });
-    ASSERT_NE(c, cases.end());
+    const VerificationCase* const c = case_numbered(cases, norad);
+    ASSERT_NE(c, nullptr);
     const lookangle::sky::Sgp4Init init = sgp4_init(c->elements);
     ASSERT_TRUE(init.ok());
     const lookangle::sky::Sgp4Result first = propagate(init.propagator, 2000.0);
@@ -259,10 +266,8 @@ TEST(Sgp4, KeptResonanceStepsChangeNoBit) {
   std::mt19937 random(26);  // a fixed order, the same every run
   std::shuffle(shuffled.begin(), shuffled.end(), random);
   for (const std::uint32_t norad : {8195U, 24208U}) {  // 12-hour and 24-hour resonance
-    const auto c = std::find_if(cases.begin(), cases.end(), [&](const VerificationCase& v) {
-      return v.elements.norad == norad;
-    });
-    ASSERT_NE(c, cases.end());
+    const VerificationCase* const c = case_numbered(cases, norad);
+    ASSERT_NE(c, nullptr);
     const lookangle::sky::Sgp4Init init = sgp4_init(c->elements);
     ASSERT_TRUE(init.ok());
     for (const std::vector<double>* order : {&times, &backward, &shuffled}) {
@@ -284,10 +289,8 @@ TEST(Sgp4, KeptResonanceStepsChangeNoBit) {
 TEST(Sgp4, RefusesATimeThatIsNoNumber) {
   const std::vector<VerificationCase> cases = read_cases(read_file("SGP4-VER.TLE"));
   for (const std::uint32_t norad : {5U, 8195U, 24208U}) {  // near-Earth, 12- and 24-hour
-    const auto c = std::find_if(cases.begin(), cases.end(), [&](const VerificationCase& v) {
-      return v.elements.norad == norad;
-    });
-    ASSERT_NE(c, cases.end());
+    const VerificationCase* const c = case_numbered(cases, norad);
+    ASSERT_NE(c, nullptr);
     const lookangle::sky::Sgp4Init init = sgp4_init(c->elements);
     ASSERT_TRUE(init.ok());
     for (const double t :

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
 #include "run_program.h"
 
 namespace {
@@ -369,18 +370,8 @@ TEST_F(UpdateRun, HttpsVerifiesTheCertificateAndTakesANamedAuthority) {
   ASSERT_EQ(run_program::run_native(openssl, make).status, 0);
 
   // A free port: the system's choice, released for openssl to take.
-  int port = 0;
-  {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    port = ntohs(address.sin_port);
-    ::close(probe);
-  }
+  const int port = loopback::free_port();
+  ASSERT_NE(port, 0);
   const pid_t server = ::fork();
   ASSERT_GE(server, 0);
   if (server == 0) {
