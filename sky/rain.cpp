@@ -93,8 +93,10 @@ double zero_degree_isotherm_km(double latitude_deg, double longitude_deg) {
   const auto c = std::min(static_cast<std::size_t>(column), kRainMapColumns - 2);
   const double dr = row - static_cast<double>(r);
   const double dc = column - static_cast<double>(c);
+  // km, the nearest double to the file's decimal text (the quotient of
+  // whole numbers correctly rounded).
   const auto at = [](std::size_t i, std::size_t j) {
-    return kZeroDegreeIsothermMap[i * kRainMapColumns + j];
+    return kZeroDegreeIsothermMap[i * kRainMapColumns + j] / 1000.0;
   };
   return at(r, c) * (1 - dr) * (1 - dc) + at(r + 1, c) * dr * (1 - dc) +
          at(r, c + 1) * (1 - dr) * dc + at(r + 1, c + 1) * dr * dc;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 // Rain on an Earth-space path, from the published recommendations of the
 // ITU's Radiocommunication Sector: the specific attenuation of rain
@@ -45,8 +46,9 @@ inline constexpr double kRainMapStep = 1.5;  // degrees
 
 // The map of data/itu-r/p839-4-h0.txt, row by row from 90°N, each row west
 // to east from 0°: the mean annual height h0 of the 0 °C isotherm above mean
-// sea level, km. Generated from the file at build time.
-extern const std::array<double, kRainMapRows * kRainMapColumns> kZeroDegreeIsothermMap;
+// sea level, in whole metres (the file's km to three decimals). Generated
+// from the file at build time.
+extern const std::array<std::uint16_t, kRainMapRows * kRainMapColumns> kZeroDegreeIsothermMap;
 
 // h0 at geodetic `latitude_deg` in [-90, 90] and `longitude_deg` (east
 // positive, any turn), bilinear between the four grid points around it

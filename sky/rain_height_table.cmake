@@ -2,9 +2,10 @@
 #
 # Writes the rain height map of ITU-R P.839-4 (the 0 °C isotherm's mean
 # annual height h0, km) out as the C++ table kZeroDegreeIsothermMap
-# (sky/rain.h). Each number keeps the file's decimal text, so that the
-# compiler's own conversion is the only one. The file must hold, after its
-# `#` lines, 121 rows (90°N to 90°S) of 241 values (0° to 360° east).
+# (sky/rain.h), in whole metres: the file gives every height in km with three
+# decimals, so its digits without the point are the metres exactly (two bytes
+# a point, not a double's eight). The file must hold, after its `#` lines,
+# 121 rows (90°N to 90°S) of 241 values (0° to 360° east).
 if(NOT MAP OR NOT OUTPUT)
   message(FATAL_ERROR "usage: cmake -DMAP=FILE -DOUTPUT=FILE -P rain_height_table.cmake")
 endif()
@@ -24,12 +25,23 @@ foreach(line IN LISTS lines)
   if(NOT count EQUAL columns)
     message(FATAL_ERROR "${MAP}: row ${row_count} holds ${count} values, not ${columns}")
   endif()
+  set(metres "")
   foreach(number IN LISTS fields)
-    if(NOT number MATCHES "^[0-9]+\\.[0-9]+$")
-      message(FATAL_ERROR "${MAP}: '${number}' in row ${row_count} is not a decimal number of km")
+    if(NOT number MATCHES "^[0-9]+\\.[0-9][0-9][0-9]$")
+      message(FATAL_ERROR "${MAP}: '${number}' in row ${row_count} is not a height in km with three decimals")
     endif()
+    string(REPLACE "." "" whole "${number}")
+    # Without its leading zeros (not octal): the digits from the first that is not 0.
+    string(REGEX MATCH "[1-9][0-9]*$" whole "${whole}")
+    if(whole STREQUAL "")
+      set(whole 0)
+    endif()
+    if(whole GREATER 65535)
+      message(FATAL_ERROR "${MAP}: '${number}' in row ${row_count} is beyond 65.535 km")
+    endif()
+    list(APPEND metres ${whole})
   endforeach()
-  list(JOIN fields ", " numbers)
+  list(JOIN metres ", " numbers)
   string(APPEND rows "    ${numbers},\n")
 endforeach()
 if(NOT row_count EQUAL expected_rows)
@@ -43,7 +55,7 @@ file(WRITE "${OUTPUT}.new" "// Written by sky/rain_height_table.cmake from ${sou
 namespace lookangle::sky {
 
 // clang-format off
-const std::array<double, kRainMapRows * kRainMapColumns> kZeroDegreeIsothermMap = {
+const std::array<std::uint16_t, kRainMapRows * kRainMapColumns> kZeroDegreeIsothermMap = {
 ${rows}};
 // clang-format on
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "common/number_text.h"
 
@@ -110,7 +111,7 @@ GotoX goto_x(double motor_angle_deg) {
 }
 
 std::string diseqc_text(const DiseqcCommand& command) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
   std::string text;
   for (const std::uint8_t byte : command) {
     if (!text.empty()) {
