@@ -1,7 +1,8 @@
 # Installs the build tree BUILD_DIR under DESTDIR=DEST with the prefix /usr and
 # checks what lands: the three programs, orbitradius of which runs (through
 # EMULATOR when it is set), and on Unix their manual pages, which render
-# without a warning, the completion scripts and the examples' files.
+# without a warning on a UTF-8 terminal (groff -Tutf8 -ww), the completion
+# scripts and the examples' files.
 file(REMOVE_RECURSE ${DEST})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DEST}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -39,7 +40,7 @@ find_program(GROFF groff)
 if(GROFF AND NOT SUFFIX STREQUAL ".exe")
   foreach(page lookangle orbitradius dishpoint)
     execute_process(COMMAND gzip -dc ${DEST}/usr/share/man/man1/${page}.1.gz
-                    COMMAND ${GROFF} -man -ww -z
+                    COMMAND ${GROFF} -man -Tutf8 -ww -z
                     ERROR_VARIABLE warnings RESULT_VARIABLE failed)
     if(failed OR NOT warnings STREQUAL "")
       message(FATAL_ERROR "${page}.1 does not render cleanly: ${warnings}")
