@@ -1,6 +1,6 @@
 # Installs the build tree BUILD_DIR under DESTDIR=DEST with the prefix /usr and
 # checks what lands: the three programs, orbitradius of which runs (through
-# EMULATOR when it is set), and on Unix their manual pages, which render
+# EMULATOR when it is set), the README's documents for users, and on Unix their manual pages, which render
 # without a warning on a UTF-8 terminal (groff -Tutf8 -ww), the completion
 # scripts and the examples' files.
 file(REMOVE_RECURSE ${DEST})
@@ -16,6 +16,14 @@ if(SUFFIX STREQUAL ".exe")
   set(bindir usr)  # Windows: the programs stand at the top, beside the README
 endif()
 set(expected ${bindir}/lookangle${SUFFIX} ${bindir}/orbitradius${SUFFIX} ${bindir}/dishpoint${SUFFIX})
+# The README's documents for users, where its links find them.
+set(docs usr/share/doc/lookangle/docs)
+if(SUFFIX STREQUAL ".exe")
+  set(docs usr/docs)
+endif()
+foreach(document lookangle elements phone platforms)
+  list(APPEND expected ${docs}/${document}.md)
+endforeach()
 if(NOT SUFFIX STREQUAL ".exe")
   list(APPEND expected usr/share/man/man1/lookangle.1.gz usr/share/man/man1/orbitradius.1.gz
        usr/share/man/man1/dishpoint.1.gz)
