@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Runs every example of the README and of dishpoint's manual page as it is
-# written, and compares what it prints with what the document shows.
+# Runs every example of the README, of the documents in docs/ and of the
+# three manual pages as it is written, and compares what it prints with
+# what the document shows.
 #
 #   tests/examples_check.sh SOURCE_DIR PROGRAM_DIRS WORK
 #
-# An example is a code block (the README's ``` fences, the manual's .EX and
-# .EE) whose first line starts with "$ ": each such line is a command, the
-# lines after it what it shows, standard error included. The commands of a
-# block run in order in one shell (so that an `export` holds for the next),
-# with the programs of PROGRAM_DIRS (colon-separated) first on PATH, in a
-# clean environment, in a scratch directory: the README's beside a `data`
-# that is the clone's, the manual's holding the files the packages install
-# in /usr/share/doc/lookangle/examples, where its examples say they run.
-# `$ cat FILE` of a FILE not there shows what the reader's file holds: the
-# shown lines are written to FILE first.
+# Every code block is read: the Markdown files' ``` fences, the manual
+# pages' .EX and .EE. A block is an example when its first line starts with
+# "$ ": each such line is a command, the lines after it what it shows,
+# standard error included; a command whose line ends in `|`, `\`, `&&` or
+# `||` goes on on the next line. The commands of a block run in order in
+# one shell (so that an `export` holds for the next), with the programs of
+# PROGRAM_DIRS (colon-separated) first on PATH, in a clean environment, in a
+# scratch directory: the Markdown files' beside a `data` that is the
+# clone's, the manual pages' holding the files the packages install in
+# /usr/share/doc/lookangle/examples, where dishpoint's examples say they
+# run. `$ cat FILE` of a FILE not there shows what the reader's file holds:
+# the shown lines are written to FILE first.
 #
-# A block marked just above it, in the README by `<!-- not run: WHY -->`
-# and in the manual by `.\" not run: WHY`, is skipped and WHY printed; the
-# marked ones are those typed at a terminal.
+# Any other block, and an example that cannot run here (typed at a
+# terminal, or needing the network or root), is marked just above it, in
+# Markdown by `<!-- not run: WHY -->` and in a manual page by
+# `.\" not run: WHY` (blank lines, .PP and .RS may stand between): it is
+# skipped and WHY printed. A block neither an example nor marked fails the
+# test, so that none is left out in silence.
 set -euo pipefail
 
 if [ $# -ne 3 ]; then
@@ -30,9 +36,9 @@ work=$3
 rm -rf "$work"
 mkdir -p "$work"
 
-# The README's blocks, as records: "#BLOCK <line>" or "#SKIP <line> <why>",
-# then the block's lines.
-readme_blocks() {
+# A Markdown file's blocks, as records: "#BLOCK <line>" or
+# "#SKIP <line> <why>", then the block's lines.
+markdown_blocks() {
   awk '
     /^<!-- not run: .* -->$/ { why = $0; sub(/^<!-- not run: /, "", why); sub(/ -->$/, "", why); next }
     /^```/ {
@@ -43,11 +49,11 @@ readme_blocks() {
     }
     open { print; next }
     { if ($0 != "") why = "" }
-  ' "$source/README.md"
+  ' "$1"
 }
 
-# The manual's blocks, roff escapes undone: \- is -, \e a backslash, \(de
-# the degree sign, \& nothing.
+# A manual page's blocks, roff escapes undone: \- is -, \e a backslash,
+# \(de the degree sign, \& nothing.
 manual_blocks() {
   awk '
     /^\.\\" not run: / { why = $0; sub(/^\.\\" not run: /, "", why); next }
@@ -63,24 +69,30 @@ manual_blocks() {
       gsub(/\\e/, "\\", line)
       print line; next
     }
-  ' "$source/man/dishpoint.1"
+    $0 != "" && $0 != ".PP" && $0 != ".RS" { why = "" }
+  ' "$1"
 }
 
 failures=0
 count=0
 skipped=0
 
-# run_block NAME LINE DIRECTORY FILE: the block in FILE (its lines) from
+# run_block NAME LINE DIRECTORY FILE: the example in FILE (its lines) from
 # NAME's LINE, run in DIRECTORY.
 run_block() {
   local name=$1 line=$2 directory=$3 file=$4
   local script=$work/script expected=$work/expected actual=$work/actual
   : >"$script"
   : >"$expected"
-  local text pending_cat=""
+  local text pending_cat="" command="" continued=0
   while IFS= read -r text; do
-    if [[ $text == '$ '* ]]; then
-      local command=${text#\$ }
+    if [ "$continued" = 1 ] || [[ $text == '$ '* ]]; then
+      if [ "$continued" = 1 ]; then command+=$'\n'$text; else command=${text#\$ }; fi
+      if [[ $command =~ (\||\\|&&)$ ]]; then
+        continued=1
+        continue
+      fi
+      continued=0
       pending_cat=""
       if [[ $command =~ ^cat\ ([A-Za-z0-9._-]+)$ ]] && [ ! -e "$directory/${BASH_REMATCH[1]}" ]; then
         pending_cat=$directory/${BASH_REMATCH[1]}
@@ -104,11 +116,16 @@ run_block() {
 
 # run_examples NAME DIRECTORY: the blocks on standard input, from NAME.
 run_examples() {
-  local name=$1 directory=$2 text line="" block=$work/block is_example=0
+  local name=$1 directory=$2 text line="" block=$work/block
   : >"$block"
   finish() {
-    if [ -n "$line" ] && [ "$is_example" = 1 ]; then
-      run_block "$name" "$line" "$directory" "$block"
+    if [ -n "$line" ]; then
+      if [[ $(head -n 1 "$block") == '$ '* ]]; then
+        run_block "$name" "$line" "$directory" "$block"
+      else
+        echo "$name:$line: a block that is not an example (its first line a \"\$ \" command) and not marked \"not run: WHY\" above it" >&2
+        failures=$((failures + 1))
+      fi
     fi
     : >"$block"
     line=""
@@ -117,7 +134,6 @@ run_examples() {
     if [[ $text == '#BLOCK '* ]]; then
       finish
       line=${text#\#BLOCK }
-      is_example=unknown
       continue
     fi
     if [[ $text == '#SKIP '* ]]; then
@@ -125,28 +141,34 @@ run_examples() {
       local rest=${text#\#SKIP }
       echo "skipped $name:${rest%% *}: not run: ${rest#* }"
       skipped=$((skipped + 1))
-      is_example=0
       continue
     fi
-    if [ "$is_example" = unknown ]; then
-      if [[ $text == '$ '* ]]; then is_example=1; else is_example=0; fi
+    if [ -n "$line" ]; then
+      printf '%s\n' "$text" >>"$block"
     fi
-    printf '%s\n' "$text" >>"$block"
   done
   finish
 }
 
-readme_dir=$work/readme
-mkdir -p "$readme_dir"
-ln -s "$source/data" "$readme_dir/data"
-run_examples README.md "$readme_dir" < <(readme_blocks)
+markdown_dir=$work/markdown
+mkdir -p "$markdown_dir"
+ln -s "$source/data" "$markdown_dir/data"
+documents=0
+for document in "$source/README.md" "$source"/docs/*.md; do
+  [ -e "$document" ] || continue
+  run_examples "${document#"$source"/}" "$markdown_dir" < <(markdown_blocks "$document")
+  documents=$((documents + 1))
+done
 
 manual_dir=$work/examples
 mkdir -p "$manual_dir"
 cp "$source"/data/elements/geo-sample.* "$source"/data/horizon/*.txt "$manual_dir"
-run_examples man/dishpoint.1 "$manual_dir" < <(manual_blocks)
+for page in lookangle orbitradius dishpoint; do
+  run_examples "man/$page.1" "$manual_dir" < <(manual_blocks "$source/man/$page.1")
+  documents=$((documents + 1))
+done
 
-echo "$count examples run, $failures differ from what the documents show, $skipped not run"
+echo "$count examples run in $documents documents, $failures fail, $skipped not run"
 if [ "$count" -lt 15 ]; then
   echo "$0: only $count examples found" >&2
   exit 1

@@ -1,7 +1,8 @@
 # Installs the build tree BUILD_DIR under DESTDIR=DEST with the prefix /usr and
 # checks what lands: the three programs, orbitradius of which runs (through
-# EMULATOR when it is set), and on Unix their manual pages, which render
-# without a warning, the completion scripts and the examples' files.
+# EMULATOR when it is set), the README's documents for users, and on Unix their manual pages, which render
+# without a warning on a UTF-8 terminal (groff -Tutf8 -ww), the completion
+# scripts and the examples' files.
 file(REMOVE_RECURSE ${DEST})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DEST}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -15,6 +16,14 @@ if(SUFFIX STREQUAL ".exe")
   set(bindir usr)  # Windows: the programs stand at the top, beside the README
 endif()
 set(expected ${bindir}/lookangle${SUFFIX} ${bindir}/orbitradius${SUFFIX} ${bindir}/dishpoint${SUFFIX})
+# The README's documents for users, where its links find them.
+set(docs usr/share/doc/lookangle/docs)
+if(SUFFIX STREQUAL ".exe")
+  set(docs usr/docs)
+endif()
+foreach(document lookangle elements phone platforms)
+  list(APPEND expected ${docs}/${document}.md)
+endforeach()
 if(NOT SUFFIX STREQUAL ".exe")
   list(APPEND expected usr/share/man/man1/lookangle.1.gz usr/share/man/man1/orbitradius.1.gz
        usr/share/man/man1/dishpoint.1.gz)
@@ -39,7 +48,7 @@ find_program(GROFF groff)
 if(GROFF AND NOT SUFFIX STREQUAL ".exe")
   foreach(page lookangle orbitradius dishpoint)
     execute_process(COMMAND gzip -dc ${DEST}/usr/share/man/man1/${page}.1.gz
-                    COMMAND ${GROFF} -man -ww -z
+                    COMMAND ${GROFF} -man -Tutf8 -ww -z
                     ERROR_VARIABLE warnings RESULT_VARIABLE failed)
     if(failed OR NOT warnings STREQUAL "")
       message(FATAL_ERROR "${page}.1 does not render cleanly: ${warnings}")

@@ -1,6 +1,7 @@
-// The README's development commands name what the build has: every
-// variable given with -D is one the build reads, and the long fuzz run
-// runs every fuzz target the build makes.
+// The README is a front door: short, a dishpoint look near its top, the
+// Quick start's two commands. Its and docs/'s development commands name
+// what the build has: every variable given with -D is one the build
+// reads, and the long fuzz run runs every fuzz target the build makes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -23,6 +25,18 @@ std::set<std::string> all(const std::string& text, const std::regex& pattern) {
     found.insert((*it)[1].str());
   }
   return found;
+}
+
+// The README and every document of docs/, read as one text.
+std::string documents() {
+  const std::filesystem::path root(PROJECT_SOURCE);
+  std::string text = read(root / "README.md");
+  for (const auto& entry : std::filesystem::directory_iterator(root / "docs")) {
+    if (entry.path().extension() == ".md") {
+      text += read(entry.path());
+    }
+  }
+  return text;
 }
 
 // Every CMake file of the tree, read as one text.
@@ -43,9 +57,9 @@ std::string build_files() {
 }
 
 TEST(ReadmeCommands, EveryVariableGivenIsOneTheBuildReads) {
-  const std::string readme = read(std::filesystem::path(PROJECT_SOURCE) / "README.md");
   // CMake's own variables (CMAKE_...) aside.
-  const std::set<std::string> given = all(readme, std::regex(R"(-D((?!CMAKE_)[A-Z][A-Z0-9_]*)=)"));
+  const std::set<std::string> given =
+      all(documents(), std::regex(R"(-D((?!CMAKE_)[A-Z][A-Z0-9_]*)=)"));
   ASSERT_FALSE(given.empty());
   const std::string build = build_files();
   for (const std::string& variable : given) {
@@ -55,13 +69,38 @@ TEST(ReadmeCommands, EveryVariableGivenIsOneTheBuildReads) {
 }
 
 TEST(ReadmeCommands, TheLongFuzzRunRunsEveryTarget) {
-  const std::string readme = read(std::filesystem::path(PROJECT_SOURCE) / "README.md");
   const std::string fuzz = read(std::filesystem::path(PROJECT_SOURCE) / "fuzz" / "CMakeLists.txt");
   const std::set<std::string> targets = all(fuzz, std::regex(R"(\nlookangle_fuzz_target\((\w+) )"));
   ASSERT_GE(targets.size(), 4U);
   const std::set<std::string> run =
-      all(readme, std::regex(R"(build/fuzz/fuzz/(\w+)_fuzz -fork=4 -runs=10000000 )"));
+      all(documents(), std::regex(R"(build/fuzz/fuzz/(\w+)_fuzz -fork=4 -runs=10000000 )"));
   EXPECT_EQ(run, targets);
+}
+
+// At most 600 lines, a dishpoint look (a command block's `$ dishpoint`)
+// within the first 120, and a Quick start of exactly two fenced blocks.
+TEST(ReadmeCommands, TheReadmeIsAFrontDoor) {
+  std::istringstream readme(read(std::filesystem::path(PROJECT_SOURCE) / "README.md"));
+  int lines = 0;
+  int first_look = 0;
+  int quick_start_fences = 0;
+  bool in_quick_start = false;
+  for (std::string line; std::getline(readme, line);) {
+    ++lines;
+    if (first_look == 0 && line.starts_with("$ dishpoint ")) {
+      first_look = lines;
+    }
+    if (line.starts_with("## ")) {
+      in_quick_start = line == "## Quick start";
+    }
+    if (in_quick_start && line.starts_with("```")) {
+      ++quick_start_fences;
+    }
+  }
+  EXPECT_LE(lines, 600);
+  EXPECT_GT(first_look, 0) << "no dishpoint look in the README";
+  EXPECT_LE(first_look, 120) << "the first dishpoint look stands at line " << first_look;
+  EXPECT_EQ(quick_start_fences, 4) << "the Quick start has not two blocks";
 }
 
 }  // namespace
