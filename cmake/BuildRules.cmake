@@ -30,14 +30,18 @@ endif()
 
 # Relative relocations packed (DT_RELR, binutils 2.38 and glibc 2.36 on):
 # a static PIE then spends about a quarter fewer instructions before main.
-include(CheckLinkerFlag)
-check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" LOOKANGLE_HAVE_RELR)
+# A linker that knows the option but cannot do it for the target (Debian
+# 12's GNU ld for aarch64) takes it with a warning that it is ignored: the
+# option is used only where the linker says nothing of it.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_LINK_OPTIONS LINKER:-z,pack-relative-relocs)
+check_cxx_source_compiles("int main() { return 0; }" LOOKANGLE_HAVE_RELR FAIL_REGEX "pack-relative-relocs")
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
 # A dynamically linked PIE packs them too where its dynamic loader reads
 # DT_RELR: the GNU C library from 2.36 on, whose version the linker then
 # names as needed (GLIBC_ABI_DT_RELR), so that an older loader refuses the
 # program rather than run it unrelocated.
 if(LOOKANGLE_HAVE_RELR AND NOT LOOKANGLE_STATIC AND CMAKE_CXX_LINK_PIE_SUPPORTED)
-  include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_FLAGS -fPIE)
   set(CMAKE_REQUIRED_LINK_OPTIONS -pie LINKER:-z,pack-relative-relocs)
   check_cxx_source_compiles([[
