@@ -139,7 +139,9 @@ function(lookangle_program name)
   lookangle_target(${name})
   lookangle_link_rules(${name})
   if(EMSCRIPTEN)
+    # umask is exported for node_environment.js, which sets the user's.
     target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+                        -sEXPORTED_FUNCTIONS=_main,_umask
                         "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/node_environment.js")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/node_environment.js)
   endif()

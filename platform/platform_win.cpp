@@ -1,7 +1,9 @@
+// windows.h comes before the headers that build on it (shellapi.h).
+#include <windows.h>
+// And then the rest of the system's.
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <array>
