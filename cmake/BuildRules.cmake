@@ -30,14 +30,18 @@ endif()
 
 # Relative relocations packed (DT_RELR, binutils 2.38 and glibc 2.36 on):
 # a static PIE then spends about a quarter fewer instructions before main.
-include(CheckLinkerFlag)
-check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" LOOKANGLE_HAVE_RELR)
+# A linker that knows the option but cannot do it for the target (Debian
+# 12's GNU ld for aarch64) takes it with a warning that it is ignored: the
+# option is used only where the linker says nothing of it.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_LINK_OPTIONS LINKER:-z,pack-relative-relocs)
+check_cxx_source_compiles("int main() { return 0; }" LOOKANGLE_HAVE_RELR FAIL_REGEX "pack-relative-relocs")
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
 # A dynamically linked PIE packs them too where its dynamic loader reads
 # DT_RELR: the GNU C library from 2.36 on, whose version the linker then
 # names as needed (GLIBC_ABI_DT_RELR), so that an older loader refuses the
 # program rather than run it unrelocated.
 if(LOOKANGLE_HAVE_RELR AND NOT LOOKANGLE_STATIC AND CMAKE_CXX_LINK_PIE_SUPPORTED)
-  include(CheckCXXSourceCompiles)
   set(CMAKE_REQUIRED_FLAGS -fPIE)
   set(CMAKE_REQUIRED_LINK_OPTIONS -pie LINKER:-z,pack-relative-relocs)
   check_cxx_source_compiles([[
@@ -135,7 +139,9 @@ function(lookangle_program name)
   lookangle_target(${name})
   lookangle_link_rules(${name})
   if(EMSCRIPTEN)
+    # umask is exported for node_environment.js, which sets the user's.
     target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+                        -sEXPORTED_FUNCTIONS=_main,_umask
                         "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/node_environment.js")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/node_environment.js)
   endif()

@@ -102,7 +102,12 @@ std::string escaped(std::string_view text, bool quotes) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) { return "\"" + escaped(text, true) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += escaped(text, true);
+  out += '"';
+  return out;
+}
 
 std::string quoted_field(std::string_view text) {
   constexpr std::size_t kLongest = 80;  // characters: a line of a terminal

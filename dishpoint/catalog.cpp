@@ -90,7 +90,9 @@ std::optional<std::array<char, 12>> cospar_key(std::string_view id) {
     return std::nullopt;
   }
   std::array<char, 12> key{};
-  std::transform(id.begin(), id.end(), key.begin(), upper);
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    key[i] = upper(id[i]);
+  }
   return key;
 }
 

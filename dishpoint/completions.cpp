@@ -112,11 +112,11 @@ std::string zsh_action(const OptionRule& rule, Values kind) {
     case Values::none:
       break;
     case Values::files:
-      return ":" + std::string(rule.value) + ":_files";
+      return std::string(":").append(rule.value).append(":_files");
     case Values::words:
-      return ":" + std::string(rule.value) + ":(" + std::string(rule.words) + ")";
+      return std::string(":").append(rule.value).append(":(").append(rule.words).append(")");
     case Values::typed:
-      return ":" + zsh_help(rule.value) + ": ";
+      return std::string(":").append(zsh_help(rule.value)).append(": ");
   }
   return {};
 }
@@ -129,7 +129,8 @@ std::string zsh_script() {
   for (const auto& rule : option_table()) {
     const std::string long_name = "--" + std::string(rule.long_name);
     const Values kind = values_of(rule);
-    const std::string help = "[" + zsh_help(rule.help) + "]" + zsh_action(rule, kind);
+    const std::string help =
+        std::string("[").append(zsh_help(rule.help)).append("]").append(zsh_action(rule, kind));
     std::string argument;
     if (rule.short_name != '\0') {
       const std::string short_name = std::string("-") + rule.short_name;

@@ -527,7 +527,7 @@ std::string parse_short(Cursor& cursor, Options& options) {
     if (rule == nullptr) {
       const std::size_t length = utf8_length(arg, at);
       return "unknown option " +
-             quoted("-" + std::string(arg.substr(at, length == 0 ? 1 : length)));
+             quoted(std::string("-").append(arg.substr(at, length == 0 ? 1 : length)));
     }
     if (rule->kind == OptionKind::flag) {
       static_cast<void>(apply(options, *rule, {}));  // a flag cannot be wrong

@@ -625,8 +625,10 @@ void ground(std::string& svg, const Plot& plot, const std::vector<sky::HorizonPo
     const double azimuth = plot.start() + i * 360.0 / kColumns;
     const double elevation =
         std::clamp(sky::horizon_elevation(profile, sky::full_turn(azimuth)), 0.0, 90.0);
-    points +=
-        " " + number(kLeft + i * (kRight - kLeft) / kColumns) + "," + number(Plot::y(elevation));
+    points.append(" ")
+        .append(number(kLeft + i * (kRight - kLeft) / kColumns))
+        .append(",")
+        .append(number(Plot::y(elevation)));
   }
   points += " " + number(kRight) + "," + number(kBottom);
   svg += "<polygon " + colour("fill", kGroundColour) + R"( fill-opacity="0.5" points=")" + points +

@@ -1,7 +1,7 @@
 #include "lookangle/program.h"
-#include "platform/system_console.h"
+#include "platform/local_console.h"
 
 int main(int argc, char** argv) {
-  lookangle::SystemConsole console;
+  lookangle::LocalConsole console;
   return lookangle::run_lookangle(console, argc, argv);
 }

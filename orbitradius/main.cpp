@@ -1,10 +1,10 @@
 #include "common/io.h"
 #include "orbitradius/orbit.h"
-#include "platform/system_console.h"
+#include "platform/local_console.h"
 
 // Arguments, environment and standard input are never looked at.
 int main() {
-  lookangle::SystemConsole console;
+  lookangle::LocalConsole console;
   lookangle::ProgramOutput output(console, "orbitradius");
   output.out(lookangle::orbit_radius_line());
   return output.finish(0);

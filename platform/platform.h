@@ -3,8 +3,12 @@
 // The one place that knows the operating system: the standard streams as
 // byte streams, the platform's text conventions, TCP connections and
 // interrupts. platform_unix.cpp and platform_win.cpp implement it; CMake
-// builds the one that fits the target. The part of the connections that is
-// the same everywhere is connection.cpp, over the primitives of sockets.h.
+// builds the one that fits the target. The connections and the HTTP client
+// are a library of their own (lookangle_network), which only dishpoint
+// links: the part of the connections that is the same everywhere is
+// connection.cpp, over the primitives of sockets.h (sockets_unix.cpp,
+// sockets_win.cpp); the client is http_curl.cpp, http_win.cpp or
+// http_none.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,12 +1,9 @@
-// Winsock 2 comes before windows.h, which would bring in the old winsock.h.
-#include <winsock2.h>
-#include <ws2tcpip.h>
+// windows.h comes before the headers that build on it (shellapi.h).
+#include <windows.h>
 // And then the rest of the system's.
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
-#include <winhttp.h>
 
 #include <algorithm>
 #include <array>
@@ -22,9 +19,32 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sockets.h"
+#include "platform/windows_text.h"
 
 namespace lookangle::platform {
+
+// The conversions of windows_text.h.
+namespace win {
+
+std::string narrow(std::wstring_view utf16) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
+                                           nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  static_cast<void>(::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
+                                          out.data(), length, nullptr, nullptr));
+  return out;
+}
+
+std::wstring wide(std::string_view utf8) {
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(length), L'\0');
+  static_cast<void>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                          out.data(), length));
+  return out;
+}
+
+}  // namespace win
 
 namespace {
 
@@ -73,15 +93,6 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t capacity) noexcept 
 
 namespace {
 
-std::string narrow(std::wstring_view utf16) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
-                                           nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  static_cast<void>(::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
-                                          out.data(), length, nullptr, nullptr));
-  return out;
-}
-
 bool utf8_environment = false;  // set by use_utf8_environment()
 
 // The system's environment, in UTF-16, each "NAME=value" turned into UTF-8:
@@ -92,7 +103,7 @@ const std::vector<std::string>& utf8_environment_entries() {
     wchar_t* block = ::GetEnvironmentStringsW();
     if (block != nullptr) {
       for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-        made.push_back(narrow(entry));
+        made.push_back(win::narrow(entry));
       }
       static_cast<void>(::FreeEnvironmentStringsW(block));
     }
@@ -112,7 +123,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
   }
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) {
-    arguments.push_back(narrow(words[i]));
+    arguments.push_back(win::narrow(words[i]));
   }
   static_cast<void>(::LocalFree(words));
   return arguments;
@@ -181,20 +192,11 @@ int errno_of(DWORD error) noexcept {
   }
 }
 
-std::wstring wide(std::string_view utf8) {
-  const int length =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  static_cast<void>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                          out.data(), length));
-  return out;
-}
-
 }  // namespace
 
 int replace_file(const char* path, std::string_view text) noexcept {
   try {
-    const std::wstring target = wide(path);
+    const std::wstring target = win::wide(path);
     // A name of its own beside the target: the process and a count.
     static unsigned count = 0;
     const std::wstring temporary = target + L".dishpoint-" +
@@ -245,9 +247,9 @@ bool file_identity(const char* path, BY_HANDLE_FILE_INFORMATION& identity) noexc
   try {
     // No access asked and every sharing allowed: a file open elsewhere, even
     // for writing, can still be looked at; backup semantics open folders too.
-    const HANDLE file =
-        ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = ::CreateFileW(win::wide(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       return false;
     }
@@ -272,11 +274,11 @@ bool same_file(const char* a, const char* b) noexcept {
 
 int read_file(const char* path, std::string& text) noexcept {
   try {
-    const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(win::wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
-      const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+      const DWORD attributes = ::GetFileAttributesW(win::wide(path).c_str());
       const bool folder =
           attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
       return folder ? EISDIR : errno_of(error);
@@ -304,7 +306,7 @@ int read_file(const char* path, std::string& text) noexcept {
 
 int open_file(const char* path, OpenFile& file) noexcept {
   try {
-    const std::wstring name = wide(path);
+    const std::wstring name = win::wide(path);
     const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -423,161 +425,7 @@ BOOL WINAPI note_interrupt(DWORD event) {
   return FALSE;  // closing the console, logging off, shutting down: the default, an end at once
 }
 
-// The errno closest to a Winsock error.
-int errno_of_socket(int error) noexcept {
-  switch (error) {
-    case WSAETIMEDOUT:
-      return ETIMEDOUT;
-    case WSAECONNREFUSED:
-      return ECONNREFUSED;
-    case WSAECONNRESET:
-    case WSAENETRESET:
-    case WSAECONNABORTED:
-      return ECONNRESET;
-    case WSAESHUTDOWN:
-    case WSAENOTCONN:
-      return EPIPE;
-    case WSAEHOSTUNREACH:
-    case WSAEHOSTDOWN:
-    case WSAHOST_NOT_FOUND:
-    case WSANO_DATA:
-    case WSATRY_AGAIN:
-    case WSANO_RECOVERY:
-      return EHOSTUNREACH;
-    case WSAENETUNREACH:
-    case WSAENETDOWN:
-      return ENETUNREACH;
-    case WSAEADDRNOTAVAIL:
-      return EADDRNOTAVAIL;
-    case WSAEINTR:
-      return EINTR;
-    case WSA_NOT_ENOUGH_MEMORY:
-    case WSAENOBUFS:
-      return ENOMEM;
-    default:
-      return EIO;
-  }
-}
-
-int last_socket_error() noexcept { return errno_of_socket(::WSAGetLastError()); }
-
-// The errno of a transfer that failed, kNotYet where it would have blocked.
-int transfer_error() noexcept {
-  return ::WSAGetLastError() == WSAEWOULDBLOCK ? sockets::kNotYet : last_socket_error();
-}
-
-// Winsock, started once for the process (and left to the process's end).
-int start_winsock() noexcept {
-  static const int started = [] {
-    WSADATA data{};
-    return ::WSAStartup(MAKEWORD(2, 2), &data);
-  }();
-  return started == 0 ? 0 : EIO;
-}
-
-SOCKET socket_of(std::intptr_t socket) { return static_cast<SOCKET>(socket); }
-
 }  // namespace
-
-namespace sockets {
-
-int look_up(const char* host, const char* port, addrinfo*& found) noexcept {
-  if (const int error = start_winsock(); error != 0) {
-    return error;
-  }
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  const int lookup = ::getaddrinfo(host, port, &hints, &found);
-  return lookup == 0 ? 0 : lookup == EAI_MEMORY ? ENOMEM : EHOSTUNREACH;
-}
-
-const addrinfo* next_address(const addrinfo& address) noexcept { return address.ai_next; }
-
-void free_addresses(addrinfo* found) noexcept { ::freeaddrinfo(found); }
-
-int connect_one(const addrinfo& address, Deadline deadline, std::intptr_t& socket) noexcept {
-  const SOCKET made = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
-  if (made == INVALID_SOCKET) {
-    return last_socket_error();
-  }
-  u_long non_blocking = 1;
-  int error = ::ioctlsocket(made, FIONBIO, &non_blocking) == 0 ? 0 : last_socket_error();
-  // Commands are a few bytes each and wait for their answer: send them at once.
-  const BOOL on = TRUE;
-  static_cast<void>(
-      ::setsockopt(made, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on));
-  if (error == 0 &&
-      ::connect(made, address.ai_addr, static_cast<int>(address.ai_addrlen)) == SOCKET_ERROR) {
-    const int started = ::WSAGetLastError();
-    error = started == WSAEWOULDBLOCK
-                ? wait_ready(static_cast<std::intptr_t>(made), Readiness::connect, deadline)
-                : errno_of_socket(started);
-  }
-  if (error != 0) {
-    static_cast<void>(::closesocket(made));
-    return error;
-  }
-  socket = static_cast<std::intptr_t>(made);
-  return 0;
-}
-
-int wait_slice(std::intptr_t socket, Readiness readiness, int slice_ms) noexcept {
-  const SOCKET waited = socket_of(socket);
-  timeval pause{0, static_cast<long>(slice_ms) * 1000};
-  fd_set ready;
-  fd_set failed;
-  FD_ZERO(&ready);
-  FD_ZERO(&failed);
-  FD_SET(waited, &ready);
-  FD_SET(waited, &failed);  // a failed connection shows here, not as writable
-  const int count = readiness == Readiness::read ? ::select(0, &ready, nullptr, &failed, &pause)
-                                                 : ::select(0, nullptr, &ready, &failed, &pause);
-  if (count == SOCKET_ERROR) {
-    return last_socket_error();
-  }
-  if (count == 0) {
-    return kNotYet;
-  }
-  if (readiness == Readiness::connect && FD_ISSET(waited, &failed)) {
-    int error = 0;
-    int length = sizeof error;
-    static_cast<void>(
-        ::getsockopt(waited, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length));
-    return error == 0 ? ECONNREFUSED : errno_of_socket(error);
-  }
-  return 0;  // ready, or failed: the next call says which
-}
-
-int send_some(std::intptr_t socket, std::string_view text, std::size_t& count) noexcept {
-  const auto most = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
-  const int sent = ::send(socket_of(socket), text.data(), most, 0);
-  if (sent == SOCKET_ERROR) {
-    return transfer_error();
-  }
-  count = static_cast<std::size_t>(sent);
-  return 0;
-}
-
-int receive_some(std::intptr_t socket, char* buffer, std::size_t size,
-                 std::size_t& count) noexcept {
-  const auto most = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
-  const int got = ::recv(socket_of(socket), buffer, most, 0);
-  if (got == SOCKET_ERROR) {
-    return transfer_error();
-  }
-  count = static_cast<std::size_t>(got);
-  return 0;
-}
-
-void close_socket(std::intptr_t socket) noexcept {
-  static_cast<void>(::closesocket(socket_of(socket)));
-}
-
-void sleep_for(double seconds) noexcept { ::Sleep(static_cast<DWORD>(seconds * 1000) + 1); }
-
-}  // namespace sockets
 
 void watch_interrupts() noexcept {
   static_cast<void>(::SetConsoleCtrlHandler(note_interrupt, TRUE));
@@ -587,7 +435,7 @@ bool interrupted() noexcept { return interrupt_flag; }
 
 int make_folders(const char* path) noexcept {
   try {
-    const std::wstring whole = wide(path);
+    const std::wstring whole = win::wide(path);
     // Each prefix that ends before a separator, then the whole path; a drive
     // ("C:") or a server's share cannot be made and is taken as it is.
     for (std::size_t end = whole.find_first_of(L"\\/", 1);;
@@ -616,217 +464,6 @@ int make_folders(const char* path) noexcept {
 bool error_is_terminal() noexcept {
   DWORD mode = 0;
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-}
-
-namespace {
-
-// A WinHTTP handle, closed with the object.
-class HttpHandle {
- public:
-  explicit HttpHandle(HINTERNET handle) : handle_(handle) {}
-  HttpHandle(const HttpHandle&) = delete;
-  HttpHandle& operator=(const HttpHandle&) = delete;
-  HttpHandle(HttpHandle&&) = delete;
-  HttpHandle& operator=(HttpHandle&&) = delete;
-  ~HttpHandle() {
-    if (handle_ != nullptr) {
-      static_cast<void>(::WinHttpCloseHandle(handle_));
-    }
-  }
-  [[nodiscard]] HINTERNET get() const { return handle_; }
-
- private:
-  HINTERNET handle_;
-};
-
-// A response header's value, or empty when the answer has none.
-std::string response_header(HINTERNET request, DWORD query) {
-  DWORD size = 0;
-  static_cast<void>(::WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX,
-                                          WINHTTP_NO_OUTPUT_BUFFER, &size,
-                                          WINHTTP_NO_HEADER_INDEX));
-  if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) {
-    return {};
-  }
-  std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-  if (!::WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
-                             WINHTTP_NO_HEADER_INDEX)) {
-    return {};
-  }
-  value.resize(size / sizeof(wchar_t));
-  return narrow(value);
-}
-
-// How a WinHTTP error ends a transfer; `connected` once the request was sent.
-HttpFailure failure_of(DWORD error, bool connected) {
-  switch (error) {
-    case ERROR_WINHTTP_TIMEOUT:
-    case WSAETIMEDOUT:  // wine's, reading the body
-      return connected ? HttpFailure::idle_timeout : HttpFailure::connect_timeout;
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
-    case ERROR_WINHTTP_CANNOT_CONNECT:
-      return HttpFailure::connect;
-    case ERROR_WINHTTP_CONNECTION_ERROR:
-      return connected ? HttpFailure::cut_short : HttpFailure::connect;
-    case ERROR_WINHTTP_SECURE_FAILURE:
-    case ERROR_WINHTTP_SECURE_INVALID_CA:
-    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
-    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
-    case ERROR_WINHTTP_SECURE_INVALID_CERT:
-    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
-      return HttpFailure::certificate;
-    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
-    case ERROR_WINHTTP_INVALID_URL:
-      return HttpFailure::unsupported;
-    default:
-      return HttpFailure::other;
-  }
-}
-
-void fail(HttpResponse& response, DWORD error, bool connected) {
-  response.failure = failure_of(error, connected);
-  response.detail = "WinHTTP error " + std::to_string(error);
-  // The system's words for it, where it has them.
-  std::array<wchar_t, 256> words{};
-  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        ::GetModuleHandleW(L"winhttp.dll"), error, 0, words.data(),
-                                        static_cast<DWORD>(words.size()), nullptr);
-  std::string text = narrow(std::wstring_view(words.data(), length));
-  while (!text.empty() &&
-         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
-  }
-  if (!text.empty()) {
-    response.detail += ": " + text;
-  }
-  response.body.clear();
-}
-
-}  // namespace
-
-std::string http_client() { return "WinHTTP"; }
-
-void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
-  response = {};
-  try {
-    if (!request.ca_file.empty()) {
-      response.failure = HttpFailure::unsupported;
-      response.detail =
-          "WinHTTP trusts the authorities of the Windows certificate store, not a file: add the "
-          "authority's certificate there";
-      return;
-    }
-    const std::wstring url = wide(request.url);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!::WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) {
-      fail(response, ::GetLastError(), false);
-      return;
-    }
-    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    const HttpHandle session(::WinHttpOpen(wide(request.user_agent).c_str(),
-                                           WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                           WINHTTP_NO_PROXY_BYPASS, 0));
-    if (session.get() == nullptr) {
-      fail(response, ::GetLastError(), false);
-      return;
-    }
-    const int connect_ms = request.connect_timeout_s * 1000;
-    const int idle_ms = request.idle_timeout_s * 1000;
-    static_cast<void>(
-        ::WinHttpSetTimeouts(session.get(), connect_ms, connect_ms, idle_ms, idle_ms));
-    const HttpHandle connection(::WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
-    const HttpHandle http(
-        connection.get() == nullptr
-            ? nullptr
-            : ::WinHttpOpenRequest(
-                  connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                  WINHTTP_DEFAULT_ACCEPT_TYPES,
-                  parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
-    if (http.get() == nullptr) {
-      fail(response, ::GetLastError(), false);
-      return;
-    }
-    // The wait for the answer's headers has a limit of its own.
-    DWORD headers_ms = static_cast<DWORD>(idle_ms);
-    static_cast<void>(::WinHttpSetOption(http.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
-                                         &headers_ms, sizeof headers_ms));
-    DWORD features = WINHTTP_DISABLE_REDIRECTS;
-    static_cast<void>(
-        ::WinHttpSetOption(http.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features));
-    std::wstring headers;
-    for (const auto& [name, value] : request.headers) {
-      headers += wide(name + ": " + value) + L"\r\n";
-    }
-    if (!::WinHttpSendRequest(
-            http.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-            headers.empty() ? 0 : static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-      fail(response, ::GetLastError(), false);
-      return;
-    }
-    if (!::WinHttpReceiveResponse(http.get(), nullptr)) {
-      fail(response, ::GetLastError(), true);
-      return;
-    }
-    DWORD status = 0;
-    DWORD size = sizeof status;
-    static_cast<void>(::WinHttpQueryHeaders(
-        http.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-        WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX));
-    response.status = static_cast<int>(status);
-    response.reason = response_header(http.get(), WINHTTP_QUERY_STATUS_TEXT);
-    response.last_modified = response_header(http.get(), WINHTTP_QUERY_LAST_MODIFIED);
-    response.etag = response_header(http.get(), WINHTTP_QUERY_ETAG);
-    response.location = response_header(http.get(), WINHTTP_QUERY_LOCATION);
-    const std::string length_text = response_header(http.get(), WINHTTP_QUERY_CONTENT_LENGTH);
-    const std::uint64_t total =
-        length_text.empty() ? 0 : std::strtoull(length_text.c_str(), nullptr, 10);
-    if (total > request.max_bytes) {
-      response.failure = HttpFailure::too_large;
-      return;
-    }
-    std::string block;
-    for (;;) {
-      DWORD available = 0;
-      if (!::WinHttpQueryDataAvailable(http.get(), &available)) {
-        fail(response, ::GetLastError(), true);
-        return;
-      }
-      if (available == 0) {
-        break;
-      }
-      block.resize(available);
-      DWORD read = 0;
-      if (!::WinHttpReadData(http.get(), block.data(), available, &read)) {
-        fail(response, ::GetLastError(), true);
-        return;
-      }
-      if (response.body.size() + read > request.max_bytes) {
-        response.failure = HttpFailure::too_large;
-        response.body.clear();
-        return;
-      }
-      response.body.append(block.data(), read);
-      if (request.progress) {
-        request.progress(response.body.size(), total);
-      }
-    }
-    if (total != 0 && response.body.size() < total) {
-      response.failure = HttpFailure::cut_short;
-      response.detail =
-          std::to_string(response.body.size()) + " of " + std::to_string(total) + " bytes";
-      response.body.clear();
-    }
-  } catch (...) {
-    response.failure = HttpFailure::other;
-    response.detail = "out of memory";
-    response.body.clear();
-  }
 }
 
 }  // namespace lookangle::platform

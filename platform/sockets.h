@@ -3,7 +3,7 @@
 // What each system gives connection.cpp, which keeps the protocol-
 // independent part of TCP connections and waits once for every platform:
 // the deadlines, the interrupt slices, the address loop and the line framing.
-// platform_unix.cpp and platform_win.cpp implement these few primitives over
+// sockets_unix.cpp and sockets_win.cpp implement these few primitives over
 // BSD sockets and Winsock. Internal to the platform layer.
 #include <cerrno>
 #include <chrono>

@@ -2,7 +2,8 @@
 # checks what lands: the three programs, orbitradius of which runs (through
 # EMULATOR when it is set), the README's documents for users, and on Unix their manual pages, which render
 # without a warning on a UTF-8 terminal (groff -Tutf8 -ww), the completion
-# scripts and the examples' files.
+# scripts and the examples' files. Then once more under /usr/local, where zsh's
+# completion goes elsewhere.
 file(REMOVE_RECURSE ${DEST})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DEST}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -42,6 +43,20 @@ execute_process(COMMAND ${EMULATOR} ${DEST}/${bindir}/orbitradius${SUFFIX} OUTPU
 string(REPLACE "\r\n" "\n" line "${line}")
 if(NOT line STREQUAL "42240.310108 Km\n")
   message(FATAL_ERROR "installed orbitradius printed '${line}'")
+endif()
+
+# zsh's completion under any prefix but /usr goes where zsh looks for a
+# site's own functions (Debian's $fpath has /usr/local/share/zsh/site-functions).
+if(NOT SUFFIX STREQUAL ".exe")
+  file(REMOVE_RECURSE ${DEST}-local)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DEST}-local
+                          ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr/local
+                  OUTPUT_QUIET RESULT_VARIABLE failed)
+  if(failed OR NOT EXISTS ${DEST}-local/usr/local/share/zsh/site-functions/_dishpoint
+     OR EXISTS ${DEST}-local/usr/local/share/zsh/vendor-completions)
+    message(FATAL_ERROR "installed under /usr/local, zsh's completion is not in share/zsh/site-functions alone")
+  endif()
+  file(REMOVE_RECURSE ${DEST}-local)
 endif()
 
 find_program(GROFF groff)

@@ -17,6 +17,7 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -173,8 +174,8 @@ TEST(ReplaceFile, TheNewFileStandsInTheTargetsOwnFolder) {
   struct stat temporary {};
   if (stat(mount.c_str(), &there) != 0 || stat(".", &here) != 0 ||
       stat(fs::temp_directory_path().c_str(), &temporary) != 0 || there.st_dev == here.st_dev ||
-      there.st_dev == temporary.st_dev) {
-    GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+      there.st_dev == temporary.st_dev || access(mount.c_str(), W_OK | X_OK) != 0) {
+    GTEST_SKIP() << "needs a /dev/shm this user may write to, on a file system of its own";
   }
   const fs::path folder = mount / ("replace-file-" + std::to_string(std::random_device{}()));
   fs::create_directories(folder);

@@ -7,3 +7,13 @@ Module['preRun'].push(function () {
   for (var name in ENV) delete ENV[name];
   for (var name in process.env) ENV[name] = Buffer.from(process.env[name], 'utf8').toString('latin1');
 });
+
+// A new file gets 0666 less the umask. Emscripten's C library starts with a
+// umask of its own, 0777, under which every file written (a chart) would get
+// no permission at all: the program takes the user's, as node has it, before
+// main runs.
+Module['onRuntimeInitialized'] = function () {
+  var mask = process.umask(0);
+  process.umask(mask);
+  Module['_umask'](mask);
+};

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,7 +25,8 @@
 //
 // LOOKANGLE_EMULATOR, when set, is a command (words split at blanks) that the
 // program is started through, such as qemu or wine; the emulator's own
-// variables (HOME, PATH, WINE*) are then passed on beside the given ones.
+// variables (PATH, WINE*) are then passed on beside the given ones, with a
+// HOME and an XDG_CACHE_HOME of the test's own.
 namespace run_program {
 
 enum class Output { captured, dev_full, closed };
@@ -110,13 +113,61 @@ inline int wait_for(pid_t child) {
   }
 }
 
+// An empty folder made for this test process and removed at its end: the
+// HOME of the programs started through an emulator, which would otherwise
+// see the user's own (a developer's ~/.cache/dishpoint among it).
+inline const std::string& emulator_home() {
+  struct Folder {
+    std::string path;
+    Folder() {
+      const char* base = std::getenv("TMPDIR");
+      std::string pattern =
+          std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lookangle-home-XXXXXX";
+      if (mkdtemp(pattern.data()) == nullptr) {
+        fail("mkdtemp");
+      }
+      path = pattern;
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    Folder(Folder&&) = delete;
+    Folder& operator=(Folder&&) = delete;
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
+}
+
+// Whether `env` sets the variable `name`.
+inline bool sets(const std::vector<std::string>& env, const std::string& name) {
+  const std::string prefix = name + "=";
+  for (const std::string& entry : env) {
+    if (entry.compare(0, prefix.size(), prefix) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The environment of a run: the given one and, through an emulator, the
+// emulator's own variables (PATH, WINE*) with a temporary HOME and
+// XDG_CACHE_HOME where the given ones name none.
 inline std::vector<std::string> environment_for(const Invocation& call, bool through_emulator) {
   std::vector<std::string> env = call.env;
   if (through_emulator) {
-    for (const char* name : {"HOME", "PATH", "WINEPREFIX", "WINEDEBUG", "WINESERVER"}) {
+    for (const char* name : {"PATH", "WINEPREFIX", "WINEDEBUG", "WINESERVER"}) {
       if (const char* value = std::getenv(name)) {
         env.push_back(std::string(name) + "=" + value);
       }
+    }
+    if (!sets(env, "HOME")) {
+      env.push_back("HOME=" + emulator_home());
+    }
+    if (!sets(env, "XDG_CACHE_HOME")) {
+      env.push_back("XDG_CACHE_HOME=" + emulator_home() + "/.cache");
     }
   }
   return env;
