@@ -2,21 +2,25 @@
 // HTTPS (or from this machine, http://localhost), and answers from there, so
 // that it works with no network. A new version of the page is taken at the
 // next visit with a network.
-// The page itself is taken from the browser's HTTP cache, where its first
-// visit left it, so that a first visit downloads it once; index.html and ./
-// are one page.
+// The page and its files are taken from the browser's HTTP cache, where the
+// first visit left them, so that a first visit downloads each once;
+// index.html and ./ are one page.
 const cache = 'dishpoint-@VERSION@';
 const files = ['manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png',
                'apple-touch-icon.png'];
 const page = new URL('./', self.location).href;
 
+// Each file from the HTTP cache where the visit has left it, else from the network.
+async function keep(store, url) {
+  const response = await fetch(url, { cache: 'force-cache' });
+  if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
+  await store.put(url, response);
+}
+
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(cache).then(async (store) => {
-    const response = await fetch(page, { cache: 'force-cache' });
-    if (!response.ok) throw new Error(`the page: HTTP ${response.status}`);
-    await store.put(page, response);
-    await store.addAll(files);
-  }).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(cache)
+    .then((store) => Promise.all([page, ...files.map((file) => new URL(file, self.location).href)].map((url) => keep(store, url))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
