@@ -566,7 +566,10 @@
     }
     await restoreElements();
     document.body.dataset.ready = 'true';
-    if (kept && look) await answer();
+    if (kept && look) {
+      await answer();
+      window.scrollTo(0, 0);  // the answer first, wherever the page was left
+    }
   }
 
   start().catch((error) => showError(String(error)));

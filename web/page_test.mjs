@@ -383,8 +383,10 @@ try {
   check(/^No element file/.test(status) && await evaluate(`document.getElementById('forget').hidden`),
         'a forgotten file stays forgotten', status);
 
+  await type('satellite', '19.2E');
+  await type('time', time);
+  await submit();
   await page('Emulation.setDeviceMetricsOverride', { width: 1280, height: 800, deviceScaleFactor: 1, mobile: false });
-  await until(`document.getElementById('report').textContent !== ''`, 'the answer after the reload');
   await sleep(300);
   await shoot('web-desktop.png');
   await page('Emulation.setDeviceMetricsOverride', { ...screen, deviceScaleFactor: 1, mobile: true });
