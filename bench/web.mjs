@@ -66,4 +66,5 @@ const wasm = time(() => core.ccall('page_run', 'number', ['array', 'number', 'ar
                                    [argBytes, argBytes.length, inputBytes, inputBytes.length]));
 const nativeTime = time(() => spawnSync(native, args, { input, env: {}, maxBuffer: 1 << 30 }));
 console.log(`a look: ${(wasm * 1000 / lines.length).toFixed(1)} µs in WebAssembly, ` +
-            `${ratio(wasm, nativeTime)} of native's ${(nativeTime * 1000 / lines.length).toFixed(1)} µs (a batch of ${lines.length})`);
+            `${ratio(wasm, nativeTime)} times native's ${(nativeTime * 1000 / lines.length).toFixed(1)} µs (a batch of ${lines.length}; ` +
+            `the aim: at most 4 times)`);

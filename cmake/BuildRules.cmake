@@ -69,9 +69,11 @@ function(lookangle_target name)
   endif()
   if(EMSCRIPTEN)
     # The programs report failures by exceptions; emscripten leaves them
-    # out unless asked.
-    target_compile_options(${name} PRIVATE -fexceptions)
-    target_link_options(${name} PRIVATE -fexceptions)
+    # out unless asked. WebAssembly's own exceptions (Chrome 95, Safari
+    # 15.2, Firefox 100, node 17): the JavaScript trampolines of -fexceptions
+    # took a third of a look's time.
+    target_compile_options(${name} PRIVATE -fwasm-exceptions)
+    target_link_options(${name} PRIVATE -fwasm-exceptions)
   endif()
   if(LOOKANGLE_STATIC OR CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # Position-independent code, and executables linked as PIEs, for
@@ -139,9 +141,9 @@ function(lookangle_program name)
   lookangle_target(${name})
   lookangle_link_rules(${name})
   if(EMSCRIPTEN)
-    # umask is exported for node_environment.js, which sets the user's.
+    # _umask: node_environment.js gives the C library node's umask.
     target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
-                        -sEXPORTED_FUNCTIONS=_main,_umask
+                        "-sEXPORTED_FUNCTIONS=[_main,_umask]"
                         "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/node_environment.js")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/node_environment.js)
   endif()

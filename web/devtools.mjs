@@ -12,7 +12,7 @@ export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 // Starts a headless browser with a new profile and attaches to its page.
 // Returns { page(method, params), send(method, params), listen(fn),
-// evaluate(expression), until(expression, what), close() }; `listen`
+// evaluate(expression), until(expression, what[, seconds]), close() }; `listen`
 // hears the page's events, `close` ends the browser and removes the profile.
 export async function openBrowser() {
   const profile = mkdtempSync(join(tmpdir(), 'dishpoint-page-'));
@@ -57,8 +57,8 @@ export async function openBrowser() {
     if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description}`);
     return result.value;
   };
-  const until = async (expression, what) => {
-    for (let tries = 0; tries < 400; ++tries) {
+  const until = async (expression, what, seconds = 10) => {
+    for (let tries = 0; tries < seconds * 40; ++tries) {
       // A page that is still loading may not have the elements yet.
       if (await evaluate(expression).catch(() => false)) return true;
       await sleep(25);
