@@ -130,6 +130,10 @@ int SystemConsole::make_folders(const std::string& path) {
   return platform::make_folders(path.c_str());
 }
 
+int SystemConsole::remove_stale_files(const std::string& folder, double age_s) {
+  return platform::remove_stale_temporaries(folder.c_str(), age_s);
+}
+
 bool SystemConsole::error_is_terminal() { return platform::error_is_terminal(); }
 
 std::string SystemConsole::http_client() { return platform::http_client(); }

@@ -28,6 +28,7 @@ class SystemConsole : public Console {
   bool interrupted() override;
   int wait_until(double unix_seconds) override;
   int make_folders(const std::string& path) override;
+  int remove_stale_files(const std::string& folder, double age_s) override;
   bool error_is_terminal() override;
   std::string http_client() override;
   void http_get(const HttpRequest& request, HttpResponse& response) override;
