@@ -364,9 +364,12 @@ TEST_F(UpdateRun, EveryFailureKeepsTheCacheByteForByte) {
     const std::size_t chunk = c.chunk;
     LoopbackServer server([answer, drip_ms, chunk](int socket, const std::string& /*request*/) {
       if (drip_ms > 0) {
-        // Its bytes a chunk at a time until the client goes (six seconds at most).
+        // The head at once, then the body a chunk at a time until the
+        // client goes (six seconds at most).
+        const std::size_t body = answer.find("\r\n\r\n") + 4;
+        send_all(socket, answer.substr(0, body));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-        for (std::size_t at = 0; at < answer.size() && std::chrono::steady_clock::now() < until;
+        for (std::size_t at = body; at < answer.size() && std::chrono::steady_clock::now() < until;
              at += chunk) {
           if (::send(socket, answer.data() + at, std::min(chunk, answer.size() - at),
                      MSG_NOSIGNAL) <= 0) {
