@@ -130,6 +130,11 @@ class Console {
   // Returns 0 (also when it exists), or the errno of the failure.
   virtual int make_folders(const std::string& /*path*/) { return ENOSYS; }
 
+  // Removes from `folder` the new files of write_file that a run killed
+  // midway left there, those last written more than `age_s` seconds ago.
+  // Returns how many were removed.
+  virtual int remove_stale_files(const std::string& /*folder*/, double /*age_s*/) { return 0; }
+
   // Whether standard error is a terminal, where progress may be shown.
   virtual bool error_is_terminal() { return false; }
 

@@ -17,8 +17,12 @@ struct HttpRequest {
   // A PEM file of certificate authorities trusted instead of the system's
   // (a proxy's own authority); empty: the system's.
   std::string ca_file;
-  int connect_timeout_s = 30;   // to have the connection, TLS included
-  int idle_timeout_s = 60;      // without a byte received, once connected
+  int connect_timeout_s = 30;  // to have the connection, TLS included
+  // Once connected: the transfer ends when, over idle_timeout_s, fewer than
+  // least_bytes_per_s came on average (a server that stalls, or drips).
+  int idle_timeout_s = 60;
+  std::uint64_t least_bytes_per_s = 1;
+  int total_timeout_s = 1800;   // the whole transfer, connection included
   std::uint64_t max_bytes = 0;  // the body's most, decoded; past it the transfer ends
   // Called as the body comes: the bytes so far and the whole length, 0 when
   // the server did not say.
@@ -33,6 +37,8 @@ enum class HttpFailure {
   connect,          // no connection (name, refused, unreachable)
   connect_timeout,  // no connection within connect_timeout_s
   idle_timeout,     // no data for idle_timeout_s
+  too_slow,         // data, but under least_bytes_per_s over idle_timeout_s
+  deadline,         // the transfer took longer than total_timeout_s
   too_large,        // the body passed max_bytes
   cut_short,        // the connection ended before the body did
   certificate,      // the server's certificate could not be verified

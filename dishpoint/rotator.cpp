@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "common/fixed.h"
 #include "common/text.h"
 #include "common/utf8.h"
+#include "sky/time.h"
 
 namespace lookangle::dish {
 
@@ -172,6 +174,12 @@ RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const Rotato
     }
     if (point.vertical == sky::Vertical::no) {
       azimuth = point.azimuth;
+    }
+    if (!std::isfinite(azimuth) || !std::isfinite(point.elevation)) {
+      // "P nan nan" would turn a rotator who knows where.
+      run.error = "the look at " + sky::format_time(point.time) +
+                  " is no finite direction: nothing more is sent to the rotator";
+      return run;
     }
     const std::string command = position_command(azimuth, point.elevation);
     Exchange exchange = send_command(io, command);

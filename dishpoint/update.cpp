@@ -153,6 +153,22 @@ std::string url_host(std::string_view url) {
   return std::string(rest.substr(0, rest.find(':')));
 }
 
+std::string shown_url(std::string_view url) {
+  const auto scheme = url.find("://");
+  const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+  const auto at = url.substr(start, end - start).rfind('@');
+  if (at == std::string_view::npos) {
+    return std::string(url);
+  }
+  return std::string(url.substr(0, start)) + "***" + std::string(url.substr(start + at));
+}
+
+bool usable_cache(std::string_view text) {
+  const sky::ElementFile read = sky::read_elements(text, "cache");
+  return read.refused.empty() && read.format == sky::ElementFormat::omm_json && !read.sets.empty();
+}
+
 std::string check_source(std::string_view url) {
   if (url.starts_with("https://")) {
     return url_host(url).empty() ? "no host in the URL" : "";
@@ -169,9 +185,9 @@ std::string check_source(std::string_view url) {
                     "[::1]): give the https:// one";
 }
 
-std::optional<double> next_request_at(const std::optional<FetchRecord>& record, double now,
-                                      bool force) {
-  if (force || !record) {
+std::optional<double> next_request_at(const std::optional<FetchRecord>& record,
+                                      std::string_view source, double now, bool force) {
+  if (force || !record || record->source != shown_url(source)) {
     return std::nullopt;
   }
   const double next = record->checked + kLeastRequestInterval_s;
@@ -183,9 +199,9 @@ std::optional<double> next_request_at(const std::optional<FetchRecord>& record, 
 }
 
 std::vector<std::pair<std::string, std::string>> conditional_headers(
-    const std::optional<FetchRecord>& record, std::string_view source, bool cache_present) {
+    const std::optional<FetchRecord>& record, std::string_view source, bool cache_usable) {
   std::vector<std::pair<std::string, std::string>> headers;
-  if (!record || !cache_present || record->source != source) {
+  if (!record || !cache_usable || record->source != shown_url(source)) {
     return headers;
   }
   if (!record->etag.empty()) {
@@ -251,7 +267,7 @@ std::string first_line(std::string_view body) {
   return {};
 }
 
-std::string failure_text(const HttpResponse& response, std::string_view url) {
+std::string failure_text(const HttpResponse& response, std::string_view url, bool windows) {
   const std::string host = url_host(url);
   const std::string detail = response.detail.empty() ? "" : " (" + response.detail + ")";
   switch (response.failure) {
@@ -267,26 +283,39 @@ std::string failure_text(const HttpResponse& response, std::string_view url) {
       return "no connection to " + host + " within " + std::to_string(kConnectTimeout_s) + " s";
     case HttpFailure::idle_timeout:
       return "no data from " + host + " for the time allowed: the download was abandoned";
+    case HttpFailure::too_slow:
+      return host + " sent less than " + size_text(kLeastBytesPerSecond) +
+             "/s for the time allowed: the download was abandoned";
+    case HttpFailure::deadline:
+      return "the download from " + host + " took longer than " +
+             std::to_string(kTotalTimeout_s / 60) + " min in all: it was abandoned";
     case HttpFailure::too_large:
       return "the answer of " + host + " is larger than 64 MiB: the download was abandoned";
     case HttpFailure::cut_short:
       return "the connection to " + host + " ended before the answer did" + detail;
     case HttpFailure::certificate:
       return "the certificate of " + host + " cannot be verified" + detail +
-             " (behind a proxy with its own certificate authority, name the authority's "
-             "certificate with --ca-file or DISHPOINT_CA_FILE)";
+             (windows ? " (behind a proxy with its own certificate authority, add the "
+                        "authority's certificate to the Windows certificate store)"
+                      : " (behind a proxy with its own certificate authority, name the "
+                        "authority's certificate with --ca-file or DISHPOINT_CA_FILE)");
     case HttpFailure::other:
       return "the download from " + host + " failed" + detail;
   }
   return {};
 }
 
-std::optional<CachePaths> console_cache_paths(Console& console) {
+namespace {
+
 #ifdef _WIN32
-  constexpr bool kWindows = true;
+constexpr bool kWindows = true;
 #else
-  constexpr bool kWindows = false;
+constexpr bool kWindows = false;
 #endif
+
+}  // namespace
+
+std::optional<CachePaths> console_cache_paths(Console& console) {
   return cache_paths(console.environment("XDG_CACHE_HOME"), console.environment("HOME"),
                      kWindows ? console.environment("LOCALAPPDATA") : nullptr, kWindows);
 }
@@ -303,18 +332,19 @@ std::string option_or_variable(Console& console, const std::optional<std::string
   return value != nullptr ? value : "";
 }
 
-// Test hook: DISHPOINT_IDLE_TIMEOUT, whole seconds from 1 to the usual 60,
-// shortens the wait for a server that stalls.
-int idle_timeout_s(Console& console) {
-  const char* value = console.environment("DISHPOINT_IDLE_TIMEOUT");
+// Test hooks: DISHPOINT_IDLE_TIMEOUT and DISHPOINT_TOTAL_TIMEOUT, whole
+// seconds from 1 to the `usual`, shorten the wait for a server that stalls
+// or drips and the whole download's; any other value is the usual.
+int hook_seconds(Console& console, const char* variable, int usual) {
+  const char* value = console.environment(variable);
   if (value == nullptr) {
-    return kIdleTimeout_s;
+    return usual;
   }
   const std::string_view text(value);
   int seconds = 0;
   const auto read = std::from_chars(text.data(), text.data() + text.size(), seconds);
   const bool whole = read.ec == std::errc{} && read.ptr == text.data() + text.size();
-  return whole && seconds >= 1 && seconds <= kIdleTimeout_s ? seconds : kIdleTimeout_s;
+  return whole && seconds >= 1 && seconds <= usual ? seconds : usual;
 }
 
 // Shows the download's bytes on a terminal's line, redrawn as they come.
@@ -345,12 +375,14 @@ class Progress {
 };
 
 // Says that this build cannot download, and how to do it another way.
-int no_client(ProgramOutput& output, const std::string& source) {
+// `source` is as shown_url gives it, `credentials` whether it hid some.
+int no_client(ProgramOutput& output, const std::string& source, bool credentials) {
   output.message(
       "this build of dishpoint has no HTTP client (or the system lacks the "
       "libcurl it loads: Debian's libcurl4) and cannot download elements: fetch "
       "them with another tool, such as");
-  output.raw_message("  curl -o geo.json '" + source + "'");
+  output.raw_message("  curl -o geo.json '" + source + "'" +
+                     (credentials ? "  (your user name and password in place of ***)" : ""));
   output.raw_message("and give the file with --elements=geo.json or DISHPOINT_ELEMENTS.");
   return output.finish(1);
 }
@@ -364,7 +396,9 @@ HttpRequest update_request(Console& console, const Options& options, const std::
   request.user_agent = "dishpoint/" + std::string(kVersion);
   request.ca_file = option_or_variable(console, options.ca_file, "DISHPOINT_CA_FILE");
   request.connect_timeout_s = kConnectTimeout_s;
-  request.idle_timeout_s = idle_timeout_s(console);
+  request.idle_timeout_s = hook_seconds(console, "DISHPOINT_IDLE_TIMEOUT", kIdleTimeout_s);
+  request.least_bytes_per_s = kLeastBytesPerSecond;
+  request.total_timeout_s = hook_seconds(console, "DISHPOINT_TOTAL_TIMEOUT", kTotalTimeout_s);
   request.max_bytes = kMostDownloadBytes;
   return request;
 }
@@ -389,16 +423,22 @@ int refuse_status(ProgramOutput& output, const HttpResponse& response, const std
   return output.finish(1);
 }
 
-// A 200: checked, then the cache replaced by it, the elements first.
+// A 200: checked, then the cache replaced by it, the elements first. An
+// answer whose entries are mostly bad does not replace a usable cache.
+// `source` is as shown_url gives it.
 int keep_answer(Console& console, ProgramOutput& output, const CachePaths& paths,
                 const HttpResponse& response, const std::string& source, double now,
-                const std::string& kept) {
+                const std::string& kept, bool cache_usable) {
   const sky::ElementFile read = sky::read_elements(response.body, paths.elements);
   std::string refused = read.refused;
   if (refused.empty() && read.format != sky::ElementFormat::omm_json) {
     refused = "not OMM JSON";
   } else if (refused.empty() && read.sets.empty()) {
     refused = "no element set in it";
+  } else if (refused.empty() && cache_usable && read.problems.size() > read.sets.size()) {
+    refused = std::to_string(read.problems.size()) + " of its " +
+              std::to_string(read.problems.size() + read.sets.size()) +
+              " entries are bad, and the cache's are good";
   }
   if (!refused.empty()) {
     output.message("the answer of " + url_host(source) + " is not usable: " + refused + kept);
@@ -435,8 +475,10 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
   if (source.empty()) {
     source = kDefaultSource;
   }
+  // What messages and the record show: never a password.
+  const std::string shown = shown_url(source);
   if (const std::string error = check_source(source); !error.empty()) {
-    output.message("--source " + quoted(source) + ": " + error);
+    output.message("--source " + quoted(shown) + ": " + error);
     output.raw_message("Try 'dishpoint --help'.");
     return 2;
   }
@@ -448,16 +490,21 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
     return output.finish(1);
   }
   if (console.http_client().empty()) {
-    return no_client(output, source);
+    return no_client(output, shown, shown != source);
   }
+  static_cast<void>(console.remove_stale_files(paths->folder, kStaleFileAge_s));
   std::optional<FetchRecord> record;
   if (std::string text; console.read_file(paths->record, text) == 0) {
     record = parse_record(text);
   }
-  std::string cached;
-  const bool cache_present = console.read_file(paths->elements, cached) == 0;
+  bool cache_present = false;
+  bool cache_usable = false;
+  if (std::string cached; console.read_file(paths->elements, cached) == 0) {
+    cache_present = true;
+    cache_usable = usable_cache(cached);
+  }
   const double now = console.now();
-  if (const auto next = next_request_at(record, now, options.force); next && cache_present) {
+  if (const auto next = next_request_at(record, source, now, options.force); next && cache_usable) {
     output.out("The elements were checked " + ago_text(now - record->checked) +
                "; the service asks for at most one request every two hours: the next at " +
                sky::format_time(sky::Instant{*next}) + " (--force asks now).\n");
@@ -465,7 +512,7 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
   }
 
   HttpRequest request =
-      update_request(console, options, source, conditional_headers(record, source, cache_present));
+      update_request(console, options, source, conditional_headers(record, source, cache_usable));
   Progress progress(console);
   if (console.error_is_terminal()) {
     request.progress = [&progress](std::uint64_t received, std::uint64_t total) {
@@ -477,10 +524,10 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
   progress.clear();
   const std::string kept = cache_present ? "; the cache is kept as it was" : "";
   if (response.failure != HttpFailure::none) {
-    output.message(failure_text(response, source) + kept);
+    output.message(failure_text(response, source, kWindows) + kept);
     return output.finish(1);
   }
-  if (response.status == 304 && cache_present && record) {
+  if (response.status == 304 && cache_usable && record) {
     FetchRecord updated = *record;
     updated.checked = now;
     if (const int error = console.write_file(paths->record, format_record(updated))) {
@@ -492,9 +539,9 @@ int run_update(Console& console, ProgramOutput& output, const Options& options) 
     return output.finish(0);
   }
   if (response.status != 200) {
-    return refuse_status(output, response, source, kept);
+    return refuse_status(output, response, shown, kept);
   }
-  return keep_answer(console, output, *paths, response, source, now, kept);
+  return keep_answer(console, output, *paths, response, shown, now, kept, cache_usable);
 }
 
 }  // namespace lookangle::dish

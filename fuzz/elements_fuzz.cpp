@@ -4,7 +4,9 @@
 // set's elements are within SGP4's limits, its name printable UTF-8, and its
 // epoch written by format_time reads back. Reading without TLE checksums
 // loses no set. Read in pieces of a few bytes, as a file comes, the text
-// gives the same sets and problems as whole. The first line is also read as a time, and what
+// gives the same sets and problems as whole. Each set is propagated, at its epoch and from a
+// minute to a century either side of it: every state is an error condition or finite numbers.
+// The first line is also read as a time, and what
 // parse_time accepts must be written and read back as the same instant (to the millisecond).
 #include <cmath>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "common/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "readers/element_files.h"
+#include "sky/sgp4.h"
 #include "sky/time.h"
 
 namespace {
@@ -53,7 +56,7 @@ bool reads_back(Instant t) {
 void check_set(const ElementSet& set, std::size_t lines) {
   check(set.line >= 1 && set.line <= lines, "a set's line is a line of the text");
   check(set.source != nullptr && *set.source == "fuzz", "a set records its source");
-  check(set.mean_motion > 0 && std::isfinite(set.mean_motion), "mean motion positive");
+  check(set.mean_motion > 0 && set.mean_motion <= 20, "mean motion positive, 20 at most");
   check(set.eccentricity >= 0 && set.eccentricity < 1, "eccentricity 0 to below 1");
   check(set.inclination >= 0 && set.inclination <= 180, "inclination 0 to 180");
   for (const double value : {set.raan, set.argument_of_perigee, set.mean_anomaly, set.bstar,
@@ -63,6 +66,25 @@ void check_set(const ElementSet& set, std::size_t lines) {
   check(printable(set.name) && printable(set.cospar), "names printable UTF-8");
   check(set.name.empty() || (set.name.front() != ' ' && set.name.back() != ' '), "names trimmed");
   check(std::isfinite(set.epoch.unix_seconds) && reads_back(set.epoch), "epoch reads back");
+}
+
+bool finite(const lookangle::sky::Vector& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A set read is one SGP4 starts from or refuses, and no time gives a state
+// that is not finite numbers.
+void check_propagation(const ElementSet& set) {
+  const lookangle::sky::Sgp4Init init = lookangle::sky::sgp4_init(set);
+  if (!init.ok()) {
+    return;
+  }
+  constexpr double kCentury = 36525.0 * 1440;  // minutes
+  for (const double minutes : {0.0, 1.0, -1.0, 1440.0, -1440.0, 525960.0, kCentury, -kCentury}) {
+    const lookangle::sky::Sgp4Result result = lookangle::sky::propagate(init.propagator, minutes);
+    check(!result.ok() || (finite(result.state.position_km) && finite(result.state.velocity_km_s)),
+          "a propagated state is finite numbers");
+  }
 }
 
 }  // namespace
@@ -85,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const ElementSet& set : file.sets) {
     check_set(set, lines);
+    check_propagation(set);
   }
   const ElementFile unchecked = lookangle::sky::read_elements(
       text, "fuzz", lookangle::sky::ElementReading{.tle_checksums = false});

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,8 @@ struct Transfer {
   const HttpRequest* request;
   HttpResponse* response;
   bool too_large = false;
+  // When the transfer began, to tell which limit ended it.
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
 // The functions of libcurl that a download uses.
@@ -186,6 +190,132 @@ std::string http_client() {
                          : std::string("libcurl/") + curl->version_info(CURLVERSION_NOW)->version;
 }
 
+namespace {
+
+// The easy handle and the header list of one transfer, freed with it on
+// every path.
+class Handles {
+ public:
+  explicit Handles(const Curl& lib) : lib_(lib), curl_(lib.easy_init()) {}
+  Handles(const Handles&) = delete;
+  Handles& operator=(const Handles&) = delete;
+  Handles(Handles&&) = delete;
+  Handles& operator=(Handles&&) = delete;
+  ~Handles() {
+    if (curl_ != nullptr) {
+      lib_.easy_cleanup(curl_);
+    }
+    if (headers_ != nullptr) {
+      lib_.slist_free_all(headers_);
+    }
+  }
+  [[nodiscard]] CURL* curl() const { return curl_; }
+  [[nodiscard]] curl_slist* headers() const { return headers_; }
+  // False when there is no memory for the line (the list is kept whole).
+  bool add_header(const std::string& line) {
+    curl_slist* const longer = lib_.slist_append(headers_, line.c_str());
+    if (longer == nullptr) {
+      return false;
+    }
+    headers_ = longer;
+    return true;
+  }
+
+ private:
+  const Curl& lib_;
+  CURL* curl_;
+  curl_slist* headers_ = nullptr;
+};
+
+// Sets the options of a transfer, each one's answer looked at: the first
+// that this libcurl refuses is kept, by name, and refuses the transfer.
+class OptionSetter {
+ public:
+  OptionSetter(const Curl& lib, CURL* curl) : lib_(lib), curl_(curl) {}
+
+  template <typename Value>
+  void set(CURLoption option, const char* name, Value value) {
+    if (refused_.empty()) {
+      const CURLcode code = lib_.easy_setopt(curl_, option, value);
+      if (code != CURLE_OK) {
+        refused_ = std::string(name) + ": " + lib_.easy_strerror(code);
+      }
+    }
+  }
+  // The option refused with libcurl's words for why, or empty.
+  [[nodiscard]] const std::string& refused() const { return refused_; }
+
+ private:
+  const Curl& lib_;
+  CURL* curl_;
+  std::string refused_;
+};
+
+// Every option of a request; what OptionSetter::refused says.
+std::string set_options(const Curl& lib, const Handles& handles, const HttpRequest& request,
+                        Transfer& transfer, std::string& error) {
+  OptionSetter options(lib, handles.curl());
+  options.set(CURLOPT_URL, "CURLOPT_URL", request.url.c_str());
+  // http and https only, chosen when built: a libcurl older than the
+  // headers refuses CURLOPT_PROTOCOLS_STR, and then nothing is asked.
+#if LIBCURL_VERSION_NUM >= 0x075500
+  options.set(CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", "http,https");
+#else
+  options.set(CURLOPT_PROTOCOLS, "CURLOPT_PROTOCOLS", long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
+#endif
+  options.set(CURLOPT_ERRORBUFFER, "CURLOPT_ERRORBUFFER", error.data());
+  options.set(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L);
+  options.set(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 0L);
+  options.set(CURLOPT_SSL_VERIFYPEER, "CURLOPT_SSL_VERIFYPEER", 1L);
+  options.set(CURLOPT_SSL_VERIFYHOST, "CURLOPT_SSL_VERIFYHOST", 2L);
+  if (!request.ca_file.empty()) {
+    options.set(CURLOPT_CAINFO, "CURLOPT_CAINFO", request.ca_file.c_str());
+  }
+  options.set(CURLOPT_USERAGENT, "CURLOPT_USERAGENT", request.user_agent.c_str());
+  options.set(CURLOPT_HTTPHEADER, "CURLOPT_HTTPHEADER", handles.headers());
+  options.set(CURLOPT_ACCEPT_ENCODING, "CURLOPT_ACCEPT_ENCODING", "");  // what libcurl decodes
+  options.set(CURLOPT_CONNECTTIMEOUT, "CURLOPT_CONNECTTIMEOUT",
+              static_cast<long>(request.connect_timeout_s));
+  // Under the least speed on average for the whole idle time: given up.
+  options.set(CURLOPT_LOW_SPEED_LIMIT, "CURLOPT_LOW_SPEED_LIMIT",
+              static_cast<long>(std::max<std::uint64_t>(request.least_bytes_per_s, 1)));
+  options.set(CURLOPT_LOW_SPEED_TIME, "CURLOPT_LOW_SPEED_TIME",
+              static_cast<long>(request.idle_timeout_s));
+  options.set(CURLOPT_TIMEOUT, "CURLOPT_TIMEOUT", static_cast<long>(request.total_timeout_s));
+  options.set(CURLOPT_MAXFILESIZE_LARGE, "CURLOPT_MAXFILESIZE_LARGE",
+              static_cast<curl_off_t>(request.max_bytes));
+  options.set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", on_body);
+  options.set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &transfer);
+  options.set(CURLOPT_HEADERFUNCTION, "CURLOPT_HEADERFUNCTION", on_header);
+  options.set(CURLOPT_HEADERDATA, "CURLOPT_HEADERDATA", &transfer);
+  options.set(CURLOPT_XFERINFOFUNCTION, "CURLOPT_XFERINFOFUNCTION", on_progress);
+  options.set(CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA", &transfer);
+  options.set(CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS", 0L);
+  return options.refused();
+}
+
+// Which limit a transfer that timed out passed.
+HttpFailure timeout_of(const Curl& lib, CURL* curl, const HttpRequest& request,
+                       const Transfer& transfer) {
+  curl_off_t connected = 0;
+  lib.easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected);
+  if (connected == 0) {
+    lib.easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+  }
+  if (connected == 0) {
+    return HttpFailure::connect_timeout;
+  }
+  // libcurl's own clock may stop a little short of the limit it kept.
+  if (std::chrono::steady_clock::now() - transfer.started >=
+      std::chrono::milliseconds(request.total_timeout_s * 950)) {
+    return HttpFailure::deadline;
+  }
+  // Under the least speed: a stall (nothing at all) as well as a drip.
+  return HttpFailure::too_slow;
+}
+
+}  // namespace
+
 void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
   response = {};
   try {
@@ -195,73 +325,44 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
       return;
     }
     const Curl& lib = *library;
-    CURL* curl = lib.easy_init();
-    if (curl == nullptr) {
+    Handles handles(lib);
+    if (handles.curl() == nullptr) {
       response.failure = HttpFailure::other;
       response.detail = "libcurl cannot start";
       return;
     }
-    curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.headers) {
-      std::string line = name;
-      line += ": ";
-      line += value;
-      headers = lib.slist_append(headers, line.c_str());
+      if (!handles.add_header(name + ": " + value)) {
+        response.failure = HttpFailure::other;
+        response.detail = "out of memory";
+        return;
+      }
     }
     Transfer transfer{&request, &response};
     std::string error(CURL_ERROR_SIZE, '\0');
-    lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-#if LIBCURL_VERSION_NUM >= 0x075500
-    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-#else
-    lib.easy_setopt(curl, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
-#endif
-    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error.data());
-    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request.ca_file.empty()) {
-      lib.easy_setopt(curl, CURLOPT_CAINFO, request.ca_file.c_str());
+    if (std::string refused = set_options(lib, handles, request, transfer, error);
+        !refused.empty()) {
+      response.failure = HttpFailure::unsupported;
+      response.detail = "this libcurl refuses " + refused;
+      return;
     }
-    lib.easy_setopt(curl, CURLOPT_USERAGENT, request.user_agent.c_str());
-    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    lib.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
-    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connect_timeout_s));
-    // Under a byte a second for the whole idle time: nothing came.
-    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.idle_timeout_s));
-    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
-    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-    lib.easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode code = lib.easy_perform(curl);
+    const CURLcode code = lib.easy_perform(handles.curl());
     long status = 0;
-    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(handles.curl(), CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<int>(status);
     response.failure = failure_of(code, transfer.too_large);
     if (code == CURLE_OPERATION_TIMEDOUT) {
-      curl_off_t connected = 0;
-      lib.easy_getinfo(curl, CURLINFO_APPCONNECT_TIME_T, &connected);
-      if (connected == 0) {
-        lib.easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
-      }
-      response.failure = connected > 0 ? HttpFailure::idle_timeout : HttpFailure::connect_timeout;
+      response.failure = timeout_of(lib, handles.curl(), request, transfer);
     }
     if (response.failure != HttpFailure::none) {
       error.resize(error.find('\0'));
       response.detail = error.empty() ? lib.easy_strerror(code) : error;
       response.body.clear();
     }
-    lib.slist_free_all(headers);
-    lib.easy_cleanup(curl);
   } catch (...) {
     response.failure = HttpFailure::other;
     response.detail = "out of memory";
+    response.body.clear();
   }
 }
 

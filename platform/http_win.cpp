@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -58,6 +59,13 @@ std::string response_header(HINTERNET request, DWORD query) {
   value.resize(size / sizeof(wchar_t));
   return win::narrow(value);
 }
+
+// WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, which older headers lack.
+#ifdef WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY
+constexpr DWORD kAutomaticProxy = WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY;
+#else
+constexpr DWORD kAutomaticProxy = 4;
+#endif
 
 // How a WinHTTP error ends a transfer; `connected` once the request was sent.
 HttpFailure failure_of(DWORD error, bool connected) {
@@ -131,9 +139,16 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
     path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    const HttpHandle session(::WinHttpOpen(win::wide(request.user_agent).c_str(),
-                                           WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                           WINHTTP_NO_PROXY_BYPASS, 0));
+    // The system's proxy settings, automatic configuration included (Windows
+    // 8.1 on); an older system knows only the static ones of netsh.
+    const std::wstring agent = win::wide(request.user_agent);
+    HINTERNET opened = ::WinHttpOpen(agent.c_str(), kAutomaticProxy, WINHTTP_NO_PROXY_NAME,
+                                     WINHTTP_NO_PROXY_BYPASS, 0);
+    if (opened == nullptr) {
+      opened = ::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    }
+    const HttpHandle session(opened);
     if (session.get() == nullptr) {
       fail(response, ::GetLastError(), false);
       return;
@@ -193,7 +208,27 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
       return;
     }
     std::string block;
+    // The least speed, over each idle time, and the whole transfer's limit.
+    const auto started = std::chrono::steady_clock::now();
+    auto window = started;
+    std::uint64_t window_bytes = 0;
     for (;;) {
+      const auto at = std::chrono::steady_clock::now();
+      if (at - started >= std::chrono::seconds(request.total_timeout_s)) {
+        response.failure = HttpFailure::deadline;
+        response.body.clear();
+        return;
+      }
+      if (at - window >= std::chrono::seconds(request.idle_timeout_s)) {
+        if (response.body.size() - window_bytes <
+            request.least_bytes_per_s * static_cast<std::uint64_t>(request.idle_timeout_s)) {
+          response.failure = HttpFailure::too_slow;
+          response.body.clear();
+          return;
+        }
+        window = at;
+        window_bytes = response.body.size();
+      }
       DWORD available = 0;
       if (!::WinHttpQueryDataAvailable(http.get(), &available)) {
         fail(response, ::GetLastError(), true);

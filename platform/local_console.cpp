@@ -91,6 +91,10 @@ int LocalConsole::make_folders(const std::string& path) {
   return platform::make_folders(path.c_str());
 }
 
+int LocalConsole::remove_stale_files(const std::string& folder, double age_s) {
+  return platform::remove_stale_temporaries(folder.c_str(), age_s);
+}
+
 bool LocalConsole::error_is_terminal() { return platform::error_is_terminal(); }
 
 int LocalConsole::connect_tcp(const std::string& /*host*/, const std::string& /*port*/,

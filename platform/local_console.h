@@ -31,6 +31,7 @@ class LocalConsole : public Console {
   bool interrupted() override;
   int wait_until(double unix_seconds) override;
   int make_folders(const std::string& path) override;
+  int remove_stale_files(const std::string& folder, double age_s) override;
   bool error_is_terminal() override;
 };
 

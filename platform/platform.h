@@ -63,13 +63,27 @@ enum class Stream { output, error };
 // failed (EIO when the system accepts nothing and reports no error).
 int write_all(Stream stream, std::string_view text) noexcept;
 
+// The names of replace_file's new files begin with this.
+inline constexpr std::string_view kTemporaryPrefix = ".dishpoint-";
+
 // Replaces the file at `path` (UTF-8) with `text`, or creates it, so that
 // the old file stays whole until the new one is: the text goes to a new file
-// in the same folder, which is flushed, closed and then renamed over the
-// target. On any failure the new file is removed and the target is as it was.
-// An existing file keeps its permissions; a new one gets the usual ones (0666
-// less the umask). Returns 0, or the errno of the failure.
+// (kTemporaryPrefix and a few characters) in the same folder, which is
+// flushed, closed and then renamed over the target. On any failure the new
+// file is removed and the target is as it was. An existing file keeps its
+// permissions; a new one gets the usual ones (0666 less the umask).
+// Through a symbolic link the file it leads to is replaced, in that file's
+// own folder, and the link stays. What is not a regular file (a device such
+// as /dev/null, a FIFO, a console, /dev/stdout) is written as a shell's
+// redirection writes it: opened, cut to nothing, written, never replaced.
+// Returns 0, or the errno of the failure (EISDIR for a folder).
 int replace_file(const char* path, std::string_view text) noexcept;
+
+// Removes from `folder` the new files of replace_file that a run killed
+// midway left (their names begin with kTemporaryPrefix), those last written
+// more than `age_s` seconds ago, so that a run under way keeps its own.
+// Returns how many were removed; what cannot be looked at is left.
+int remove_stale_temporaries(const char* folder, double age_s) noexcept;
 
 // Whether `a` and `b` (UTF-8) name one existing file, whatever the names:
 // through symbolic and hard links, other spellings of a path and, on

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -89,25 +90,111 @@ mode_t new_file_mode() noexcept {
 
 }  // namespace
 
+namespace {
+
+// The folder of a path, for a file to be made beside it: "." for a bare name.
+std::string folder_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Where a write to a path lands: the path of the file itself, symbolic links
+// followed (a relative link against its own folder), and what it is.
+struct Destination {
+  std::string path;
+  enum class Kind { missing, regular, other } kind = Kind::missing;
+};
+
+// Whether a symbolic link at `path` is one of the system's own links to an
+// open descriptor (/proc/self/fd/1 behind /dev/stdout): a file the process
+// already writes, to be written through as it is, never replaced.
+bool descriptor_link(const std::string& path) {
+  char* folder = ::realpath(folder_of(path).c_str(), nullptr);
+  if (folder == nullptr) {
+    return false;
+  }
+  const bool proc = std::string_view(folder).starts_with("/proc/");
+  std::free(folder);  // realpath gave it from malloc
+  return proc;
+}
+
+int destination_of(const char* path, Destination& out) {
+  constexpr int kMostLinks = 40;  // as the system's own limit of a lookup
+  std::string current(path);
+  for (int links = 0;; ++links) {
+    struct stat seen {};
+    if (::lstat(current.c_str(), &seen) != 0) {
+      if (errno != ENOENT) {
+        return errno;
+      }
+      out = {current, Destination::Kind::missing};  // a file to make there
+      return 0;
+    }
+    if (!S_ISLNK(seen.st_mode)) {
+      out = {current,
+             S_ISREG(seen.st_mode) ? Destination::Kind::regular : Destination::Kind::other};
+      return 0;
+    }
+    if (descriptor_link(current)) {
+      out = {std::string(path), Destination::Kind::other};
+      return 0;
+    }
+    if (links == kMostLinks) {
+      return ELOOP;
+    }
+    std::string target(static_cast<std::size_t>(seen.st_size > 0 ? seen.st_size : 256) + 1, '\0');
+    const auto length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) {
+      return errno;
+    }
+    if (static_cast<std::size_t>(length) >= target.size()) {
+      return ENAMETOOLONG;  // the link changed under us
+    }
+    target.resize(static_cast<std::size_t>(length));
+    current = target.starts_with('/') ? target : folder_of(current) + "/" + target;
+  }
+}
+
+// Writes `text` to what `path` names as a shell's "> path" does: opened,
+// made if need be, cut to nothing, written. For what is not a regular file
+// (a device, a FIFO, a terminal, a descriptor), which a rename would replace
+// by a file.
+int write_through(const char* path, std::string_view text) noexcept {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    return errno;
+  }
+  int error = write_descriptor(fd, text);
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) {
+    error = errno;
+  }
+  return error;
+}
+
+}  // namespace
+
 int replace_file(const char* path, std::string_view text) noexcept {
   try {
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(path, &old) == 0) {
+    Destination destination;
+    if (const int error = destination_of(path, destination); error != 0) {
+      return error;
+    }
+    if (destination.kind == Destination::Kind::other) {
+      return write_through(path, text);
+    }
+    const std::string& target = destination.path;
+    mode_t mode = new_file_mode();
+    if (destination.kind == Destination::Kind::regular) {
+      struct stat old {};
       // Renaming over a file we may not write would bypass its permissions.
-      if (::access(path, W_OK) != 0) {
+      if (::stat(target.c_str(), &old) != 0 || ::access(target.c_str(), W_OK) != 0) {
         return errno;
       }
       mode = old.st_mode & 07777;
-    } else if (errno == ENOENT) {
-      mode = new_file_mode();
-    } else {
-      return errno;
     }
-    const std::string target(path);
-    const auto slash = target.rfind('/');
-    std::string temporary = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    temporary += ".dishpoint-XXXXXX";
+    // Beside the file itself, links followed: in its own folder, on its own
+    // file system, so that the rename replaces it.
+    std::string temporary = folder_of(target) + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
       return errno;
@@ -122,7 +209,7 @@ int replace_file(const char* path, std::string_view text) noexcept {
     if (::close(fd) != 0 && error == 0) {
       error = errno;
     }
-    if (error == 0 && ::rename(temporary.c_str(), path) != 0) {
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
       error = errno;
     }
     if (error != 0) {
@@ -131,6 +218,33 @@ int replace_file(const char* path, std::string_view text) noexcept {
     return error;
   } catch (...) {
     return ENOMEM;
+  }
+}
+
+int remove_stale_temporaries(const char* folder, double age_s) noexcept {
+  try {
+    DIR* listing = ::opendir(folder);
+    if (listing == nullptr) {
+      return 0;
+    }
+    const double before = now() - age_s;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string_view name(entry->d_name);
+      if (!name.starts_with(kTemporaryPrefix)) {
+        continue;
+      }
+      const std::string path = std::string(folder) + "/" + std::string(name);
+      struct stat seen {};
+      if (::lstat(path.c_str(), &seen) == 0 && S_ISREG(seen.st_mode) &&
+          static_cast<double>(seen.st_mtime) < before && ::unlink(path.c_str()) == 0) {
+        ++removed;
+      }
+    }
+    static_cast<void>(::closedir(listing));
+    return removed;
+  } catch (...) {
+    return 0;
   }
 }
 

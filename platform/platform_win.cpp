@@ -46,6 +46,9 @@ std::wstring wide(std::string_view utf8) {
 
 }  // namespace win
 
+using win::narrow;
+using win::wide;
+
 namespace {
 
 constexpr int kStdin = 0;
@@ -194,12 +197,93 @@ int errno_of(DWORD error) noexcept {
 
 }  // namespace
 
+namespace {
+
+// Writes all of `text` to an open handle.
+DWORD write_handle(HANDLE file, std::string_view text) noexcept {
+  while (!text.empty()) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1U << 30));
+    DWORD written = 0;
+    if (::WriteFile(file, text.data(), chunk, &written, nullptr) == 0) {
+      return ::GetLastError();
+    }
+    if (written == 0) {
+      return ERROR_WRITE_FAULT;
+    }
+    text.remove_prefix(written);
+  }
+  return 0;
+}
+
+// Where a write to `target` lands. A file on a disk: its own path, links
+// and junctions followed (\\?\C:\...), in `target`. A device (NUL, CON, a
+// pipe): `device` true. Nothing there: `target` as it was. A folder: EISDIR.
+int destination_of(std::wstring& target, bool& device) noexcept {
+  device = false;
+  // No access asked and every sharing allowed: only looked at.
+  const HANDLE file =
+      ::CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return 0;  // a new file, or the replacement's own failure says why not
+  }
+  int error = 0;
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    device = true;
+  } else {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileInformationByHandle(file, &information) != 0 &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      error = EISDIR;
+    } else {
+      std::wstring final_path(MAX_PATH, L'\0');
+      DWORD length = ::GetFinalPathNameByHandleW(file, final_path.data(),
+                                                 static_cast<DWORD>(final_path.size()), 0);
+      if (length >= final_path.size()) {
+        final_path.resize(length + 1);
+        length = ::GetFinalPathNameByHandleW(file, final_path.data(),
+                                             static_cast<DWORD>(final_path.size()), 0);
+      }
+      if (length > 0 && length < final_path.size()) {
+        final_path.resize(length);
+        target = final_path;
+      }
+    }
+  }
+  static_cast<void>(::CloseHandle(file));
+  return error;
+}
+
+// Writes to a device as a shell's redirection does: opened as it is, written.
+int write_through(const std::wstring& target, std::string_view text) noexcept {
+  const HANDLE file =
+      ::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return errno_of(::GetLastError());
+  }
+  const DWORD error = write_handle(file, text);
+  static_cast<void>(::CloseHandle(file));
+  return error == 0 ? 0 : errno_of(error);
+}
+
+}  // namespace
+
 int replace_file(const char* path, std::string_view text) noexcept {
   try {
-    const std::wstring target = win::wide(path);
-    // A name of its own beside the target: the process and a count.
-    static unsigned count = 0;
-    const std::wstring temporary = target + L".dishpoint-" +
+    std::wstring target = wide(path);
+    bool device = false;
+    if (const int error = destination_of(target, device); error != 0) {
+      return error;
+    }
+    if (device) {
+      return write_through(target, text);
+    }
+    // A name of its own in the target's folder: the process and a count.
+    static std::atomic<unsigned> count{0};
+    const auto slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+    const std::wstring temporary = folder + wide(kTemporaryPrefix) +
                                    std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                    std::to_wstring(++count);
     const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -207,17 +291,7 @@ int replace_file(const char* path, std::string_view text) noexcept {
     if (file == INVALID_HANDLE_VALUE) {
       return errno_of(::GetLastError());
     }
-    DWORD error = 0;
-    while (!text.empty() && error == 0) {
-      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1U << 30));
-      DWORD written = 0;
-      if (::WriteFile(file, text.data(), chunk, &written, nullptr) == 0) {
-        error = ::GetLastError();
-      } else if (written == 0) {
-        error = ERROR_WRITE_FAULT;
-      }
-      text.remove_prefix(written);
-    }
+    DWORD error = write_handle(file, text);
     if (error == 0 && ::FlushFileBuffers(file) == 0) {
       error = ::GetLastError();
     }
@@ -236,6 +310,36 @@ int replace_file(const char* path, std::string_view text) noexcept {
     return 0;
   } catch (...) {
     return ENOMEM;
+  }
+}
+
+int remove_stale_temporaries(const char* folder, double age_s) noexcept {
+  try {
+    const std::wstring base = wide(folder) + L"\\";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((base + wide(kTemporaryPrefix) + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      return 0;
+    }
+    // FILETIME counts 100 ns from 1601-01-01, 11644473600 s before 1970.
+    const double before = now() - age_s;
+    int removed = 0;
+    do {
+      const double written =
+          static_cast<double>(
+              (static_cast<std::uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+              found.ftLastWriteTime.dwLowDateTime) /
+              1e7 -
+          11644473600.0;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && written < before &&
+          ::DeleteFileW((base + found.cFileName).c_str()) != 0) {
+        ++removed;
+      }
+    } while (::FindNextFileW(search, &found) != 0);
+    static_cast<void>(::FindClose(search));
+    return removed;
+  } catch (...) {
+    return 0;
   }
 }
 

@@ -85,11 +85,28 @@ std::string range_error(const ElementSet& set) {
   if (!(set.mean_motion > 0)) {
     return "the mean motion " + number_text(set.mean_motion) + " revolutions a day is not positive";
   }
+  // 17.06 revolutions a day is an orbit at the surface, semi-major axis one
+  // Earth radius: past it the whole orbit lies underground. The margin
+  // covers the Kozai and Brouwer mean motions' difference.
+  if (!(set.mean_motion <= kMostMeanMotion)) {
+    return "the mean motion " + number_text(set.mean_motion) + " revolutions a day is more than " +
+           number_text(kMostMeanMotion) + ", which no orbit above the Earth has";
+  }
   if (!(set.eccentricity >= 0 && set.eccentricity < 1)) {
     return "the eccentricity " + number_text(set.eccentricity) + " is not 0 to below 1";
   }
   if (!(set.inclination >= 0 && set.inclination <= 180)) {
     return "the inclination " + number_text(set.inclination) + " degrees is not 0 to 180";
+  }
+  for (const auto& [value, what] :
+       {std::pair{set.raan, "the right ascension of the node"},
+        std::pair{set.argument_of_perigee, "the argument of perigee"},
+        std::pair{set.mean_anomaly, "the mean anomaly"}, std::pair{set.bstar, "BSTAR"},
+        std::pair{set.mean_motion_dot, "the mean motion's first derivative"},
+        std::pair{set.mean_motion_ddot, "the mean motion's second derivative"}}) {
+    if (!std::isfinite(value)) {
+      return std::string(what) + " is not a finite number";
+    }
   }
   return {};
 }

@@ -33,7 +33,12 @@ std::string number_text(double value);
 // A classification letter (U, C, S, ...), upper-cased; blank is U.
 std::optional<char> classification_of(std::string_view text);
 
+// The most revolutions a day an element set may give.
+inline constexpr double kMostMeanMotion = 20;
+
 // The elements' own limits, whatever the form: what SGP4 can start from.
+// Every number finite; the mean motion above 0 and at most kMostMeanMotion,
+// the eccentricity 0 to below 1, the inclination 0 to 180 degrees.
 std::string range_error(const ElementSet& set);
 
 // Bytes a line may have at the most, and what is read before a file that has

@@ -550,6 +550,8 @@ std::string_view describe(Sgp4Error error) {
       return "the satellite has decayed";
     case Sgp4Error::time:
       return "the time is not a finite number";
+    case Sgp4Error::not_finite:
+      return "the elements give no finite position";
   }
   return "unknown error";
 }
@@ -560,6 +562,13 @@ Sgp4Init sgp4_init(const ElementSet& elements) {
   }
   if (!(elements.mean_motion > 0)) {
     return {Propagator{}, Sgp4Error::mean_motion};
+  }
+  for (const double value : {elements.mean_motion, elements.eccentricity, elements.inclination,
+                             elements.raan, elements.argument_of_perigee, elements.mean_anomaly,
+                             elements.bstar, elements.epoch.unix_seconds}) {
+    if (!std::isfinite(value)) {
+      return {Propagator{}, Sgp4Error::not_finite};
+    }
   }
 
   Propagator p;
@@ -722,13 +731,14 @@ Sgp4Result propagate_with(const Propagator& p, double minutes_since_epoch, Reson
   if (p.deep_space) {
     deep_space_secular(p, t, el, steps);
   }
-  if (el.n <= 0) {
+  // Each test is written so that a NaN fails it too.
+  if (!(el.n > 0)) {
     return failure(Sgp4Error::mean_motion);
   }
   const double am = std::pow(xke / el.n, kTwoThirds) * tempa * tempa;
   const double nm = xke / std::pow(am, 1.5);
   el.e = el.e - tempe;
-  if (el.e >= 1 || el.e < -0.001) {
+  if (!(el.e < 1 && el.e >= -0.001)) {
     return failure(Sgp4Error::eccentricity);
   }
   if (el.e < 1.0e-6) {
@@ -753,7 +763,7 @@ Sgp4Result propagate_with(const Propagator& p, double minutes_since_epoch, Reson
       el.node = el.node + kPi;
       el.w = el.w - kPi;
     }
-    if (el.e < 0 || el.e > 1) {
+    if (!(el.e >= 0 && el.e <= 1)) {
       return failure(Sgp4Error::perturbed_eccentricity);
     }
     sinip = std::sin(el.i);
@@ -789,7 +799,7 @@ Sgp4Result propagate_with(const Propagator& p, double minutes_since_epoch, Reson
   const double esine = axnl * sineo1 - aynl * coseo1;
   const double el2 = axnl * axnl + aynl * aynl;
   const double pl = am * (1 - el2);
-  if (pl < 0) {
+  if (!(pl >= 0)) {
     return failure(Sgp4Error::semi_latus_rectum);
   }
   const double rl = am * (1 - ecose);
@@ -834,7 +844,7 @@ Sgp4Result propagate_with(const Propagator& p, double minutes_since_epoch, Reson
   const Vector ux{xmx * sinsu + cnod * cossu, xmy * sinsu + snod * cossu, sini * sinsu};
   const Vector vx{xmx * cossu - cnod * sinsu, xmy * cossu - snod * sinsu, sini * cossu};
 
-  if (mrt < 1) {
+  if (!(mrt >= 1)) {
     return failure(Sgp4Error::decayed);
   }
   const double km_per_s = kEarthRadius * xke / 60;
@@ -844,6 +854,12 @@ Sgp4Result propagate_with(const Propagator& p, double minutes_since_epoch, Reson
   state.velocity_km_s = {(mvt * ux.x + rvdot * vx.x) * km_per_s,
                          (mvt * ux.y + rvdot * vx.y) * km_per_s,
                          (mvt * ux.z + rvdot * vx.z) * km_per_s};
+  for (const double value : {state.position_km.x, state.position_km.y, state.position_km.z,
+                             state.velocity_km_s.x, state.velocity_km_s.y, state.velocity_km_s.z}) {
+    if (!std::isfinite(value)) {
+      return failure(Sgp4Error::not_finite);
+    }
+  }
   return {state, Sgp4Error::none};
 }
 

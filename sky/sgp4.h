@@ -25,6 +25,10 @@ enum class Sgp4Error {
   suborbital = 5,              // reserved: epoch elements below the surface (not raised)
   decayed = 6,                 // the satellite is below the Earth's surface
   time = 7,                    // the time asked for is not a finite number
+  // Not one of the published conditions: elements far outside any orbit
+  // (a mean motion of 1e308) that give a position or velocity that is not
+  // a finite number.
+  not_finite = 8,
 };
 
 // A short English text for messages, e.g. "the satellite has decayed".
@@ -112,8 +116,9 @@ struct Sgp4Result {
 // The propagator for `elements`, or the error condition they meet: the
 // initialisation propagates to the epoch, as published, and elements that
 // fail there are refused (so do an eccentricity of 1 or more and a mean
-// motion not above zero, before any arithmetic). The elements are finite
-// numbers in the units of elements.h.
+// motion not above zero, before any arithmetic, and a number that is not
+// finite, as not_finite). The elements are in the units of elements.h; no
+// propagation gives a position or velocity that is not a finite number.
 struct Sgp4Init {
   Propagator propagator;  // usable when error is none
   Sgp4Error error = Sgp4Error::none;

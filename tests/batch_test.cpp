@@ -75,6 +75,57 @@ TEST(BatchReaderColumns, AHeaderNamesTheColumnsInAnyOrderAndCase) {
   EXPECT_EQ(reader.read("C-4;;19.2E;0;;").error, "an empty latitude");
 }
 
+// The header shows the separator: a ";" outside quotes, else a tab, else a
+// comma, else blanks. A blank inside a name does not make a comma or tab
+// header one of blanks, nor does a ";" inside a quoted name make it one of
+// semicolons.
+TEST(BatchReaderColumns, TheHeaderShowsItsSeparatorWhateverItsNamesHold) {
+  struct Case {
+    const char* header;
+    const char* line;
+    Fields carried_names;
+    Fields carried;
+  };
+  const Case cases[] = {
+      {"Customer ID,satellite,longitude,latitude",
+       "C 1,19.2E,0:7:12W,51:30N",
+       {"Customer ID"},
+       {"C 1"}},
+      {"satellite,longitude,latitude,Street address",
+       "19.2E,0:7:12W,51:30N,1 High St",
+       {"Street address"},
+       {"1 High St"}},
+      {R"("id;ref",satellite,longitude,latitude)",
+       R"("C;1",19.2E,0:7:12W,51:30N)",
+       {"id;ref"},
+       {"C;1"}},
+      {"Customer ID\tsatellite\tlongitude\tlatitude",
+       "C 1\t19.2E\t0:7:12W\t51:30N",
+       {"Customer ID"},
+       {"C 1"}},
+      {"\"id;ref\"\tsatellite\tlongitude\tlatitude",
+       "C;1\t19.2E\t0:7:12W\t51:30N",
+       {"id;ref"},
+       {"C;1"}},
+      {R"(id;"sat, the name";satellite;longitude;latitude)",
+       "C-1;x, y;19.2E;0:7:12W;51:30N",
+       {"id", "sat, the name"},
+       {"C-1", "x, y"}},
+  };
+  for (const Case& c : cases) {
+    BatchReader reader(std::nullopt, {}, {});
+    EXPECT_TRUE(reader.read(c.header).skip) << c.header;
+    EXPECT_EQ(reader.header_error(), "") << c.header;
+    EXPECT_EQ(reader.carried(), c.carried_names) << c.header;
+    const auto entry = reader.read(c.line);
+    EXPECT_EQ(entry.error, "") << c.header;
+    EXPECT_EQ(entry.satellite, "19.2E") << c.header;
+    EXPECT_EQ(entry.longitude, "0:7:12W") << c.header;
+    EXPECT_EQ(entry.latitude, "51:30N") << c.header;
+    EXPECT_EQ(entry.carried, c.carried) << c.header;
+  }
+}
+
 TEST(BatchReaderColumns, WithoutAHeaderTheColumnsAreSatelliteLongitudeLatitude) {
   BatchReader reader(std::nullopt, {}, {});
   const auto entry = reader.read("19.2E 0:7:12W 51:30N");

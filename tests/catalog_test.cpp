@@ -175,6 +175,50 @@ TEST(FindSatellite, ManyMatchesListTenAndHowManyMore) {
             "satellite \"SAT-01\": 2 satellites match: SAT 01 (40012), sat 01 (123)");
 }
 
+// Ten matches are listed whole, with no "and 0 more"; past ten, the rest
+// are counted.
+TEST(FindSatellite, TenMatchesAreAllListedAndMoreAreCounted) {
+  const std::string ten =
+      "satellite \"sat\": 10 satellites match: SAT 01 (40001), SAT 02 (40002), SAT 03 (40003), "
+      "SAT 04 (40004), SAT 05 (40005), SAT 06 (40006), SAT 07 (40007), SAT 08 (40008), SAT 09 "
+      "(40009), SAT 10 (40010)";
+  struct Case {
+    int count;
+    std::string message;
+  };
+  const Case cases[] = {
+      {9,
+       "satellite \"sat\": 9 satellites match: SAT 01 (40001), SAT 02 (40002), SAT 03 "
+       "(40003), SAT 04 (40004), SAT 05 (40005), SAT 06 (40006), SAT 07 (40007), SAT 08 "
+       "(40008), SAT 09 (40009)"},
+      {10, ten},
+      {11, "satellite \"sat\": 11" + ten.substr(ten.find(" satellites match")) + " and 1 more"},
+  };
+  for (const Case& c : cases) {
+    Catalog catalog;
+    for (int i = 1; i <= c.count; ++i) {
+      catalog.sets.push_back(set("SAT " + std::string(i < 10 ? "0" : "") + std::to_string(i),
+                                 static_cast<std::uint32_t>(40000 + i)));
+    }
+    EXPECT_EQ(error(catalog, "sat"), c.message) << c.count;
+  }
+}
+
+// Of four or more names as near, three are suggested: the first three.
+TEST(FindSatellite, OfManyNearNamesThreeAreSuggested) {
+  for (const int count : {4, 5}) {
+    Catalog catalog;
+    for (int i = 0; i < count; ++i) {
+      catalog.sets.push_back(set(std::string("ORBIT ") + static_cast<char>('A' + i),
+                                 static_cast<std::uint32_t>(700 + i)));
+    }
+    EXPECT_EQ(error(catalog, "orbit z"),
+              "satellite \"orbit z\": no satellite of that name, number or COSPAR id in the "
+              "elements loaded; did you mean ORBIT A, ORBIT B or ORBIT C?")
+        << count;
+  }
+}
+
 TEST(FindSatellite, SetsOfOneObjectAreOneObjectAtTheNearestEpoch) {
   Catalog catalog{{
       set("GALAXY 30", 46114, "2020-056C", -20), set("GALAXY 30", 46114, "2020-056C", -10),

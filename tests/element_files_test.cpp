@@ -477,6 +477,51 @@ TEST(JsonFile, ABooleanWhereANumberBelongsIsReported) {
   EXPECT_EQ(dot.sets[0].mean_motion_dot, 0);
 }
 
+// A number no orbit has, in OMM JSON or CSV (a TLE's columns cannot hold
+// it), is the entry's problem and not a set: 17.06 revolutions a day is an
+// orbit of one Earth radius (the GM of WGS-72, 398600.8 km³/s², over a
+// radius of 6378.135 km), and a faster one lies underground whole.
+TEST(ElementFile, AMeanMotionNoOrbitHasIsAProblemInJsonAndCsv) {
+  const std::string json = test_data("sample_omm.json");
+  const std::string object = json.substr(json.find('{'), json.rfind('}') - json.find('{') + 1);
+  const std::string csv = test_data("sample_omm.csv");
+  const std::string row = csv.substr(csv.find('\n') + 1);
+  const std::string header = csv.substr(0, csv.find('\n') + 1);
+  struct Case {
+    std::string_view value;
+    const char* what;  // empty: a set
+  };
+  for (const Case& c : {
+           Case{"1e308",
+                "the mean motion 1e+308 revolutions a day is more than 20, which no orbit above "
+                "the Earth has"},
+           Case{"20.000001",
+                "the mean motion 20.000001 revolutions a day is more than 20, which no orbit "
+                "above the Earth has"},
+           Case{"20", ""},
+           Case{"16.5", ""},
+           Case{"1e-5", ""},
+       }) {
+    std::string in_json = object;
+    const std::size_t at = in_json.find("\"MEAN_MOTION\"");
+    const std::size_t from = in_json.find(':', at) + 1;
+    in_json.replace(from, in_json.find(',', from) - from, " " + std::string(c.value));
+    std::string in_csv = row;
+    in_csv.replace(in_csv.find("10.84869164"), 11, c.value);
+    for (const auto& [name, text] :
+         {std::pair{"set.json", "[" + in_json + "]"}, std::pair{"set.csv", header + in_csv}}) {
+      const ElementFile file = read_elements(text, name);
+      if (*c.what == '\0') {
+        EXPECT_EQ(file.sets.size(), 1U) << name << " " << c.value;
+        continue;
+      }
+      EXPECT_TRUE(file.sets.empty()) << name << " " << c.value;
+      ASSERT_EQ(file.problems.size(), 1U) << name << " " << c.value;
+      EXPECT_EQ(file.problems[0].what, c.what) << name;
+    }
+  }
+}
+
 // Every set and problem, read from `source`.
 struct Collected {
   std::vector<ElementSet> sets;

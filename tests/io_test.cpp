@@ -69,6 +69,18 @@ TEST(LineReaderWholeLines, LimitsLineEndsAndEndOfInputAtEveryReadSize) {
   }
 }
 
+// A line of the longest length a batch takes, 65,536 bytes, whose CR ends
+// one read and whose LF begins the next: the line whole, not too long.
+TEST(LineReaderWholeLines, ALongestLineWhoseLineFeedComesInTheNextRead) {
+  constexpr std::size_t kLongest = 65536;
+  const std::string line(kLongest, 'x');
+  for (const std::size_t chunk : {kLongest + 1, kLongest, std::size_t{4093}}) {
+    EXPECT_EQ(whole_lines(line + "\r\n" + line + "\r\nend", chunk, lookangle::kUnixText, kLongest),
+              (std::vector<std::string>{"1:" + line, "2:" + line, "3:end"}))
+        << "reads of " << chunk;
+  }
+}
+
 TEST(ProgramOutputOrder, OutputPrecedesEachMessageAndEveryRead) {
   FakeConsole console;
   console.input = "a\nb\n";

@@ -15,11 +15,18 @@
 #include <string>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <optional>
+#include <utility>
+#include <vector>
 #endif
 
 namespace {
@@ -207,6 +214,189 @@ TEST(ReplaceFile, AFailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_NE(error, 0);
   EXPECT_EQ(contents(chart), "the old chart");
   EXPECT_EQ(folder.entries(), 1U);
+}
+
+// Through a symbolic link the file it leads to is replaced, in that file's
+// own folder, and every link stays a link: a chart's "latest.svg" pointing
+// at the dated one, relative or absolute, a chain of links, a link to a
+// file not made yet, a link into another folder.
+TEST(ReplaceFile, ThroughASymbolicLinkTheFileItLeadsToIsReplaced) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;  // link, what it holds
+    const char* written;                                     // the name written to
+    const char* file;                                        // the file that gets the text
+    bool exists;                                             // the file is there before
+  };
+  const std::vector<Case> cases{
+      {"relative", {{"latest.svg", "dated.svg"}}, "latest.svg", "dated.svg", true},
+      {"absolute", {{"latest.svg", "@/dated.svg"}}, "latest.svg", "dated.svg", true},
+      {"a chain",
+       {{"latest.svg", "middle.svg"}, {"middle.svg", "charts/dated.svg"}},
+       "latest.svg",
+       "charts/dated.svg",
+       true},
+      {"into another folder",
+       {{"charts/latest.svg", "../dated.svg"}},
+       "charts/latest.svg",
+       "dated.svg",
+       true},
+      {"to a file not there",
+       {{"latest.svg", "charts/new.svg"}},
+       "latest.svg",
+       "charts/new.svg",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Folder folder;
+    fs::create_directories(folder.path / "charts");
+    if (c.exists) {
+      std::ofstream(folder.path / c.file) << "the old chart";
+    }
+    for (const auto& [link, target] : c.links) {
+      const std::string held = target;
+      fs::create_symlink(held.starts_with('@') ? (folder.path / held.substr(2)).string() : held,
+                         folder.path / link);
+    }
+    const fs::path written = folder.path / c.written;
+    ASSERT_EQ(lookangle::platform::replace_file(written.string().c_str(), "the new chart"), 0);
+    EXPECT_EQ(contents(folder.path / c.file), "the new chart");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.path / c.file)));
+    for (const auto& [link, target] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.path / link))) << link;
+    }
+    // Nothing else left behind: the links, the file and the folder.
+    std::size_t entries = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".dishpoint-")) << entry.path();
+      ++entries;
+    }
+    EXPECT_EQ(entries, c.links.size() + 2);
+  }
+}
+
+// The new file stands in the folder of the file it replaces, never in
+// another: not in a read-only parent of that folder, nor in the read-only
+// folder of a link that leads there, nor in a link's folder on another file
+// system (where the rename would fail with EXDEV).
+TEST(ReplaceFile, TheNewFileStandsInTheReplacedFilesOwnFolder) {
+  const Folder folder;
+  const fs::path locked = folder.path / "locked";
+  fs::create_directories(locked / "charts");
+  fs::create_directories(folder.path / "open");
+  std::ofstream(folder.path / "open" / "sky.svg") << "the old chart";
+  fs::create_symlink("../open/sky.svg", locked / "latest.svg");
+  struct Case {
+    fs::path written;
+    fs::path file;
+  };
+  std::vector<Case> cases;
+  if (::geteuid() != 0) {  // the super-user writes where the permissions say no
+    cases.push_back({locked / "charts" / "sky.svg", locked / "charts" / "sky.svg"});
+    cases.push_back({locked / "latest.svg", folder.path / "open" / "sky.svg"});
+  }
+  struct stat shm {};
+  struct stat here {};
+  std::optional<fs::path> other_system;
+  if (::stat("/dev/shm", &shm) == 0 && ::stat(folder.path.c_str(), &here) == 0 &&
+      shm.st_dev != here.st_dev && ::access("/dev/shm", W_OK) == 0) {
+    other_system =
+        fs::path("/dev/shm") / ("replace-link-" + std::to_string(std::random_device{}()));
+    fs::create_directories(*other_system);
+    fs::create_symlink(folder.path / "open" / "sky.svg", *other_system / "latest.svg");
+    cases.push_back({*other_system / "latest.svg", folder.path / "open" / "sky.svg"});
+  }
+  if (cases.empty()) {
+    GTEST_SKIP() << "run as the super-user, without /dev/shm on a file system of its own";
+  }
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  for (const Case& c : cases) {
+    EXPECT_EQ(lookangle::platform::replace_file(c.written.string().c_str(), "the new chart"), 0)
+        << c.written;
+    EXPECT_EQ(contents(c.file), "the new chart") << c.written;
+  }
+  fs::permissions(locked, fs::perms::owner_all);
+  if (other_system) {
+    EXPECT_EQ(std::distance(fs::directory_iterator(*other_system), {}), 1);
+    fs::remove_all(*other_system);
+  }
+}
+
+// What is not a regular file gets the text as a shell's "> name" gives it
+// and stays what it was: a FIFO's reader reads the chart, a pipe behind
+// /dev/fd/N (as /dev/stdout is) carries it, a device takes it. A folder is
+// an error.
+TEST(ReplaceFile, WhatIsNotARegularFileIsWrittenAsARedirectionWrites) {
+  const Folder folder;
+  const std::string text = "<svg>the chart</svg>\n";
+  // A FIFO, its reader already there (not waiting, so that a fault fails
+  // the test rather than hanging it).
+  const fs::path fifo = folder.path / "chart.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(lookangle::platform::replace_file(fifo.c_str(), text), 0);
+  std::string got(256, '\0');
+  const auto count = ::read(reader, got.data(), got.size());
+  got.resize(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+  EXPECT_EQ(got, text);
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+  // A pipe, named as /dev/stdout names the process's output.
+  std::array<int, 2> pipe_ends{};
+  ASSERT_EQ(::pipe(pipe_ends.data()), 0);
+  const std::string through = "/dev/fd/" + std::to_string(pipe_ends[1]);
+  EXPECT_EQ(lookangle::platform::replace_file(through.c_str(), text), 0);
+  ::close(pipe_ends[1]);
+  std::string piped(256, '\0');
+  const auto piped_count = ::read(pipe_ends[0], piped.data(), piped.size());
+  piped.resize(static_cast<std::size_t>(std::max<ssize_t>(piped_count, 0)));
+  EXPECT_EQ(piped, text);
+  ::close(pipe_ends[0]);
+
+  // A device: the super-user's own node of the null device (the system's
+  // /dev/null is never put at stake), else /dev/null itself.
+  fs::path device = "/dev/null";
+  if (::geteuid() == 0) {
+    device = folder.path / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+      device.clear();  // a container that makes no devices
+    }
+  }
+  if (!device.empty()) {
+    EXPECT_EQ(lookangle::platform::replace_file(device.c_str(), text), 0) << device;
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(device))) << device;
+  }
+  EXPECT_EQ(lookangle::platform::replace_file(folder.path.c_str(), text), EISDIR);
+}
+
+// What a killed run left: the new files of replace_file older than the age
+// go, a younger one (a run under way) and every other file stay.
+TEST(ReplaceFile, StaleNewFilesOfAKilledRunAreRemoved) {
+  const Folder folder;
+  const auto age = [&](const char* name, std::chrono::hours hours) {
+    std::ofstream(folder.path / name) << std::string(1000, 'x');
+    fs::last_write_time(folder.path / name, fs::file_time_type::clock::now() - hours);
+  };
+  age(".dishpoint-Ab12Cd", std::chrono::hours(3));
+  age(".dishpoint-Ef34Gh", std::chrono::hours(2));
+  age(".dishpoint-young1", std::chrono::hours(0));
+  age("elements.json", std::chrono::hours(5));
+  age(".other-Ab12Cd", std::chrono::hours(5));
+  fs::create_directories(folder.path / ".dishpoint-folder");
+  fs::last_write_time(folder.path / ".dishpoint-folder",
+                      fs::file_time_type::clock::now() - std::chrono::hours(5));
+  EXPECT_EQ(lookangle::platform::remove_stale_temporaries(folder.path.string().c_str(), 3600), 2);
+  EXPECT_FALSE(fs::exists(folder.path / ".dishpoint-Ab12Cd"));
+  EXPECT_FALSE(fs::exists(folder.path / ".dishpoint-Ef34Gh"));
+  for (const char* kept :
+       {".dishpoint-young1", "elements.json", ".other-Ab12Cd", ".dishpoint-folder"}) {
+    EXPECT_TRUE(fs::exists(folder.path / kept)) << kept;
+  }
+  EXPECT_EQ(
+      lookangle::platform::remove_stale_temporaries((folder.path / "none").string().c_str(), 0), 0);
 }
 
 TEST(ReplaceFile, AnOldFileKeepsItsModeAndANewOneFollowsTheUmask) {

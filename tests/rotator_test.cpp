@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,6 +156,31 @@ TEST(DriveRotator, NeverBelowTheMaskOrTheHorizon) {
   EXPECT_EQ(run.acknowledged, 2U);
   EXPECT_EQ(run.held, 1U);
   EXPECT_EQ(rig.console.rotator.sent, "P 170.50 30.25\nP 171.75 31.50\n");
+}
+
+// A look that is no finite direction (elements no orbit has) ends the run
+// before it is sent: "P nan nan" would turn the rotator who knows where.
+TEST(DriveRotator, NeverSendsADirectionThatIsNotANumber) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    double azimuth;
+    double elevation;
+  };
+  for (const Case& c : {Case{kNaN, 30}, Case{170, kNaN}, Case{kNaN, kNaN}, Case{kInfinity, 30},
+                        Case{170, -kInfinity}}) {
+    Rig rig({{"RPRT 0"}, {"RPRT 0"}, {"RPRT 0"}});
+    auto track = three_points(rig.console.clock + 5);
+    track[2].azimuth = c.azimuth;
+    track[2].elevation = c.elevation;
+    const auto run =
+        lookangle::dish::drive_rotator(track, lookangle::dish::rotator_io(rig.console, *rig.link));
+    EXPECT_EQ(run.error,
+              "the look at 2026-12-24T12:02:05Z is no finite direction: nothing more "
+              "is sent to the rotator");
+    EXPECT_EQ(run.acknowledged, 2U);
+    EXPECT_EQ(rig.console.rotator.sent, "P 170.50 30.25\nP 170.50 90.00\n");
+  }
 }
 
 TEST(RotatorAddress, HostAndPortOrWhatIsWrong) {

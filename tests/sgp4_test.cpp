@@ -314,6 +314,56 @@ TEST(Sgp4, RefusesElementsOutOfRange) {
   EXPECT_EQ(describe(Sgp4Error::decayed), "the satellite has decayed");
 }
 
+// Elements no orbit has, each alone in a good set (a near-Earth one and a
+// 24-hour one): the propagator refuses them, at the start or at a time, and
+// never gives a position or velocity that is not a finite number.
+TEST(Sgp4, ElementsNoOrbitHasGiveAnErrorNeverANonFiniteState) {
+  const std::vector<VerificationCase> cases = read_cases(read_file("SGP4-VER.TLE"));
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    double ElementSet::*member;
+    double value;
+  };
+  const Case changes[] = {
+      {"mean motion 1e308", &ElementSet::mean_motion, 1e308},
+      {"mean motion 1e200", &ElementSet::mean_motion, 1e200},
+      {"mean motion NaN", &ElementSet::mean_motion, kNaN},
+      {"mean motion infinite", &ElementSet::mean_motion, kInfinity},
+      {"eccentricity NaN", &ElementSet::eccentricity, kNaN},
+      {"inclination NaN", &ElementSet::inclination, kNaN},
+      {"node infinite", &ElementSet::raan, kInfinity},
+      {"mean anomaly NaN", &ElementSet::mean_anomaly, kNaN},
+      {"BSTAR 1e308", &ElementSet::bstar, 1e308},
+      {"BSTAR NaN", &ElementSet::bstar, kNaN},
+  };
+  for (const std::uint32_t norad : {5U, 24208U}) {
+    const VerificationCase* const c = case_numbered(cases, norad);
+    ASSERT_NE(c, nullptr);
+    for (const Case& change : changes) {
+      ElementSet elements = c->elements;
+      elements.*change.member = change.value;
+      const lookangle::sky::Sgp4Init init = sgp4_init(elements);
+      bool refused = !init.ok();
+      for (const double t : {0.0, 1.0, 1440.0, -1440.0}) {
+        if (!init.ok()) {
+          break;
+        }
+        const lookangle::sky::Sgp4Result result = propagate(init.propagator, t);
+        const auto& r = result.state.position_km;
+        const auto& v = result.state.velocity_km_s;
+        EXPECT_TRUE(!result.ok() ||
+                    (std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) &&
+                     std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)))
+            << norad << " " << change.what << " at " << t << " min";
+        refused = refused || !result.ok();
+      }
+      EXPECT_TRUE(refused) << norad << " " << change.what;
+    }
+  }
+}
+
 // The exact remainder is the library's fmod bit for bit: for the sidereal
 // time's 2π and divisors of other sizes, on whole multiples and a last place
 // either side of them (where the quotient rounds to a whole number), signed

@@ -56,11 +56,14 @@ TEST(SourceReader, TheSameLinesWhateverThePiecesTheSourceHandsOut) {
 TEST(SourceReader, ALineOfMoreThan64KiBStopsTheReading) {
   const std::size_t longest = SourceReader::kLongestLine;
   ASSERT_EQ(longest, 65536U);
-  for (const std::size_t piece : {std::size_t{4093}, std::size_t{1} << 20}) {
+  // The third size ends the first read on the long line's CR: its LF comes
+  // in the next read, and the CR is still the line end's, not the line's.
+  for (const std::size_t piece : {std::size_t{4093}, std::size_t{1} << 20, longest + 3}) {
     // 65536 bytes and a CR LF: a line.
     const Lines fits = lines_of(text_source("a\n" + std::string(longest, 'x') + "\r\nb", piece));
-    ASSERT_EQ(fits.lines.size(), 3U);
-    EXPECT_EQ(fits.lines[1].size(), longest);
+    ASSERT_EQ(fits.lines.size(), 3U) << piece;
+    EXPECT_EQ(fits.lines[1], std::string(longest, 'x')) << piece;
+    EXPECT_EQ(fits.lines[2], "b") << piece;
     // 65537 bytes, with or without a line end after them, and bytes without end.
     for (const std::string& text :
          {"a\n" + std::string(longest + 1, 'x') + "\nb", "a\n" + std::string(longest + 1, 'x'),

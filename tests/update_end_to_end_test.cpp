@@ -180,10 +180,12 @@ class UpdateRun : public ::testing::Test {
 
   [[nodiscard]] fs::path cache() const { return root_ / "dishpoint"; }
 
-  run_program::Result dishpoint(std::vector<std::string> args) {
+  run_program::Result dishpoint(std::vector<std::string> args,
+                                const std::vector<std::string>& env = {}) {
     run_program::Invocation call;
     call.args = std::move(args);
     call.env = {"XDG_CACHE_HOME=" + root_.string(), "DISHPOINT_IDLE_TIMEOUT=1"};
+    call.env.insert(call.env.end(), env.begin(), env.end());
     return run_program::run(kDishpoint, call);
   }
 
@@ -270,6 +272,32 @@ TEST_F(UpdateRun, AtMostOneRequestInTwoHoursAndA304KeepsTheCache) {
   EXPECT_EQ(read_file(cache() / "elements.json"), elements);
 }
 
+// A killed --update leaves its new file of up to 64 MiB in the cache's
+// folder: the next update removes such files once they are an hour old,
+// and leaves a younger one (a run under way) and every other file.
+TEST_F(UpdateRun, TheNextUpdateRemovesWhatAKilledOneLeft) {
+  if (!has_client()) {
+    GTEST_SKIP() << "this build has no HTTP client";
+  }
+  seed_cache();
+  const auto leave = [&](const char* name, std::chrono::hours age) {
+    write_file(cache() / name, std::string(100000, ' '));
+    fs::last_write_time(cache() / name, fs::file_time_type::clock::now() - age);
+  };
+  leave(".dishpoint-Ab12Cd", std::chrono::hours(3));
+  leave(".dishpoint-4711-1", std::chrono::hours(2));  // as the Windows build names them
+  leave(".dishpoint-young1", std::chrono::hours(0));
+  leave("notes.txt", std::chrono::hours(5));
+  LoopbackServer server(conditional_service());
+  const auto result = dishpoint({"--update", "--source=" + server.url()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(fs::exists(cache() / ".dishpoint-Ab12Cd"));
+  EXPECT_FALSE(fs::exists(cache() / ".dishpoint-4711-1"));
+  EXPECT_TRUE(fs::exists(cache() / ".dishpoint-young1"));
+  EXPECT_TRUE(fs::exists(cache() / "notes.txt"));
+  EXPECT_EQ(read_file(cache() / "elements.json"), sample_json());
+}
+
 // Every answer that is not a whole, good download: the status and the
 // service's first line said, nothing retried, the cache untouched.
 struct FailureCase {
@@ -277,6 +305,9 @@ struct FailureCase {
   std::string answer;  // sent whole; empty: accept and stall
   int status;
   const char* said;  // in the message
+  int drip_ms = 0;   // not 0: the answer `chunk` bytes at a time, this far apart
+  std::size_t chunk = 2;
+  std::vector<std::string> env{};
 };
 
 TEST_F(UpdateRun, EveryFailureKeepsTheCacheByteForByte) {
@@ -296,7 +327,8 @@ TEST_F(UpdateRun, EveryFailureKeepsTheCacheByteForByte) {
       {"server error",
        response("500 Internal Server Error", "<html><body><h1>Oops</h1></body></html>"), 1,
        "answered 500 Internal Server Error: Oops"},
-      {"stall", "", 1, "no data from 127.0.0.1"},
+      // libcurl's words are the least speed's, WinHTTP's that no data came.
+      {"stall", "", 1, "for the time allowed: the download was abandoned"},
       {"cut short",
        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(json.size()) +
            "\r\nConnection: close\r\n\r\n" + json.substr(0, json.size() / 2),
@@ -309,13 +341,44 @@ TEST_F(UpdateRun, EveryFailureKeepsTheCacheByteForByte) {
       {"too large as it comes",
        "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n[" + std::string(std::size_t{64} << 20, ' '), 1,
        "larger than 64 MiB"},
+      // Eight bytes a second, under the least speed (1 kB/s over the idle
+      // time, shortened to a second here).
+      {"a drip", response("200 OK", json), 1, "127.0.0.1 sent less than 1.0 kB/s", 250},
+      // 20 kB/s, above the least speed, past the whole time allowed
+      // (shortened to two seconds here).
+      {"past the deadline",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\nConnection: close\r\n\r\n[" +
+           std::string(200000, ' '),
+       1,
+       "took longer than",
+       100,
+       2000,
+       {"DISHPOINT_TOTAL_TIMEOUT=2"}},
   };
   seed_cache();
   const std::string before = cache_bytes();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string answer = c.answer;
-    LoopbackServer server([answer](int socket, const std::string& /*request*/) {
+    const int drip_ms = c.drip_ms;
+    const std::size_t chunk = c.chunk;
+    LoopbackServer server([answer, drip_ms, chunk](int socket, const std::string& /*request*/) {
+      if (drip_ms > 0) {
+        // The head at once, then the body a chunk at a time until the
+        // client goes (six seconds at most).
+        const std::size_t body = answer.find("\r\n\r\n") + 4;
+        send_all(socket, answer.substr(0, body));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+        for (std::size_t at = body; at < answer.size() && std::chrono::steady_clock::now() < until;
+             at += chunk) {
+          if (::send(socket, answer.data() + at, std::min(chunk, answer.size() - at),
+                     MSG_NOSIGNAL) <= 0) {
+            return;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(drip_ms));
+        }
+        return;
+      }
       if (!answer.empty()) {
         send_all(socket, answer);
         return;
@@ -324,7 +387,7 @@ TEST_F(UpdateRun, EveryFailureKeepsTheCacheByteForByte) {
       pollfd gone{socket, POLLIN, 0};
       static_cast<void>(::poll(&gone, 1, 5000));
     });
-    const auto result = dishpoint({"--update", "--force", "--source=" + server.url()});
+    const auto result = dishpoint({"--update", "--force", "--source=" + server.url()}, c.env);
     EXPECT_EQ(result.status, c.status);
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("the cache is kept as it was"), std::string::npos) << result.err;
@@ -349,7 +412,8 @@ TEST_F(UpdateRun, PlainHttpOnlyForLoopbackAndNothingAskedWithoutUpdate) {
 }
 
 // HTTPS through openssl's own test server, with a certificate made here
-// for 127.0.0.1: refused as unknown, taken once its authority is named.
+// for 127.0.0.1: refused as unknown, taken once its authority is named, and
+// refused again for another name of the same server (localhost).
 TEST_F(UpdateRun, HttpsVerifiesTheCertificateAndTakesANamedAuthority) {
   if (!has_client()) {
     GTEST_SKIP() << "this build has no HTTP client";
@@ -419,6 +483,15 @@ TEST_F(UpdateRun, HttpsVerifiesTheCertificateAndTakesANamedAuthority) {
     } else {
       EXPECT_EQ(trusted.status, 0) << trusted.err;
       EXPECT_EQ(read_file(cache() / "elements.json"), sample_json());
+      // Its authority trusted, the certificate is still not one of the name
+      // asked for (it names 127.0.0.1 alone): refused, as any other name's.
+      const auto other_name =
+          dishpoint({"--update", "--force", "--ca-file=" + certificate,
+                     "--source=https://localhost:" + std::to_string(port) + "/geo.json"});
+      EXPECT_EQ(other_name.status, 1);
+      EXPECT_NE(other_name.err.find("the certificate of localhost cannot be verified"),
+                std::string::npos)
+          << other_name.err;
     }
   }
   ::kill(server, SIGTERM);
