@@ -1,7 +1,8 @@
 # Installs the build tree BUILD_DIR under DESTDIR=DEST with the prefix /usr and
 # checks what lands: the three programs, orbitradius of which runs (through
-# EMULATOR when it is set), and on Unix their manual pages, which render
-# without a warning, the completion scripts and the examples' files.
+# EMULATOR when it is set), the gazetteer where dishpoint looks for it
+# (readers/places.h), and on Unix their manual pages, which render without a
+# warning, the completion scripts and the examples' files.
 file(REMOVE_RECURSE ${DEST})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DEST}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -15,6 +16,11 @@ if(SUFFIX STREQUAL ".exe")
   set(bindir usr)  # Windows: the programs stand at the top, beside the README
 endif()
 set(expected ${bindir}/lookangle${SUFFIX} ${bindir}/orbitradius${SUFFIX} ${bindir}/dishpoint${SUFFIX})
+if(SUFFIX STREQUAL ".exe")
+  list(APPEND expected ${bindir}/places.tsv)  # beside the program
+else()
+  list(APPEND expected usr/share/lookangle/places.tsv)  # in ../share/lookangle from it
+endif()
 if(NOT SUFFIX STREQUAL ".exe")
   list(APPEND expected usr/share/man/man1/lookangle.1.gz usr/share/man/man1/orbitradius.1.gz
        usr/share/man/man1/dishpoint.1.gz)

@@ -260,4 +260,18 @@ TEST(GazetteerPaths, BesideTheProgramThenUnderItsShareFolder) {
                                       "/opt/x/bin/../share/lookangle/places.tsv"}));
 }
 
+// The build tree has the file where the program will look for it, the
+// committed file's copy.
+TEST(GazetteerPaths, TheBuildTreesCopyIsWhereTheProgramLooks) {
+  std::string found;
+  for (const std::string& path : lookangle::places::gazetteer_paths(DISHPOINT_FOLDER)) {
+    if (std::ifstream(path)) {
+      found = path;
+      break;
+    }
+  }
+  ASSERT_FALSE(found.empty()) << "no gazetteer for " << DISHPOINT_FOLDER;
+  EXPECT_EQ(file_text(found.c_str()), file_text(PLACES_PATH)) << found;
+}
+
 }  // namespace
