@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "common/decimal.h"
 #include "common/text.h"
@@ -59,6 +60,61 @@ std::size_t number_end(std::string_view text) noexcept {
   return at;
 }
 
+// The advice for a length written with a decimal comma ("0,6" to "write
+// 0.6 (a point, not a comma)"), if it is one.
+std::optional<std::string> comma_advice(std::string_view whole) {
+  const std::size_t comma = whole.find(',');
+  if (comma == std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string pointed(whole);
+  pointed[comma] = '.';
+  if (pointed.find(',') != std::string::npos || !read_length(pointed).length) {
+    return std::nullopt;
+  }
+  return "write " + pointed + " (a point, not a comma)";
+}
+
+bool letters_only(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ' || c == '\t';
+  });
+}
+
+const Unit* unit_named(std::string_view symbol) {
+  for (const Unit& each : kUnits) {
+    if (same_letters(symbol, each.symbol)) {
+      return &each;
+    }
+  }
+  return nullptr;
+}
+
+// The metres of `number` (its text, and `value` as read) in `unit`.
+double metres_of(std::string_view number, double value, LengthUnit unit) {
+  switch (unit) {
+    case LengthUnit::mm:
+    case LengthUnit::cm: {
+      // The number's own digits in metres, "60e-2", rounded once; with an
+      // exponent of its own, the number read divided, rounded twice.
+      const double divisor = unit == LengthUnit::mm ? 1000.0 : 100.0;
+      const std::optional<double> exact =
+          number.find_first_of("eE") == std::string_view::npos
+              ? read_decimal(std::string(number) + (unit == LengthUnit::mm ? "e-3" : "e-2"))
+              : std::nullopt;
+      return exact ? *exact : value / divisor;
+    }
+    case LengthUnit::in:
+      return value * 254.0 / 10000.0;
+    case LengthUnit::ft:
+      return value * 3048.0 / 10000.0;
+    case LengthUnit::bare:
+    case LengthUnit::m:
+      break;
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string_view unit_symbol(LengthUnit unit) noexcept {
@@ -75,61 +131,24 @@ LengthRead read_length(std::string_view text) {
   const std::size_t end = number_end(whole);
   const std::string_view number = whole.substr(0, end);
   const std::string_view symbol = trim(whole.substr(end), kBlanks);
-  if (const std::size_t comma = whole.find(','); comma != std::string_view::npos) {
-    // A decimal comma: the text with a point in its place is a length.
-    std::string pointed(whole);
-    pointed[comma] = '.';
-    if (pointed.find(',') == std::string::npos && read_length(pointed).length) {
-      return {std::nullopt, "write " + pointed + " (a point, not a comma)"};
-    }
+  if (std::optional<std::string> advice = comma_advice(whole)) {
+    return {std::nullopt, std::move(*advice)};
   }
   const std::optional<double> value = read_decimal(number);
-  const bool letters = std::all_of(symbol.begin(), symbol.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ' || c == '\t';
-  });
-  if (!value || !letters) {
+  if (!value || !letters_only(symbol)) {
     return {std::nullopt, "not a length: " + quoted(text) +
                               " (a number, then mm, cm, m, in or ft; metres without one)"};
   }
   LengthUnit unit = LengthUnit::bare;
   if (!symbol.empty()) {
-    const Unit* found = nullptr;
-    for (const Unit& each : kUnits) {
-      if (same_letters(symbol, each.symbol)) {
-        found = &each;
-      }
-    }
+    const Unit* found = unit_named(symbol);
     if (found == nullptr) {
       return {std::nullopt, "unknown unit " + quoted(symbol) + " in " + quoted(text) +
                                 ": use mm, cm, m, in or ft"};
     }
     unit = found->unit;
   }
-  double metres = *value;
-  switch (unit) {
-    case LengthUnit::mm:
-    case LengthUnit::cm: {
-      // The number's own digits in metres, "60e-2", rounded once; with an
-      // exponent of its own, the number read divided, rounded twice.
-      const double divisor = unit == LengthUnit::mm ? 1000.0 : 100.0;
-      const std::optional<double> exact =
-          number.find_first_of("eE") == std::string_view::npos
-              ? read_decimal(std::string(number) + (unit == LengthUnit::mm ? "e-3" : "e-2"))
-              : std::nullopt;
-      metres = exact ? *exact : *value / divisor;
-      break;
-    }
-    case LengthUnit::in:
-      metres = *value * 254.0 / 10000.0;
-      break;
-    case LengthUnit::ft:
-      metres = *value * 3048.0 / 10000.0;
-      break;
-    case LengthUnit::bare:
-    case LengthUnit::m:
-      break;
-  }
-  return {Length{metres, unit}, ""};
+  return {Length{metres_of(number, *value, unit), unit}, ""};
 }
 
 std::optional<std::string> bare_dish_question(std::string_view typed) {

@@ -28,6 +28,24 @@ std::uint32_t code_point(std::string_view text, std::size_t at, std::size_t leng
   return code;
 }
 
+// Appends the fold of the character `code`, whose bytes are `bytes`.
+void append_fold(std::string& key, std::uint32_t code, std::string_view bytes) {
+  if (code < 0x80) {
+    const char c = bytes[0];
+    if (c >= 'A' && c <= 'Z') {
+      key += static_cast<char>(c - 'A' + 'a');
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      key += c;
+    }
+  } else if (code >= 0x00A0 && code <= 0x024F) {
+    key += kFolds[code - 0x00A0];
+  } else if (code >= 0x1E00 && code <= 0x1EFF) {
+    key += kFolds[0x024F - 0x00A0 + 1 + (code - 0x1E00)];
+  } else if (!((code >= 0x02B0 && code <= 0x036F) || (code >= 0x2000 && code <= 0x206F))) {
+    key += bytes;
+  }
+}
+
 }  // namespace
 
 std::string name_key(std::string_view name) {
@@ -41,21 +59,7 @@ std::string name_key(std::string_view name) {
       ++at;
       continue;
     }
-    const std::uint32_t code = code_point(name, at, length);
-    if (code < 0x80) {
-      const char c = name[at];
-      if (c >= 'A' && c <= 'Z') {
-        key += static_cast<char>(c - 'A' + 'a');
-      } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        key += c;
-      }
-    } else if (code >= 0x00A0 && code <= 0x024F) {
-      key += kFolds[code - 0x00A0];
-    } else if (code >= 0x1E00 && code <= 0x1EFF) {
-      key += kFolds[0x024F - 0x00A0 + 1 + (code - 0x1E00)];
-    } else if (!((code >= 0x02B0 && code <= 0x036F) || (code >= 0x2000 && code <= 0x206F))) {
-      key.append(name.substr(at, length));
-    }
+    append_fold(key, code_point(name, at, length), name.substr(at, length));
     at += length;
   }
   return key;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 #include <variant>
@@ -328,10 +327,8 @@ std::optional<Gazetteer> read_gazetteer(std::string text, std::string& refused) 
   gazetteer.first_line_ = line;
   while (at < all.size()) {
     gazetteer.starts_.push_back(static_cast<std::uint32_t>(at));
-    const void* newline = std::memchr(all.data() + at, '\n', all.size() - at);
-    at = newline == nullptr
-             ? all.size()
-             : static_cast<std::size_t>(static_cast<const char*>(newline) - all.data()) + 1;
+    const std::size_t newline = all.find('\n', at);
+    at = newline == std::string::npos ? all.size() : newline + 1;
   }
   if (gazetteer.starts_.empty()) {
     refused = "no places after the header";

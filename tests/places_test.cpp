@@ -220,7 +220,7 @@ TEST(Gazetteer, RefusesWhatIsNotOneAndTellsABadLineByItsNumber) {
       {"Alpha\tx\tAA\t01\t1000\t1\t2", "not a GeoNames id: \"x\""},
       {"Alpha\t1\tAA\t01\tmany\t1\t2", "not a population: \"many\""},
       {"Alpha\t1\tAA", "3 fields, not a place's 7"},
-      {"Alpha\t2", "another name without \">LINE\" of its place: \"2\""},
+      {"Alpha\t2", R"(another name without ">LINE" of its place: "2")"},
       {"Alpha\t>2", "another name of line 2, which is not a place's"},
   };
   for (const auto& c : cases) {
