@@ -12,13 +12,12 @@
 #include "dishpoint/angles.h"
 #include "dishpoint/batch.h"
 #include "dishpoint/mount.h"
+#include "dishpoint/out/layout.h"
 #include "dishpoint/rotator.h"
 #include "sky/obstacle.h"
 #include "sky/time.h"
 
 namespace lookangle::dish {
-
-enum class Format { text, json, csv };
 
 enum class OptionName;
 

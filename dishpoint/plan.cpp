@@ -216,14 +216,16 @@ std::string layout_from(const Options& options, Plan& plan) {
   if (std::string error = mounting_from(options, plan.settings); !error.empty()) {
     return error;
   }
-  plan.layout = {format,
-                 options.sun_outage,
-                 options.sun_bearing,
-                 options.track_s.has_value(),
-                 !options.obstacles.empty(),
-                 options.horizon.has_value(),
-                 {options.offset.has_value(), options.motor.has_value(), options.also.size()}};
-  plan.layout.local = options.local;
+  plan.layout = {.format = format,
+                 .parts = {.outages = options.sun_outage,
+                           .sun_bearing = options.sun_bearing,
+                           .track = options.track_s.has_value(),
+                           .obstacles = !options.obstacles.empty(),
+                           .horizon = options.horizon.has_value(),
+                           .offset = options.offset.has_value(),
+                           .motor = options.motor.has_value(),
+                           .also = options.also.size(),
+                           .local = options.local}};
   return {};
 }
 

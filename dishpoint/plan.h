@@ -7,24 +7,11 @@
 #include <cstddef>
 #include <string>
 
-#include "dishpoint/formats.h"
+#include "dishpoint/out/layout.h"
 #include "dishpoint/options.h"
 #include "dishpoint/record.h"
 
 namespace lookangle::dish {
-
-// What the records of a run look like: the format, and in CSV which rows.
-struct Layout {
-  Format format;
-  bool outage_rows;   // CSV: one row an outage
-  bool bearing_rows;  // CSV: one row an instant of the Sun at the azimuth
-  bool track_rows;    // CSV: one row a look of the track
-  bool obstacles;     // CSV: the obstacles' column
-  bool horizon;       // CSV: the horizon's columns
-  Mounting mounting;  // CSV: the columns of --offset, --motor and --also
-  // CSV: the utc_offset column
-  bool local = false;
-};
 
 // What a run does.
 enum class Command { help, version, completions, update, list, batch, look };

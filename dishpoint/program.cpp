@@ -20,8 +20,9 @@
 #include "dishpoint/batch.h"
 #include "dishpoint/catalog.h"
 #include "dishpoint/completions.h"
-#include "dishpoint/formats.h"
 #include "dishpoint/options.h"
+#include "dishpoint/out/formats.h"
+#include "dishpoint/out/layout.h"
 #include "dishpoint/plan.h"
 #include "dishpoint/rotator.h"
 #include "dishpoint/sky_chart.h"
@@ -46,49 +47,6 @@ int usage_error(Output& output, std::string_view what) {
   output.raw_message("Try 'dishpoint --help'.");
   // The message is the whole answer: nothing goes to standard output.
   return 2;
-}
-
-// A CSV line with the mounting's columns before its line end.
-std::string with_mounting(std::string line, const std::string& columns) {
-  line.insert(line.size() - 1, columns);
-  return line;
-}
-
-std::string header(const Layout& layout) {
-  if (layout.format != Format::csv) {
-    return {};
-  }
-  if (layout.outage_rows) {
-    return outage_csv_header(layout.local);
-  }
-  if (layout.track_rows) {
-    return track_csv_header(layout.local);
-  }
-  return layout.bearing_rows
-             ? bearing_csv_header(layout.local)
-             : with_mounting(csv_header(layout.obstacles, layout.horizon, layout.local),
-                             mounting_csv_header(layout.mounting));
-}
-
-std::string formatted(const Record& record, const Layout& layout) {
-  switch (layout.format) {
-    case Format::text:
-      return format_text(record);
-    case Format::json:
-      return format_json(record);
-    case Format::csv:
-      if (layout.outage_rows) {
-        return format_outage_csv(record);
-      }
-      if (layout.track_rows) {
-        return format_track_csv(record);
-      }
-      return layout.bearing_rows
-                 ? format_bearing_csv(record)
-                 : with_mounting(format_csv(record, layout.obstacles, layout.horizon),
-                                 format_mounting_csv(record, layout.mounting));
-  }
-  return {};
 }
 
 // The observer's site from its two angles; `error` names the bad one.
@@ -600,32 +558,6 @@ std::string load_also(const Options& options, Elements& elements, Plan& plan, in
     plan.settings.also.push_back(*satellite.satellite);
   }
   return {};
-}
-
-// The names of the output's own fields in every format, which a batch's
-// carried column may not take.
-std::vector<std::string> output_names(const Layout& layout) {
-  // JSON's keys of a record's object, and the batch's own.
-  constexpr std::string_view kKeys =
-      "line error satellite observer time elevation azimuth azimuth_magnetic declination "
-      "declination_source compass skew range_km delay_ms visible mask arc beamwidth outage_angle "
-      "outages obstacles horizon arcs track track_summary sun_bearing utc_offset";
-  std::vector<std::string> names;
-  for (std::size_t at = 0; at < kKeys.size();) {
-    const std::size_t end = std::min(kKeys.find(' ', at), kKeys.size());
-    names.emplace_back(kKeys.substr(at, end - at));
-    at = end + 1;
-  }
-  Layout csv_layout = layout;
-  csv_layout.format = Format::csv;
-  csv_layout.local = true;
-  const std::string csv = header(csv_layout);
-  for (std::size_t at = 0; at < csv.size();) {
-    const std::size_t end = csv.find_first_of(",\n", at);
-    names.push_back(csv.substr(at, end - at));
-    at = end + 1;
-  }
-  return names;
 }
 
 // One batch line's height: the column's, else --height's; the error, if any.

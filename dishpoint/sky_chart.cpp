@@ -11,7 +11,7 @@
 
 #include "common/fixed.h"
 #include "common/utf8.h"
-#include "dishpoint/formats.h"
+#include "dishpoint/out/formats.h"
 #include "sky/sun.h"
 
 namespace lookangle::dish {

@@ -6,7 +6,7 @@
 
 #include "common/text.h"
 #include "common/utf8.h"
-#include "dishpoint/formats.h"
+#include "dishpoint/out/figures.h"
 #include "dishpoint/version.h"
 #include "readers/element_files.h"
 #include "sky/time.h"
@@ -195,23 +195,6 @@ std::vector<std::pair<std::string, std::string>> conditional_headers(
     headers.emplace_back("If-Modified-Since", record->last_modified);
   }
   return headers;
-}
-
-std::string ago_text(double seconds) {
-  if (seconds < 0) {
-    return "in the future";
-  }
-  const auto whole = static_cast<long long>(std::floor(seconds));
-  if (whole < 60) {
-    return std::to_string(whole) + " s ago";
-  }
-  if (whole < 3600) {
-    return std::to_string(whole / 60) + " min ago";
-  }
-  if (whole < 48LL * 3600) {
-    return std::to_string(whole / 3600) + " h ago";
-  }
-  return std::to_string(whole / 86400) + " days ago";
 }
 
 std::string progress_text(std::uint64_t received, std::uint64_t total) {

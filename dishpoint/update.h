@@ -74,10 +74,6 @@ std::optional<double> next_request_at(const std::optional<FetchRecord>& record, 
 std::vector<std::pair<std::string, std::string>> conditional_headers(
     const std::optional<FetchRecord>& record, std::string_view source, bool cache_present);
 
-// "3 h ago": a time span back from now, in its largest whole unit (s, min,
-// h, days); "in the future" for a negative span.
-std::string ago_text(double seconds);
-
 // "1.2 MB of 3.4 MB [#####.....]", or "1.2 MB" when the length is unknown.
 std::string progress_text(std::uint64_t received, std::uint64_t total);
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/fixed.h"
-#include "dishpoint/formats.h"
+#include "dishpoint/out/formats.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "dishpoint/formats.h"
+#include "dishpoint/out/formats.h"
 #include "sky/earth.h"
 
 namespace {

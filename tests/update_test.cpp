@@ -1,5 +1,6 @@
 // The rules of dishpoint --update that need no network: where the cache
 // lives, its record, which URLs are asked, how often, and the texts.
+#include "dishpoint/out/figures.h"
 #include "dishpoint/update.h"
 
 #include <gtest/gtest.h>
