@@ -1,8 +1,6 @@
 // dishpoint's batches as spreadsheets write them: fields split as RFC 4180
 // has it, columns found by a header's names or --columns, every line a
 // record, bad ones with their error in place.
-#include "dishpoint/batch.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 
 #include "common/utf8.h"
 #include "dishpoint/program.h"
+#include "dishpoint/run/batch_reader.h"
 #include "fake_console.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dishpoint/model/record.h"
 #include "dishpoint/out/layout.h"
 #include "dishpoint/out/piece_writer.h"
-#include "dishpoint/record.h"
 
 namespace lookangle::dish {
 
@@ -136,8 +136,17 @@ struct ListColumn {
 };
 std::span<const ListColumn> list_columns();
 
-// The batch's frame: the fields it adds around a record.
-inline constexpr std::array<std::string_view, 2> kBatchFields{"line", "error"};
+// The batch's frame: the fields it adds around each record, before it (the
+// line's number) and in place of it (a bad line's error), each with its
+// JSON key, CSV column and text label.
+struct FrameField {
+  std::string_view json;
+  std::string_view csv;
+  std::string_view label;
+};
+inline constexpr FrameField kBatchLine{"line", "line", "Line"};
+inline constexpr FrameField kBatchError{"error", "error", "Error"};
+inline constexpr std::array<FrameField, 2> kBatchFrame{kBatchLine, kBatchError};
 
 // The JSON object of `row`: "{" and its included fields, "}".
 template <typename Row>

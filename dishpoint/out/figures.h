@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "common/fixed.h"
+#include "dishpoint/model/record.h"
 #include "dishpoint/out/piece_writer.h"
-#include "dishpoint/record.h"
 
 namespace lookangle::dish {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "dishpoint/model/record.h"
 #include "dishpoint/out/figures.h"
-#include "dishpoint/record.h"
 
 namespace lookangle::dish {
 

@@ -132,7 +132,12 @@ std::string formatted(const Record& record, const Layout& layout) {
 }
 
 std::vector<std::string> output_names(const Layout& layout) {
-  std::vector<std::string> names(kBatchFields.begin(), kBatchFields.end());
+  std::vector<std::string> names;
+  for (const FrameField& field : kBatchFrame) {
+    names.emplace_back(field.json);
+    names.emplace_back(field.csv);
+    names.emplace_back(field.label);
+  }
   const Parts& parts = layout.parts;
   add_names(names, look_fields(), parts);
   if (parts.track) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dishpoint/record.h"
+#include "dishpoint/model/record.h"
 
 namespace lookangle::dish {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dishpoint/mount.h"
-#include "dishpoint/satellite_orbit.h"
+#include "dishpoint/model/mount.h"
+#include "dishpoint/model/satellite_orbit.h"
 #include "sky/earth.h"
 #include "sky/horizon.h"
 #include "sky/obstacle.h"

@@ -10,7 +10,6 @@
 #include "common/console.h"
 #include "common/http.h"
 #include "common/io.h"
-#include "dishpoint/options.h"
 
 // The cache of elements that `dishpoint --update` keeps fresh from an
 // element service, and the rules of a good client of that service.
@@ -74,20 +73,11 @@ std::optional<double> next_request_at(const std::optional<FetchRecord>& record, 
 std::vector<std::pair<std::string, std::string>> conditional_headers(
     const std::optional<FetchRecord>& record, std::string_view source, bool cache_present);
 
-// "1.2 MB of 3.4 MB [#####.....]", or "1.2 MB" when the length is unknown.
-std::string progress_text(std::uint64_t received, std::uint64_t total);
-
 // The first non-blank line of a service's message, printable and at most
 // 200 characters.
 std::string first_line(std::string_view body);
 
 // Why a transfer failed, as the message says it (`response.failure` is not none).
 std::string failure_text(const HttpResponse& response, std::string_view url);
-
-// The cache of this console's environment, when it has a place.
-std::optional<CachePaths> console_cache_paths(Console& console);
-
-// dishpoint --update: the whole command. Returns the exit status.
-int run_update(Console& console, ProgramOutput& output, const Options& options);
 
 }  // namespace lookangle::dish

@@ -1,6 +1,6 @@
-#include "dishpoint/completions.h"
+#include "dishpoint/cli/completions.h"
 
-#include "dishpoint/options.h"
+#include "dishpoint/cli/options.h"
 
 namespace lookangle::dish {
 

@@ -1,4 +1,4 @@
-#include "dishpoint/satellite_orbit.h"
+#include "dishpoint/model/satellite_orbit.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "dishpoint/record.h"
+#include "dishpoint/model/record.h"
 
 #include <cmath>
 

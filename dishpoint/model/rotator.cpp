@@ -1,4 +1,4 @@
-#include "dishpoint/rotator.h"
+#include "dishpoint/model/rotator.h"
 
 #include <algorithm>
 #include <cerrno>

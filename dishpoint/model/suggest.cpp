@@ -1,4 +1,4 @@
-#include "dishpoint/suggest.h"
+#include "dishpoint/model/suggest.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "dishpoint/mount.h"
+#include "dishpoint/model/mount.h"
 
 #include <cmath>
 #include <numbers>

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dishpoint/record.h"
+#include "dishpoint/model/record.h"
 
 namespace lookangle::dish {
 

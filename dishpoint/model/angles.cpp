@@ -1,4 +1,4 @@
-#include "dishpoint/angles.h"
+#include "dishpoint/model/angles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,16 @@
-#include "dishpoint/plan.h"
+#include "dishpoint/cli/plan.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "common/utf8.h"
+#include "dishpoint/run/files.h"
 #include "sky/time.h"
 #include "sky/track.h"
 #include "sky/wmm.h"
 
 namespace lookangle::dish {
-
-bool is_standard_input(const std::string& file) { return file == "-"; }
 
 namespace {
 
@@ -229,12 +228,42 @@ std::string layout_from(const Options& options, Plan& plan) {
   return {};
 }
 
+// The option table's rule of `name`.
+const OptionRule& rule_of(OptionName name) {
+  return *std::find_if(option_table().begin(), option_table().end(),
+                       [name](const OptionRule& rule) { return rule.name == name; });
+}
+
+// What the run reads and writes besides the looks' settings.
+Inputs inputs_from(const Options& options) {
+  const OptionRule& height = rule_of(OptionName::height);
+  return {.operands = options.operands,
+          .positive = options.positive,
+          .height_m = options.height_m,
+          .least_height_m = height.low,
+          .greatest_height_m = height.high,
+          .max_age = options.max_age,
+          .max_age_given = was_given(options, OptionName::max_age),
+          .batch_too = options.list && options.batch,
+          .elements = options.elements,
+          .also = options.also,
+          .horizon = options.horizon,
+          .columns = options.columns,
+          .separator = options.separator,
+          .svg = options.svg,
+          .title = options.title,
+          .rotctld = options.rotctld,
+          .local = options.local};
+}
+
 }  // namespace
 
 std::string plan_from(const Options& options, double now, Plan& plan) {
   if (std::string error = command_from(options, plan.command); !error.empty()) {
     return error;
   }
+  plan.update = {options.source, options.ca_file, options.force};
+  plan.shell = options.completions.value_or("");
   if (plan.command != Command::list && plan.command != Command::batch &&
       plan.command != Command::look) {
     return {};
@@ -247,36 +276,8 @@ std::string plan_from(const Options& options, double now, Plan& plan) {
   if (std::string error = settings_from(options, now, plan.settings); !error.empty()) {
     return error;
   }
+  plan.inputs = inputs_from(options);
   return layout_from(options, plan);
-}
-
-std::string elements_rule(const Options& options, bool elements_loaded) {
-  if (!elements_loaded && was_given(options, OptionName::max_age)) {
-    return "--max-age limits the age of elements, and none are loaded: give "
-           "--elements or set DISHPOINT_ELEMENTS, or leave --max-age out";
-  }
-  return {};
-}
-
-std::string command_rule(const Options& options, bool elements_loaded) {
-  if (options.list) {
-    if (!elements_loaded) {
-      return "--list needs elements: run dishpoint --update, give --elements or set "
-             "DISHPOINT_ELEMENTS";
-    }
-    if (options.batch) {
-      return "--list looks from one site and cannot be used with --batch";
-    }
-  } else if (options.batch) {
-    if (options.svg) {
-      return "--svg draws one look and cannot be used with --batch";
-    }
-    if (!options.operands.empty()) {
-      return "extra operand " + quoted(options.operands.front()) +
-             " (--batch reads its looks from standard input)";
-    }
-  }
-  return {};
 }
 
 }  // namespace lookangle::dish

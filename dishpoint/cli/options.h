@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "dishpoint/angles.h"
-#include "dishpoint/batch.h"
-#include "dishpoint/mount.h"
+#include "dishpoint/model/angles.h"
+#include "dishpoint/model/mount.h"
+#include "dishpoint/model/rotator.h"
 #include "dishpoint/out/layout.h"
-#include "dishpoint/rotator.h"
+#include "dishpoint/run/batch_reader.h"
 #include "sky/obstacle.h"
 #include "sky/time.h"
 

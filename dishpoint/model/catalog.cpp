@@ -1,4 +1,4 @@
-#include "dishpoint/catalog.h"
+#include "dishpoint/model/catalog.h"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +14,9 @@
 
 #include "common/text.h"
 #include "common/utf8.h"
-#include "dishpoint/angles.h"
-#include "dishpoint/satellite_orbit.h"
-#include "dishpoint/suggest.h"
+#include "dishpoint/model/angles.h"
+#include "dishpoint/model/satellite_orbit.h"
+#include "dishpoint/model/suggest.h"
 
 namespace lookangle::dish {
 

@@ -1,4 +1,4 @@
-#include "dishpoint/options.h"
+#include "dishpoint/cli/options.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,9 +9,9 @@
 #include "common/number_text.h"
 #include "common/text.h"
 #include "common/utf8.h"
-#include "dishpoint/angles.h"
-#include "dishpoint/rotator.h"
-#include "dishpoint/suggest.h"
+#include "dishpoint/model/angles.h"
+#include "dishpoint/model/rotator.h"
+#include "dishpoint/model/suggest.h"
 #include "dishpoint/version.h"
 #include "sky/track.h"
 
