@@ -65,6 +65,22 @@ std::string row_of(const Parts& parts, std::size_t first, bool heading, Cell cel
   return line;
 }
 
+// The words above the headings, each where its column starts.
+std::string above_line(const Parts& parts, std::size_t first) {
+  std::string above;
+  std::size_t at = 0;
+  for (const ListColumn& column : kList) {
+    if (!included(column.when, parts)) {
+      continue;
+    }
+    if (!column.above.empty()) {
+      above = std::string(at + column.above_at, ' ') + std::string(column.above);
+    }
+    at += (at == 0 ? first : column.width) + 2;
+  }
+  return above;
+}
+
 void trim_end(std::string& line) {
   while (line.ends_with(' ')) {
     line.pop_back();
@@ -81,18 +97,7 @@ std::string format_list_text(const std::vector<Record>& records) {
   for (const auto& record : records) {
     first = std::max(first, columns(kList.front().text(record)));
   }
-  // The words above the headings, each where its column starts.
-  std::string above;
-  std::size_t at = 0;
-  for (const ListColumn& column : kList) {
-    if (!included(column.when, parts)) {
-      continue;
-    }
-    if (!column.above.empty()) {
-      above = std::string(at + column.above_at, ' ') + std::string(column.above);
-    }
-    at += (at == 0 ? first : column.width) + 2;
-  }
+  const std::string above = above_line(parts, first);
   std::string heading = row_of(parts, first, true,
                                [](const ListColumn& column) { return std::string(column.label); });
   trim_end(heading);

@@ -194,6 +194,27 @@ void text_also(std::string& out, const Record& record) {
   }
 }
 
+// The year's outages, a line each.
+void text_outage_table(std::string& out, const Record& record) {
+  const auto& outages = record.outages->outages;
+  // The times' column as wide as the widest (a zone's abbreviations differ).
+  std::size_t width = 0;
+  for (const auto& outage : outages) {
+    for (const sky::Instant t : {outage.start, outage.peak, outage.end}) {
+      width = std::max(width, columns(text_second(record, t)));
+    }
+  }
+  out += "  " + left("start", width) + "  " + left("peak", width) + "  " + left("end", width) +
+         "  duration      least\n";
+  for (const auto& outage : outages) {
+    out += "  " + left(text_second(record, outage.start), width) + "  " +
+           left(text_second(record, outage.peak), width) + "  " +
+           left(text_second(record, outage.end), width) + "  " +
+           padded(duration_text(duration_s(outage)), 12) + "  " +
+           fixed(outage.least_separation, 2) + std::string(kDegree) + "\n";
+  }
+}
+
 void text_beam_and_outages(std::string& out, const Record& record) {
   const sky::Look& look = record.look;
   const std::string degree(kDegree);
@@ -216,22 +237,7 @@ void text_beam_and_outages(std::string& out, const Record& record) {
       out += std::to_string(outages.size()) + " in the 365 days from " +
              text_second(record, record.time) + ", outage angle " +
              fixed(record.outages->outage_angle, 2) + degree + "\n";
-      // The times' column as wide as the widest (a zone's abbreviations differ).
-      std::size_t width = 0;
-      for (const auto& outage : outages) {
-        for (const sky::Instant t : {outage.start, outage.peak, outage.end}) {
-          width = std::max(width, columns(text_second(record, t)));
-        }
-      }
-      out += "  " + left("start", width) + "  " + left("peak", width) + "  " + left("end", width) +
-             "  duration      least\n";
-      for (const auto& outage : outages) {
-        out += "  " + left(text_second(record, outage.start), width) + "  " +
-               left(text_second(record, outage.peak), width) + "  " +
-               left(text_second(record, outage.end), width) + "  " +
-               padded(duration_text(duration_s(outage)), 12) + "  " +
-               fixed(outage.least_separation, 2) + degree + "\n";
-      }
+      text_outage_table(out, record);
     }
   }
 }

@@ -63,6 +63,20 @@ void put_in_order(std::vector<Record>& records) {
   }
 }
 
+// The objects left out for the age of their elements, in words.
+std::string stale_message(std::size_t stale, const Plan& plan) {
+  const sky::Instant time = plan.settings.time;
+  const Span span = span_of(plan.settings);
+  const bool spans =
+      span.first.unix_seconds < time.unix_seconds || span.last.unix_seconds > time.unix_seconds;
+  return std::to_string(stale) + (stale == 1 ? " object" : " objects") +
+         " left out: elements more than " + shortest_text(*plan.inputs.max_age) + " days from " +
+         (spans ? "an instant of " + sky::format_time(span.first) + " to " +
+                      sky::format_time(span.last)
+                : sky::format_time(time)) +
+         " (see --max-age)";
+}
+
 int run_list(Console& console, Output& output, const Plan& plan, Elements& elements,
              const sky::Site& site) {
   const Inputs& inputs = plan.inputs;
@@ -86,27 +100,18 @@ int run_list(Console& console, Output& output, const Plan& plan, Elements& eleme
     }
   }
   if (stale > 0) {
-    const Span span = span_of(plan.settings);
-    const bool spans =
-        span.first.unix_seconds < time.unix_seconds || span.last.unix_seconds > time.unix_seconds;
-    output.message(std::to_string(stale) + (stale == 1 ? " object" : " objects") +
-                   " left out: elements more than " + shortest_text(*inputs.max_age) +
-                   " days from " +
-                   (spans ? "an instant of " + sky::format_time(span.first) + " to " +
-                                sky::format_time(span.last)
-                          : sky::format_time(time)) +
-                   " (see --max-age)");
+    output.message(stale_message(stale, plan));
   }
   // A record's satellite longitude is the sub-satellite point's.
   put_in_order(records);
+  if (inputs.svg && *inputs.svg == "-") {
+    output.out(list_chart(site, plan.settings.mask, records, inputs.title.value_or("")));
+    return output.finish(0);
+  }
   int status = 0;
   if (inputs.svg) {
     const std::string chart =
         list_chart(site, plan.settings.mask, records, inputs.title.value_or(""));
-    if (*inputs.svg == "-") {
-      output.out(chart);
-      return output.finish(0);
-    }
     if (const int error = console.write_file(*inputs.svg, chart)) {
       output.message("cannot write " + quoted(*inputs.svg) + ": " + error_text(error));
       status = 1;
