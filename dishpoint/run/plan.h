@@ -57,7 +57,4 @@ struct Plan {
   std::string shell;
 };
 
-// A track's looks at the most.
-inline constexpr std::size_t kMostTrackLooks = 100000;
-
 }  // namespace lookangle::dish
