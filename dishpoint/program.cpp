@@ -30,6 +30,7 @@
 #include "readers/horizon_file.h"
 #include "sky/horizon.h"
 #include "sky/sidereal.h"
+#include "sky/sun_table.h"
 #include "sky/track.h"
 #include "sky/wmm.h"
 
@@ -1118,6 +1119,10 @@ int run_dishpoint(Console& console, std::span<const std::string_view> args) {
   use_local_zone(console, options, plan);
   const sky::WmmYear magnetic_year = sky::wmm2025_year(plan.settings.decimal_year);
   plan.settings.magnetic_year = &magnetic_year;
+  // The Sun's place over the outages' year, for every search of the run.
+  const sky::SunTable sun_table =
+      plan.settings.sun_outage ? sky::SunTable(plan.settings.time, 365) : sky::SunTable();
+  plan.settings.sun_table = &sun_table;
   const std::vector<std::string> files = element_files(console, options);
   if (std::string error = overwrite_error(console, options, files); !error.empty()) {
     return usage_error(output, error);

@@ -12,6 +12,7 @@
 #include "sky/horizon.h"
 #include "sky/obstacle.h"
 #include "sky/sun_outage.h"
+#include "sky/sun_table.h"
 #include "sky/time.h"
 #include "sky/track.h"
 #include "sky/wmm.h"
@@ -75,7 +76,10 @@ struct LookSettings {
   // record, or none (each record works them out).
   const sky::WmmYear* magnetic_year = nullptr;
   std::optional<Beam> beam;
-  bool sun_outage = false;   // search the year from `time` (needs `beam`)
+  bool sun_outage = false;  // search the year from `time` (needs `beam`)
+  // The Sun's place over that year, made once for every record, or none
+  // (each search works it out at each instant).
+  const sky::SunTable* sun_table = nullptr;
   bool sun_bearing = false;  // the instants of `time`'s UTC date
   std::vector<sky::Obstacle> obstacles;
   const std::vector<sky::HorizonPoint>* horizon = nullptr;  // a profile sorted by azimuth, or none

@@ -71,14 +71,17 @@ struct Passage {
 // days searched.
 class OutageFinder {
  public:
-  OutageFinder(const Observer& site, const std::function<Vector(Instant)>& satellite, double angle)
+  OutageFinder(const Observer& site, const std::function<Vector(Instant)>& satellite, double angle,
+               const SunTable& sun)
       : site_(site),
         satellite_(satellite),
+        sun_(sun),
         angle_(angle),
         sun_elevation_rate_((15.05 * std::cos(site.site().latitude * kRadian) + 0.05) / kHour) {}
 
   [[nodiscard]] Sights sights(double t) const {
-    return {sun_position(Instant{t}) - site_.position(), satellite_(Instant{t}) - site_.position()};
+    return {sun_.position(Instant{t}) - site_.position(),
+            satellite_(Instant{t}) - site_.position()};
   }
 
   [[nodiscard]] double separation(double t) const {
@@ -243,6 +246,7 @@ class OutageFinder {
 
   const Observer& site_;
   const std::function<Vector(Instant)>& satellite_;
+  const SunTable& sun_;
   double angle_;
   double sun_elevation_rate_;  // degrees a second, at most
   mutable std::array<Remembered, std::size_t{1} << kRememberedBits> recent_{};
@@ -321,11 +325,18 @@ void add_day(const OutageFinder& search, double transit, double left, double rig
 std::vector<Outage> find_outages(const Observer& site,
                                  const std::function<Vector(Instant)>& satellite_position,
                                  Instant from, double days, double outage_angle_deg) {
+  return find_outages(site, satellite_position, from, days, outage_angle_deg, SunTable{});
+}
+
+std::vector<Outage> find_outages(const Observer& site,
+                                 const std::function<Vector(Instant)>& satellite_position,
+                                 Instant from, double days, double outage_angle_deg,
+                                 const SunTable& sun) {
   std::vector<Outage> outages;
   if (!(days > 0) || !(outage_angle_deg > 0)) {
     return outages;
   }
-  const OutageFinder search(site, satellite_position, outage_angle_deg);
+  const OutageFinder search(site, satellite_position, outage_angle_deg, sun);
   const double begin = from.unix_seconds;
   const double end = begin + days * kSecondsPerDay;
   constexpr double kHalfDay = kSecondsPerDay / 2;

@@ -15,6 +15,7 @@
 #include "sky/earth.h"
 #include "sky/sidereal.h"
 #include "sky/sun_outage.h"
+#include "sky/sun_table.h"
 #include "sky/time.h"
 
 namespace {
@@ -176,6 +177,28 @@ TEST_P(Outages, AgreeWithAScanOfTheSky) {
       EXPECT_LE(outages[i].least_separation, separation_at(site, satellite_at, peak - 1));
       EXPECT_LE(outages[i].least_separation, separation_at(site, satellite_at, peak + 1));
     }
+  }
+}
+
+// The same search reading the Sun from a table of the window finds the same
+// outages: the same instants to a millisecond (the least's, a flat one, to
+// its own 0.01 s) and the same least separations to 1e-10°.
+TEST_P(Outages, AreTheSameWithTheSunFromATable) {
+  const OutageCase& c = GetParam();
+  const Observer site(c.site);
+  const auto satellite_at = satellite(c.satellite_longitude, c.inclination);
+  const lookangle::sky::SunTable table(Instant{c.from}, c.days);
+  const std::vector<Outage> direct =
+      lookangle::sky::find_outages(site, satellite_at, Instant{c.from}, c.days, c.angle);
+  const std::vector<Outage> read =
+      lookangle::sky::find_outages(site, satellite_at, Instant{c.from}, c.days, c.angle, table);
+  ASSERT_EQ(read.size(), direct.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(read[i].start.unix_seconds, direct[i].start.unix_seconds, 1e-3);
+    EXPECT_NEAR(read[i].peak.unix_seconds, direct[i].peak.unix_seconds, 1e-2);
+    EXPECT_NEAR(read[i].end.unix_seconds, direct[i].end.unix_seconds, 1e-3);
+    EXPECT_NEAR(read[i].least_separation, direct[i].least_separation, 1e-10);
   }
 }
 
