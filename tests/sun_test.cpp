@@ -306,6 +306,32 @@ TEST(Outages, TheLeastOfAnOutageAcrossMidnight) {
   }
 }
 
+// Each day's passage of the Sun by the satellite is foretold from the days
+// before, so that a day far from an outage costs one look at the Sun and
+// the satellite: counted by the satellite's looks, each with one of the
+// Sun's, over a year from London (the passages near 10:48 UTC, so that
+// the days counted from 22:48 hold one each).
+TEST(Outages, ADayClearOfOutagesCostsOneLook) {
+  constexpr double k20270101 = 1798761600;
+  constexpr double kDayStart = k20270101 - 1.2 * 3600;
+  for (const double inclination : {0.0, 6.0, 15.0}) {
+    SCOPED_TRACE(inclination);
+    const auto position = satellite(19.2, inclination);
+    std::vector<int> looks(368);
+    const std::function<Vector(Instant)> counted = [&](Instant t) {
+      const auto day = static_cast<std::size_t>(std::floor((t.unix_seconds - kDayStart) / kDay));
+      ++looks.at(std::min(day + 1, looks.size() - 1));
+      return position(t);
+    };
+    const lookangle::sky::SunTable table(Instant{k20270101}, 365);
+    const auto outages = lookangle::sky::find_outages(Observer(kLondon), counted,
+                                                      Instant{k20270101}, 365, 0.717, table);
+    EXPECT_GE(outages.size(), 6U);
+    // The days searched for an outage (some fifteen) cost some 20 to 60.
+    EXPECT_GE(std::count(looks.begin(), looks.end(), 1), 345);
+  }
+}
+
 TEST(Outages, WideBeamEndsAtSunset) {
   const Observer site(kLondon);
   const auto outages =
