@@ -76,11 +76,11 @@ struct LookSettings {
   // record, or none (each record works them out).
   const sky::WmmYear* magnetic_year = nullptr;
   std::optional<Beam> beam;
-  bool sun_outage = false;  // search the year from `time` (needs `beam`)
-  // The Sun's place over that year, made once for every record, or none
-  // (each search works it out at each instant).
-  const sky::SunTable* sun_table = nullptr;
+  bool sun_outage = false;   // search the year from `time` (needs `beam`)
   bool sun_bearing = false;  // the instants of `time`'s UTC date
+  // The Sun's place over the year of `sun_outage`, made once for every
+  // record, or none (each search works it out at each instant).
+  const sky::SunTable* sun_table = nullptr;
   std::vector<sky::Obstacle> obstacles;
   const std::vector<sky::HorizonPoint>* horizon = nullptr;  // a profile sorted by azimuth, or none
   // Where the looks keep the clear arcs of `horizon` between them, or none
