@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "sky/earth.h"
@@ -40,7 +41,7 @@ class SunTable {
  private:
   // The Chebyshev coefficients of one segment, the position's x, y and z
   // (km) and the equation of the equinoxes (radians) interleaved by degree.
-  using Segment = std::array<double, 4 * (kDegree + 1)>;
+  using Segment = std::array<double, std::size_t{4} * (kDegree + 1)>;
   double start_ = 0;  // Unix seconds: the first segment's start
   std::vector<Segment> segments_;
 };

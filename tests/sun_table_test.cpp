@@ -22,17 +22,22 @@ using lookangle::sky::Vector;
 constexpr double kDay = 86400;
 constexpr double k2000 = 946684800;  // 2000-01-01T00:00:00Z
 
+std::uint64_t bits_of(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
 bool same_bits(const Vector& a, const Vector& b) {
-  return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
-         std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
+  return bits_of(a.x) == bits_of(b.x) && bits_of(a.y) == bits_of(b.y) &&
+         bits_of(a.z) == bits_of(b.z);
 }
 
 // A year's table from each 1 January of 2000 to 2099, read at instants
 // spread over its whole span (its margins included) that fall at every
 // phase of its segments and the day, nodes and segment ends among them:
-// within 1e-10° of the direct place, in direction, and the distance within
-// a metre. The same instants' places by a sum of Chebyshev terms whose
-// rounding alone comes to some 1e-12°.
+// within 1e-10° of the direct place in direction (it strays some 2e-11°,
+// as much as the direct place's own rounding), the distance within a metre.
 TEST(SunTable, HoldsToTheDirectPlaceFrom2000To2100) {
   double worst = 0;
   double worst_distance = 0;
@@ -58,7 +63,8 @@ TEST(SunTable, HoldsToTheDirectPlaceFrom2000To2100) {
       check(first + uniform() * (last - first));
     }
     // Each segment's ends and a node between them, exactly.
-    for (double t = first; t <= last; t += SunTable::kSegmentDays * kDay) {
+    for (int segment = 0; first + segment * SunTable::kSegmentDays * kDay <= last; ++segment) {
+      const double t = first + segment * SunTable::kSegmentDays * kDay;
       check(t);
       check(t + SunTable::kSegmentDays * kDay / 2);
     }
