@@ -202,7 +202,9 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   if (settings.sun_outage && settings.beam) {
     const double angle = settings.beam->beamwidth / 2 + sky::kSunApparentRadius;
     record.outages = OutageSearch{
-        angle, sky::find_outages(observer, satellite.position, settings.time, 365, angle)};
+        angle,
+        sky::find_outages(observer, satellite.position, settings.time, 365, angle,
+                          settings.sun_table != nullptr ? *settings.sun_table : sky::SunTable{})};
   }
   record.obstacles = obstacle_looks(record.look, settings.obstacles);
   if (settings.horizon != nullptr) {

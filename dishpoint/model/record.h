@@ -12,6 +12,7 @@
 #include "sky/horizon.h"
 #include "sky/obstacle.h"
 #include "sky/sun_outage.h"
+#include "sky/sun_table.h"
 #include "sky/time.h"
 #include "sky/track.h"
 #include "sky/wmm.h"
@@ -77,6 +78,9 @@ struct LookSettings {
   std::optional<Beam> beam;
   bool sun_outage = false;   // search the year from `time` (needs `beam`)
   bool sun_bearing = false;  // the instants of `time`'s UTC date
+  // The Sun's place over the year of `sun_outage`, made once for every
+  // record, or none (each search works it out at each instant).
+  const sky::SunTable* sun_table = nullptr;
   std::vector<sky::Obstacle> obstacles;
   const std::vector<sky::HorizonPoint>* horizon = nullptr;  // a profile sorted by azimuth, or none
   // Where the looks keep the clear arcs of `horizon` between them, or none

@@ -6,6 +6,7 @@
 #include "common/utf8.h"
 #include "dishpoint/out/figures.h"
 #include "dishpoint/run/files.h"
+#include "sky/sun_table.h"
 #include "sky/wmm.h"
 
 namespace lookangle::dish {
@@ -73,6 +74,10 @@ int run_planned(Console& console, Output& output, Plan& plan) {
   use_local_zone(console, plan);
   const sky::WmmYear magnetic_year = sky::wmm2025_year(plan.settings.decimal_year);
   plan.settings.magnetic_year = &magnetic_year;
+  // The Sun's place over the outages' year, for every search of the run.
+  const sky::SunTable sun_table =
+      plan.settings.sun_outage ? sky::SunTable(plan.settings.time, 365) : sky::SunTable();
+  plan.settings.sun_table = &sun_table;
   const std::vector<std::string> files = element_files(console, inputs);
   if (std::string error = overwrite_error(console, inputs, files); !error.empty()) {
     return usage_error(output, error);
