@@ -135,6 +135,11 @@ class Console {
   // Returns how many were removed.
   virtual int remove_stale_files(const std::string& /*folder*/, double /*age_s*/) { return 0; }
 
+  // How many threads the program may compute in at once: the processors
+  // (at least 1), or 0 where it can start none (a page, a build without
+  // threads), and does all its work in its own.
+  [[nodiscard]] virtual unsigned cores() { return 0; }
+
   // Whether standard error is a terminal, where progress may be shown.
   virtual bool error_is_terminal() { return false; }
 

@@ -182,6 +182,10 @@ int make_folders(const char* path) noexcept;
 // Whether standard error is a terminal (a console on Windows).
 bool error_is_terminal() noexcept;
 
+// The processors a program may compute on at once (at least 1), or 0 in a
+// build that cannot start a thread (WebAssembly without its threads).
+unsigned cores() noexcept;
+
 // The HTTP client of this build ("libcurl/7.88.1", "WinHTTP"), or an empty
 // string when it has none (a build that cannot link one).
 std::string http_client();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -380,5 +381,13 @@ int make_folders(const char* path) noexcept {
 }
 
 bool error_is_terminal() noexcept { return ::isatty(STDERR_FILENO) == 1; }
+
+unsigned cores() noexcept {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 0;  // std::thread compiles, and fails at run time
+#else
+  return std::max(1U, std::thread::hardware_concurrency());
+#endif
+}
 
 }  // namespace lookangle::platform

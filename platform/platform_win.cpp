@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -569,5 +570,7 @@ bool error_is_terminal() noexcept {
   DWORD mode = 0;
   return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
+
+unsigned cores() noexcept { return std::max(1U, std::thread::hardware_concurrency()); }
 
 }  // namespace lookangle::platform

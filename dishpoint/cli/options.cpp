@@ -22,7 +22,7 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 36> kOptions{{
+constexpr std::array<OptionRule, 37> kOptions{{
     {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
      100000, "0", OptionKind::number, nullptr, "", false},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0",
@@ -97,6 +97,9 @@ constexpr std::array<OptionRule, 36> kOptions{{
     {OptionName::batch, "batch", 'b', "",
      "read SATELLITE LONGITUDE LATITUDE, or the columns a header names, from each line of input", 0,
      0, "", OptionKind::flag, &Options::batch, "", false},
+    {OptionName::jobs, "jobs", 'j', "N",
+     "compute the batch in N threads at once (0: one for each processor)",
+     0, 1024, "1", OptionKind::number, nullptr, "", false},
     {OptionName::columns, "columns", '\0', "LIST",
      "the batch's columns, by name, for a file without a header: id,satellite,longitude,latitude",
      0, 0, "", OptionKind::text, nullptr, "", false},
@@ -208,6 +211,21 @@ std::string apply_duration(Options& options, const OptionRule& rule, std::string
   } else {
     options.track_s = duration.seconds;
   }
+  return {};
+}
+
+// A whole number of threads in the option's range.
+std::string apply_jobs(Options& options, const OptionRule& rule, std::string_view value,
+                       const std::string& label) {
+  unsigned jobs = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+  if (value.empty() || error == std::errc::invalid_argument || end != value.data() + value.size()) {
+    return label + "not a whole number of threads (0 for one a processor)";
+  }
+  if (error == std::errc::result_out_of_range || jobs > rule.high) {
+    return label + "outside " + limit_text(rule.low) + " to " + limit_text(rule.high);
+  }
+  options.jobs = jobs;
   return {};
 }
 
@@ -400,6 +418,8 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
       return {};
     case OptionName::columns:
       return apply_columns(options, value, label);
+    case OptionName::jobs:
+      return apply_jobs(options, rule, value, label);
     case OptionName::separator:
       return apply_separator(options, value, label);
     case OptionName::title:

@@ -53,6 +53,7 @@ struct Options {
   std::optional<std::string> horizon;  // a horizon profile's file
   std::optional<Format> format;        // by default text for one look, csv for a batch
   bool batch = false;
+  unsigned jobs = 1;                       // --jobs: a batch's threads, 0 for one a processor
   std::vector<std::string> columns;        // --columns: a batch's columns' names, in order
   std::optional<Separator> separator;      // --separator; none: from the header, else blanks
   bool local = false;                      // --local: text times in the system's local time
@@ -93,6 +94,7 @@ enum class OptionName {
   rotctld,
   format,
   batch,
+  jobs,
   columns,
   separator,
   local,

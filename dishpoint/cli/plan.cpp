@@ -46,8 +46,11 @@ std::string command_from(const Options& options, Command& command) {
   return {};
 }
 
-// --columns and --separator without --batch, whose lines they read.
+// --columns, --separator and --jobs without --batch, whose lines they read.
 std::string idle_batch_option(const Options& options) {
+  if (!options.batch && was_given(options, OptionName::jobs)) {
+    return "--jobs computes the lines of a batch at once: give --batch";
+  }
   if (options.batch || (options.columns.empty() && !options.separator)) {
     return {};
   }
@@ -253,7 +256,8 @@ Inputs inputs_from(const Options& options) {
           .svg = options.svg,
           .title = options.title,
           .rotctld = options.rotctld,
-          .local = options.local};
+          .local = options.local,
+          .jobs = options.jobs};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "dishpoint/model/record.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sky/wmm.h"
@@ -76,15 +77,23 @@ std::vector<sky::Arc> clear_arcs(const sky::Observer& observer, const LookSettin
     return sky::visible_arcs(observer, settings.mask, *settings.horizon);
   }
   const sky::Site& site = observer.site();
-  if (!kept->made || kept->site.latitude != site.latitude ||
-      kept->site.longitude != site.longitude || kept->site.height_m != site.height_m ||
-      kept->mask != settings.mask) {
-    kept->arcs = sky::visible_arcs(observer, settings.mask, *settings.horizon);
-    kept->site = site;
-    kept->mask = settings.mask;
-    kept->made = true;
+  auto& kept_sites = kept->kept;
+  const auto same = [&](const HorizonArcs::Kept& k) {
+    return k.site.latitude == site.latitude && k.site.longitude == site.longitude &&
+           k.site.height_m == site.height_m && k.mask == settings.mask;
+  };
+  auto found = std::find_if(kept_sites.begin(), kept_sites.end(), same);
+  if (found == kept_sites.end()) {
+    if (kept_sites.size() == HorizonArcs::kSites) {
+      kept_sites.pop_back();
+    }
+    kept_sites.insert(
+        kept_sites.begin(),
+        {site, settings.mask, sky::visible_arcs(observer, settings.mask, *settings.horizon)});
+  } else if (found != kept_sites.begin()) {
+    std::rotate(kept_sites.begin(), found, found + 1);
   }
-  return kept->arcs;
+  return kept_sites.front().arcs;
 }
 
 // The offset face, the polar mount and the further satellites.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,14 +52,19 @@ struct Beam {
 // half-power beamwidth.
 double beamwidth_of(double dish_m, double frequency_ghz);
 
-// The stretches of the arc clear of a horizon profile from the site of the
-// last look, kept for the looks after it from the same site: they depend on
-// the site, the mask and the profile alone.
+// The stretches of the arc clear of a horizon profile from the last few
+// sites looked from, kept for the looks after them from the same sites (a
+// batch that goes between a few): they depend on the site, the mask and the
+// profile alone. The most recently used first; one job's, changed by each
+// look.
 struct HorizonArcs {
-  bool made = false;
-  sky::Site site{};
-  double mask = 0;
-  std::vector<sky::Arc> arcs;
+  static constexpr std::size_t kSites = 4;
+  struct Kept {
+    sky::Site site{};
+    double mask = 0;
+    std::vector<sky::Arc> arcs;
+  };
+  std::vector<Kept> kept;  // at most kSites
 };
 struct Satellite;
 

@@ -1,5 +1,8 @@
 // A batch: a look for every line of standard input, each record as it is made.
+#include "dishpoint/run/batch.h"
+
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +11,7 @@
 #include "common/decimal.h"
 #include "common/io.h"
 #include "common/utf8.h"
+#include "dishpoint/model/angles.h"
 #include "dishpoint/out/batch_frame.h"
 #include "dishpoint/out/figures.h"
 #include "dishpoint/out/formats.h"
@@ -38,85 +42,14 @@ std::string batch_height(std::string_view text, const Inputs& inputs, double& he
   return {};
 }
 
-// A batch's records as they go out: the CSV header once the columns are
-// known, then a record for every line of data, the look or the error in its
-// place.
-class BatchOutput {
- public:
-  BatchOutput(Output& output, const Layout& layout, const BatchReader& reader)
-      : output_(output), layout_(layout), reader_(reader), look_header_(header(layout)) {}
-
-  void header_once() {
-    if (!header_written_ && layout_.format == Format::csv) {
-      output_.out(batch_csv_header(look_header_, reader_.carried()));
-    }
-    header_written_ = true;
-  }
-
-  void look(std::size_t line, const std::vector<std::string>& values, const Record& record) {
-    switch (layout_.format) {
-      case Format::text:
-        output_.out(first_ ? "" : "\n");
-        output_.out(batch_text(formatted(record, layout_), line, reader_.carried(), values));
-        break;
-      case Format::json:
-        // In the room the records before took.
-        json_.clear();
-        append_json(json_, record);
-        output_.out(batch_json_start(line, reader_.carried(), values));
-        output_.out(std::string_view(json_).substr(1));
-        break;
-      case Format::csv: {
-        std::string text = formatted(record, layout_);
-        append_batch_csv(text, line, values);
-        output_.out(text);
-        break;
-      }
-    }
-    first_ = false;
-  }
-
-  // The error's record, and its message on standard error.
-  void error(std::size_t line, const std::string& error, const std::vector<std::string>& values) {
-    switch (layout_.format) {
-      case Format::text:
-        output_.out(first_ ? "" : "\n");
-        output_.out(batch_text_error(line, error, reader_.carried(), values));
-        break;
-      case Format::json:
-        output_.out(batch_json_error(line, error, reader_.carried(), values));
-        break;
-      case Format::csv:
-        output_.out(batch_csv_error(look_header_, line, error, values));
-        break;
-    }
-    first_ = false;
-    output_.message("line " + std::to_string(line) + ": " + error);
-    bad_ = true;
-  }
-
-  [[nodiscard]] bool bad() const { return bad_; }
-
- private:
-  Output& output_;
-  const Layout& layout_;
-  const BatchReader& reader_;
-  std::string look_header_;
-  std::string json_;  // a JSON record, its room kept for the next
-  bool header_written_ = false;
-  bool first_ = true;
-  bool bad_ = false;
-};
-
 // The satellite and the site a batch line asks for, or why it cannot be had.
 struct BatchLook {
   SatelliteValue satellite;
   SiteValue site;
 };
 
-BatchLook batch_look(const BatchEntry& entry, Elements& elements, const Plan& plan) {
-  const Inputs& inputs = plan.inputs;
-  BatchLook look{satellite_named(entry.satellite, elements, plan.settings.time, inputs), {}};
+BatchLook batch_look(const BatchEntry& entry, SatelliteValue satellite, const Inputs& inputs) {
+  BatchLook look{std::move(satellite), {}};
   double height_m = inputs.height_m;
   std::string error = look.satellite.error;
   if (error.empty()) {
@@ -129,44 +62,140 @@ BatchLook batch_look(const BatchEntry& entry, Elements& elements, const Plan& pl
   return look;
 }
 
+// Whether `text` is a longitude: a satellite found without the elements.
+bool longitude_text(std::string_view text, const Inputs& inputs) {
+  return check_angle(text, AngleKind::longitude, inputs.positive).error.empty();
+}
+
+}  // namespace
+
+BatchOutput::BatchOutput(BatchSink& sink, const Layout& layout, const BatchReader& reader)
+    : sink_(sink), layout_(layout), reader_(reader), look_header_(header(layout)) {}
+
+void BatchOutput::header_once() {
+  if (!header_written_ && layout_.format == Format::csv) {
+    sink_.out(batch_csv_header(look_header_, reader_.carried()));
+  }
+  header_written_ = true;
+}
+
+void BatchOutput::look(std::size_t line, const std::vector<std::string>& values,
+                       const Record& record) {
+  switch (layout_.format) {
+    case Format::text:
+      sink_.record_starts();
+      sink_.out(batch_text(formatted(record, layout_), line, reader_.carried(), values));
+      break;
+    case Format::json:
+      // In the room the records before took.
+      json_.clear();
+      append_json(json_, record);
+      sink_.out(batch_json_start(line, reader_.carried(), values));
+      sink_.out(std::string_view(json_).substr(1));
+      break;
+    case Format::csv: {
+      std::string text = formatted(record, layout_);
+      append_batch_csv(text, line, values);
+      sink_.out(text);
+      break;
+    }
+  }
+}
+
+void BatchOutput::error(std::size_t line, const std::string& error,
+                        const std::vector<std::string>& values) {
+  switch (layout_.format) {
+    case Format::text:
+      sink_.record_starts();
+      sink_.out(batch_text_error(line, error, reader_.carried(), values));
+      break;
+    case Format::json:
+      sink_.out(batch_json_error(line, error, reader_.carried(), values));
+      break;
+    case Format::csv:
+      sink_.out(batch_csv_error(look_header_, line, error, values));
+      break;
+  }
+  sink_.message("line " + std::to_string(line) + ": " + error);
+  bad_ = true;
+}
+
+bool batch_line(std::size_t number, bool too_long, std::string_view text, BatchReader& reader,
+                BatchOutput& records, const SatelliteFinder& finder, const Plan& plan,
+                const LookSettings& settings, bool& header_error) {
+  if (too_long) {
+    records.header_once();
+    records.error(number, "longer than " + std::to_string(kBatchLineMax) + " bytes", {});
+    return true;
+  }
+  // A spreadsheet may start its CSV with a byte-order mark.
+  const BatchEntry entry = reader.read(number == 1 ? without_byte_order_mark(text) : text);
+  if (!reader.header_error().empty()) {
+    header_error = true;
+    return true;
+  }
+  if (reader.columns_known()) {
+    records.header_once();
+  }
+  if (entry.skip) {
+    return true;
+  }
+  if (!entry.error.empty()) {
+    records.error(number, entry.error, entry.carried);
+    return true;
+  }
+  const Inputs& inputs = plan.inputs;
+  SatelliteValue satellite;
+  if (finder.elements != nullptr) {
+    satellite = satellite_named(entry.satellite, *finder.elements, settings.time, inputs);
+  } else if (longitude_text(entry.satellite, inputs) ||
+             finder.ready->load(std::memory_order_acquire)) {
+    satellite = satellite_named(entry.satellite, *finder.shared, settings.time, inputs,
+                                *finder.propagators);
+  } else {
+    return false;  // the elements are read, or indexed, by the writer, at this line
+  }
+  const BatchLook look = batch_look(entry, std::move(satellite), inputs);
+  if (!look.site.error.empty()) {
+    records.error(number, look.site.error, entry.carried);
+    return true;
+  }
+  records.look(number, entry.carried, compute(*look.satellite.satellite, look.site.site, settings));
+  return true;
+}
+
+namespace {
+
 int run_batch(Console& console, Output& output, const Plan& plan, Elements& elements,
               BatchReader& reader) {
-  BatchOutput records(output, plan.layout, reader);
-  LineReader lines(console, [&output] { output.flush(); });
+  OutputSink sink(output);
+  BatchOutput records(sink, plan.layout, reader);
+  std::function<void()> before_read = [&output] { output.flush(); };
+  LineReader lines(console, [&before_read] { before_read(); });
+  const SatelliteFinder finder{&elements, nullptr, nullptr, nullptr};
+  const unsigned jobs = jobs_of(plan.inputs.jobs, console.cores());
+  bool jobs_tried = jobs <= 1;
   for (std::size_t number = 1; !output.failed(); ++number) {
+    if (!jobs_tried && reader.columns_known()) {
+      jobs_tried = true;
+      // The header is read: the other lines are each a look of their own.
+      const int status = run_batch_jobs(output, plan, elements, reader, lines, before_read, number,
+                                        sink, records, jobs);
+      if (status >= 0) {
+        return status;
+      }
+    }
     const LineReader::Line line = lines.read_line(kBatchLineMax);
     if (line.ended) {
       break;
     }
-    if (line.too_long) {
-      records.header_once();
-      records.error(number, "longer than " + std::to_string(kBatchLineMax) + " bytes", {});
-      continue;
-    }
-    // A spreadsheet may start its CSV with a byte-order mark.
-    const BatchEntry entry =
-        reader.read(number == 1 ? without_byte_order_mark(line.text) : line.text);
-    if (!reader.header_error().empty()) {
+    bool header_error = false;
+    batch_line(number, line.too_long, line.text, reader, records, finder, plan, plan.settings,
+               header_error);
+    if (header_error) {
       output.message("line " + std::to_string(number) + ": " + reader.header_error());
       return output.finish(1);
     }
-    if (reader.columns_known()) {
-      records.header_once();
-    }
-    if (entry.skip) {
-      continue;
-    }
-    if (!entry.error.empty()) {
-      records.error(number, entry.error, entry.carried);
-      continue;
-    }
-    const BatchLook look = batch_look(entry, elements, plan);
-    if (!look.site.error.empty()) {
-      records.error(number, look.site.error, entry.carried);
-      continue;
-    }
-    records.look(number, entry.carried,
-                 compute(*look.satellite.satellite, look.site.site, plan.settings));
   }
   records.header_once();
   if (const int error = lines.read_error()) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <variant>
@@ -53,33 +54,61 @@ Span span_of(const LookSettings& settings) {
   return span;
 }
 
+Propagators::Kept& Propagators::of(const sky::ElementSet& set) {
+  if (const auto found = where_.find(&set); found != where_.end()) {
+    order_.splice(order_.begin(), order_, found->second);
+    return found->second->second;
+  }
+  if (order_.size() == kKept) {
+    where_.erase(order_.back().first);
+    order_.pop_back();
+  }
+  Kept kept;
+  sky::Sgp4Init init = sky::sgp4_init(set);
+  kept.error = init.error;
+  if (init.ok()) {
+    kept.motion = std::make_shared<Motion>();
+    kept.motion->propagator = init.propagator;
+  }
+  order_.emplace_front(&set, std::move(kept));
+  where_.emplace(&set, order_.begin());
+  return order_.front().second;
+}
+
+void Propagators::forget(const sky::ElementSet& set) {
+  if (const auto found = where_.find(&set); found != where_.end()) {
+    order_.erase(found->second);
+    where_.erase(found);
+  }
+}
+
 SatelliteValue Elements::at(const sky::ElementSet& set, sky::Instant time,
-                            const std::optional<double>& max_age) {
+                            const std::optional<double>& max_age, Propagators& kept) const {
   const std::string who =
       printable(set.name.empty() ? "unnamed" : set.name) + " (" + std::to_string(set.norad) + ")";
   std::optional<StationKeeping> keeping;
   if (std::string error = held_to_age(set, time, max_age, who, keeping); !error.empty()) {
     return {std::nullopt, std::move(error), 1, true};
   }
-  auto found = propagators_.find(&set);
-  if (found == propagators_.end()) {
-    found = propagators_.emplace(&set, sky::sgp4_init(set)).first;
+  Propagators::Kept& propagator = kept.of(set);
+  if (propagator.error != sky::Sgp4Error::none) {
+    return {std::nullopt,
+            who + ": SGP4 cannot start from these elements: " +
+                std::string(sky::describe(propagator.error)),
+            1};
   }
-  const sky::Sgp4Init& init = found->second;
-  if (!init.ok()) {
-    return {
-        std::nullopt,
-        who + ": SGP4 cannot start from these elements: " + std::string(sky::describe(init.error)),
-        1};
+  const std::shared_ptr<Motion> motion = propagator.motion;
+  if (!propagator.time || propagator.time->unix_seconds != time.unix_seconds) {
+    propagator.at = satellite_at(set, motion->propagator, time);
+    propagator.time = time;
   }
-  const auto at = satellite_at(set, init.propagator, time);
-  if (const auto* error = std::get_if<sky::Sgp4Error>(&at)) {
+  if (const auto* error = std::get_if<sky::Sgp4Error>(&propagator.at)) {
     return {std::nullopt,
             who + ": SGP4 fails at " + sky::format_time(time) + ": " +
                 std::string(sky::describe(*error)),
             1};
   }
-  const auto& where = std::get<SatelliteAt>(at);
+  const auto& where = std::get<SatelliteAt>(propagator.at);
   OrbitFigures figures = where.figures;
   figures.from_cache = cache_;
   figures.fetched = fetched_;
@@ -88,16 +117,16 @@ SatelliteValue Elements::at(const sky::ElementSet& set, sky::Instant time,
   // SGP4 cannot go, the satellite is taken to stay where it is at the
   // look's time. Beyond --max-age, a stationary satellite is at its slot.
   // The look's own position is the one found, not found again.
-  auto motion = std::make_shared<Motion>(Motion{init.propagator, {}, time, where.position});
-  auto position = [motion, keeping](sky::Instant t) {
+  auto position = [motion, time, at_time = where.position, keeping](sky::Instant t) {
     if (keeping && keeping->kept(t)) {
       return sky::geostationary_position(keeping->longitude);
     }
-    if (t.unix_seconds == motion->time.unix_seconds) {
-      return motion->at_time;
+    if (t.unix_seconds == time.unix_seconds) {
+      return at_time;
     }
+    const std::lock_guard<std::mutex> hold(motion->lock);
     const sky::Sgp4Result state = sky::propagate(motion->propagator, t, motion->steps);
-    return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : motion->at_time;
+    return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : at_time;
   };
   return {Satellite{where.figures.longitude, position, std::move(figures), keeping}, {}, 0};
 }
@@ -130,17 +159,13 @@ std::string Elements::held_to_age(const sky::ElementSet& set, sky::Instant time,
   return {};
 }
 
-SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::Instant time,
-                               const Inputs& inputs) {
-  // What the angle checker takes is a longitude (no catalogue number or
-  // COSPAR id is one), so a batch line's field is read once.
-  const AngleValue value = check_angle(text, AngleKind::longitude, inputs.positive);
-  if (value.error.empty()) {
-    return {stationary_satellite(value.degrees), {}, 0};
-  }
-  if (std::string error = elements.load(); !error.empty()) {
-    return {std::nullopt, error, 2};
-  }
+namespace {
+
+// The satellite that `text` names, once the elements are read: `lookup`
+// finds a name, number or COSPAR id in them.
+template <typename Lookup>
+SatelliteValue named_in(std::string_view text, const AngleValue& value, const Elements& elements,
+                        Lookup lookup) {
   if (value.bare) {
     // Digits alone may have meant a small catalogue number, which takes a "#".
     const bool digits = text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -167,11 +192,44 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
         "satellite longitude " + quoted_field(text) + ": " + value.error + decimal_comma_hint(text),
         2};
   }
-  const LookupResult found = elements.index(time).find(text);
-  if (found.set == nullptr) {
-    return {std::nullopt, found.error, 2};
+  return lookup();
+}
+
+}  // namespace
+
+SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::Instant time,
+                               const Inputs& inputs) {
+  // What the angle checker takes is a longitude (no catalogue number or
+  // COSPAR id is one), so a batch line's field is read once.
+  const AngleValue value = check_angle(text, AngleKind::longitude, inputs.positive);
+  if (value.error.empty()) {
+    return {stationary_satellite(value.degrees), {}, 0};
   }
-  return elements.at(*found.set, time, inputs.max_age);
+  if (std::string error = elements.load(); !error.empty()) {
+    return {std::nullopt, error, 2};
+  }
+  return named_in(text, value, elements, [&]() -> SatelliteValue {
+    const LookupResult found = elements.index(time).find(text);
+    if (found.set == nullptr) {
+      return {std::nullopt, found.error, 2};
+    }
+    return elements.at(*found.set, time, inputs.max_age);
+  });
+}
+
+SatelliteValue satellite_named(std::string_view text, const Elements& elements, sky::Instant time,
+                               const Inputs& inputs, Propagators& kept) {
+  const AngleValue value = check_angle(text, AngleKind::longitude, inputs.positive);
+  if (value.error.empty()) {
+    return {stationary_satellite(value.degrees), {}, 0};
+  }
+  return named_in(text, value, elements, [&]() -> SatelliteValue {
+    const LookupResult found = elements.ready_index().find(text);
+    if (found.set == nullptr) {
+      return {std::nullopt, found.error, 2};
+    }
+    return elements.at(*found.set, time, inputs.max_age, kept);
+  });
 }
 
 }  // namespace lookangle::dish

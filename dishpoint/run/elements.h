@@ -3,14 +3,20 @@
 // The satellites a run looks at: a longitude, or the elements loaded (from
 // files or the cache) looked up by name, number or COSPAR id, held to
 // --max-age over every instant the run's looks cover.
+#include <cstddef>
 #include <functional>
-#include <map>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <variant>
 
 #include "dishpoint/model/catalog.h"
 #include "dishpoint/model/record.h"
+#include "dishpoint/model/satellite_orbit.h"
 #include "dishpoint/run/plan.h"
 #include "sky/sgp4.h"
 
@@ -40,15 +46,44 @@ struct SatelliteValue {
   bool stale = false;  // refused for the age of its elements
 };
 
-// A satellite's motion for the searches of one look: its propagator, the
-// resonance steps its propagations have reached (shared by the copies of the
-// look's position function, which give the same bits whatever the order of
-// their calls), and its position at the look's time.
+// A satellite's motion from its elements: its propagator, and the resonance
+// steps its propagations have reached, shared by every look at the set (a
+// propagation gives the same bits whatever the order of the calls before
+// it). The copies of a look's position function may be called from several
+// threads (a --also satellite's, read by every job): the steps are changed
+// under the lock.
 struct Motion {
   sky::Propagator propagator;
+  std::mutex lock;
   sky::ResonanceSteps steps;
-  sky::Instant time;
-  sky::Vector at_time;  // km, Earth-fixed
+};
+
+// The propagators made for the element sets looked at lately, with their
+// resonance steps and the set's place at the last instant looked at: a name
+// repeated costs a look, not an initialisation. At most kKept sets (about
+// 1 KB each, and 16 bytes a resonance step reached), the least recently used
+// one dropped for a new one. One job's: not to be shared between threads.
+class Propagators {
+ public:
+  static constexpr std::size_t kKept = 256;
+
+  struct Kept {
+    sky::Sgp4Error error = sky::Sgp4Error::none;  // the initialisation's
+    std::shared_ptr<Motion> motion;               // none when it failed
+    std::optional<sky::Instant> time;             // the instant `at` is for
+    std::variant<SatelliteAt, sky::Sgp4Error> at = sky::Sgp4Error::none;
+  };
+
+  // The set's, made now if it is not kept.
+  Kept& of(const sky::ElementSet& set);
+  // Drops the set's, once no look will need it again.
+  void forget(const sky::ElementSet& set);
+  [[nodiscard]] std::size_t size() const { return order_.size(); }
+
+ private:
+  using Entry = std::pair<const sky::ElementSet*, Kept>;
+  std::list<Entry> order_;  // the most recently used first
+  std::unordered_map<const sky::ElementSet*, std::list<Entry>::iterator> where_;
 };
 
 // The elements loaded, each object's propagator made once.
@@ -102,10 +137,25 @@ class Elements {
   // is refused.
   // Drops the propagator that at() keeps for `set`, once no look will
   // need it again (--list's, which looks at each set once).
-  void forget(const sky::ElementSet& set) { propagators_.erase(&set); }
+  void forget(const sky::ElementSet& set) { propagators_.forget(set); }
 
   SatelliteValue at(const sky::ElementSet& set, sky::Instant time,
-                    const std::optional<double>& max_age);
+                    const std::optional<double>& max_age) {
+    return at(set, time, max_age, propagators_);
+  }
+
+  // As at(), with the propagators of `kept` (a job's own): the elements
+  // themselves are only read, so that jobs may look them up at once.
+  SatelliteValue at(const sky::ElementSet& set, sky::Instant time,
+                    const std::optional<double>& max_age, Propagators& kept) const;
+
+  // Whether every satellite may be looked up without changing the elements:
+  // none wait to be read, and those loaded are indexed at `time`.
+  [[nodiscard]] bool ready(sky::Instant time) const {
+    return !loader_ && (empty() || (index_ && index_->time().unix_seconds == time.unix_seconds));
+  }
+  // The index at `time`, once ready(time).
+  [[nodiscard]] const CatalogIndex& ready_index() const { return *index_; }
 
   // `set` held to `max_age` at `time` and at every instant of the span:
   // the refusal, or "" with `keeping` set where a stationary satellite
@@ -120,7 +170,7 @@ class Elements {
   // same, in every run that loads none.
   std::optional<Catalog> catalog_;
   std::optional<CatalogIndex> index_;
-  std::map<const sky::ElementSet*, sky::Sgp4Init> propagators_;
+  Propagators propagators_;
   std::function<std::string(Elements&)> loader_;
   bool cache_ = false;
   std::optional<double> fetched_;
@@ -131,5 +181,10 @@ class Elements {
 // name, catalogue number or COSPAR id looked up in them (at `time`).
 SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::Instant time,
                                const Inputs& inputs);
+
+// As satellite_named, from elements that are ready(time), with a job's own
+// propagators: the elements are only read.
+SatelliteValue satellite_named(std::string_view text, const Elements& elements, sky::Instant time,
+                               const Inputs& inputs, Propagators& kept);
 
 }  // namespace lookangle::dish

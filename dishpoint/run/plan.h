@@ -44,6 +44,7 @@ struct Inputs {
   std::optional<std::string> title;       // the chart's
   std::optional<RotatorAddress> rotctld;  // the rotator to drive
   bool local = false;                     // --local
+  unsigned jobs = 1;                      // --jobs: a batch's threads, 0 for every core
 };
 
 // One run: its command, and for a look, a batch or --list the settings,

@@ -1,5 +1,6 @@
 #include "dishpoint/run/run.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,14 @@ std::string command_rule(const Plan& plan, bool elements_loaded) {
 
 namespace {
 
-// With --local, the text's times in the console's zone.
-void use_local_zone(Console& console, Plan& plan) {
+// With --local, the text's times in the console's zone, asked of it by one
+// job at a time.
+void use_local_zone(Console& console, Plan& plan, std::mutex& lock) {
   if (plan.inputs.local) {
-    plan.settings.local = [&console](sky::Instant t) { return console.local_zone(t.unix_seconds); };
+    plan.settings.local = [&console, &lock](sky::Instant t) {
+      const std::lock_guard<std::mutex> hold(lock);
+      return console.local_zone(t.unix_seconds);
+    };
   }
 }
 
@@ -71,7 +76,8 @@ void use_local_zone(Console& console, Plan& plan) {
 
 int run_planned(Console& console, Output& output, Plan& plan) {
   const Inputs& inputs = plan.inputs;
-  use_local_zone(console, plan);
+  std::mutex zone_lock;
+  use_local_zone(console, plan, zone_lock);
   const sky::WmmYear magnetic_year = sky::wmm2025_year(plan.settings.decimal_year);
   plan.settings.magnetic_year = &magnetic_year;
   // The Sun's place over the outages' year, for every search of the run.
