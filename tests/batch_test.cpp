@@ -308,15 +308,105 @@ TEST(BatchRecords, AHeaderThatCannotBeReadEndsTheBatchAndBadColumnsAreAUsageErro
       << separator.err;
 }
 
-TEST(BatchRecords, ColumnsAndSeparatorWithoutABatchAreUsageErrors) {
-  for (const std::string_view option :
-       {"--columns=satellite,longitude,latitude", "--separator=;"}) {
+TEST(BatchRecords, ColumnsSeparatorAndJobsWithoutABatchAreUsageErrors) {
+  for (const auto& [option, message] : std::vector<std::pair<std::string_view, std::string_view>>{
+           {"--columns=satellite,longitude,latitude",
+            " reads the lines of a batch: give --batch\n"},
+           {"--separator=;", " reads the lines of a batch: give --batch\n"},
+           {"--jobs=4", "--jobs computes the lines of a batch at once: give --batch\n"}}) {
     FakeConsole console;
     const std::vector<std::string_view> args{option, "19.2E", "0:7:12W", "51:30N"};
     EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 2) << option;
     EXPECT_EQ(console.output, "");
-    EXPECT_NE(console.errors.find(" reads the lines of a batch: give --batch\n"), std::string::npos)
-        << console.errors;
+    EXPECT_NE(console.errors.find(message), std::string::npos) << console.errors;
+  }
+}
+
+TEST(BatchRecords, JobsIsAWholeNumberOfThreads) {
+  for (const auto& [value, message] : std::vector<std::pair<std::string_view, std::string_view>>{
+           {"--jobs=x", "--jobs \"x\": not a whole number of threads (0 for one a processor)\n"},
+           {"--jobs=2.5",
+            "--jobs \"2.5\": not a whole number of threads (0 for one a processor)\n"},
+           {"--jobs=-1", "--jobs \"-1\": not a whole number of threads (0 for one a processor)\n"},
+           {"--jobs=", "--jobs \"\": not a whole number of threads (0 for one a processor)\n"},
+           {"--jobs=1025", "--jobs \"1025\": outside 0 to 1024\n"},
+           {"--jobs=99999999999", "--jobs \"99999999999\": outside 0 to 1024\n"}}) {
+    const auto result = batch("19.2E 0:7:12W 51:30N\n", {value});
+    EXPECT_EQ(result.status, 2) << value;
+    EXPECT_TRUE(result.err.starts_with("dishpoint: " + std::string(message))) << result.err;
+  }
+  // A console without threads (the page's, this fake one) computes in one
+  // job whatever --jobs asks, with the same records.
+  const auto one = batch("19.2E 0:7:12W 51:30N\nbad\n13E 10E 45N\n", {});
+  for (const std::string_view jobs : {"--jobs=0", "--jobs=8", "-j2"}) {
+    const auto many = batch("19.2E 0:7:12W 51:30N\nbad\n13E 10E 45N\n", {jobs});
+    EXPECT_EQ(many.out, one.out) << jobs;
+    EXPECT_EQ(many.err, one.err) << jobs;
+    EXPECT_EQ(many.status, one.status) << jobs;
+  }
+}
+
+// Under the sanitizers a run is many times slower: fewer lines.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A batch in several jobs writes what one job writes, line for line: the
+// records, the messages between them, the status; and it hands standard
+// output over, and finds a failed write or a failed read, at the same lines
+// (here with the input read in small pieces, so that a read of the console
+// falls between many lines).
+TEST(BatchRecords, JobsWriteWhatOneJobWrites) {
+  std::string lines = "# customers\nsatellite,longitude,latitude,id\n";
+  for (int i = 0; i < (kSanitized ? 100 : 300); ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 37 == 5 || i == 1) {
+      lines += "12X," + n + "E,10N,bad-" + n + "\n";
+    } else if (i % 53 == 7) {
+      lines += "\n# a comment\n";
+    } else if (i % 97 == 11) {
+      lines += std::string(5000, 'x') + "\n";
+    } else {
+      lines += std::to_string(i % 90) + "E," + std::to_string(i % 60) + "." + n + "E," +
+               std::to_string(i % 80) + "N,c-" + n + "\n";
+    }
+  }
+  const auto run = [&lines](unsigned jobs, std::string_view format, std::size_t chunk,
+                            int output_failure, int read_failure) {
+    FakeConsole console;
+    console.input = lines;
+    console.chunk = chunk;
+    console.output_failure = output_failure;
+    console.read_failure = read_failure;
+    console.threads = 4;
+    const std::string jobs_option = "--jobs=" + std::to_string(jobs);
+    const std::vector<std::string_view> args{"-b", "-t",   "2026-12-24T12:00Z",
+                                             "-f", format, jobs_option};
+    const int status = lookangle::dish::run_dishpoint(console, args);
+    return Outcome{status, console.output, console.errors};
+  };
+  for (const std::string_view format : {"csv", "json", "text"}) {
+    for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{700}, std::size_t{7}}) {
+      for (const auto& [output_failure, read_failure] :
+           std::vector<std::pair<int, int>>{{0, 0}, {EBADF, 0}, {0, EIO}, {ENOSPC, EIO}}) {
+        const Outcome one = run(1, format, chunk, output_failure, read_failure);
+        EXPECT_EQ(one.status, 1);
+        for (const unsigned jobs : {2U, 3U, 0U}) {
+          const Outcome many = run(jobs, format, chunk, output_failure, read_failure);
+          const std::string what = std::string(format) + ", pieces of " + std::to_string(chunk) +
+                                   ", " + std::to_string(jobs) + " jobs, write failure " +
+                                   std::to_string(output_failure) + ", read failure " +
+                                   std::to_string(read_failure);
+          EXPECT_EQ(many.status, one.status) << what;
+          EXPECT_EQ(many.out, one.out) << what;
+          EXPECT_EQ(many.err, one.err) << what;
+        }
+      }
+    }
   }
 }
 

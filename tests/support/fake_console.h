@@ -109,6 +109,7 @@ class FakeConsole final : public lookangle::Console {
   lookangle::TextConventions text = lookangle::kUnixText;
   bool record_reads = false;  // keep a copy of standard error at every read
   double clock = 1798113600;  // the system clock: 2026-12-24T12:00:00Z
+  unsigned threads = 0;       // cores(): none, as on the page, unless a test gives some
 
   std::string errors;
   std::string output;
@@ -247,6 +248,7 @@ class FakeConsole final : public lookangle::Console {
 
   int make_folders(const std::string& /*path*/) override { return 0; }
   bool error_is_terminal() override { return error_terminal; }
+  unsigned cores() override { return threads; }
   std::string http_client() override { return client; }
   void http_get(const lookangle::HttpRequest& request, lookangle::HttpResponse& response) override {
     http_requests.push_back(request);
