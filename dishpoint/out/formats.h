@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dishpoint/model/record.h"
 #include "dishpoint/out/figures.h"
+#include "dishpoint/out/layout.h"
 
 namespace lookangle::dish {
 
@@ -19,6 +22,17 @@ void append_json(std::string& out, const Record& record);
 
 // --list as text: a table, a row a satellite (each record from elements).
 std::string format_list_text(const std::vector<Record>& records);
+
+// The same table a row at a time, for a list too long to keep its records:
+// a row's first cell (the satellite's name) and the others, the "below"
+// note after them; the width of the first column, which is the widest name
+// of all (and at least the heading's); the lines above the rows; and a row.
+std::string list_text_name(const Record& record);
+std::string list_text_rest(const Record& record);
+std::size_t list_text_first_width(std::string_view name);
+std::string list_text_heading(const Parts& parts, std::size_t first);
+void append_list_text_row(std::string& out, std::string_view name, std::size_t first,
+                          std::string_view rest);
 
 // A position the rotator took, a line: "2026-12-24T12:00:00Z  155.83  28.33".
 std::string format_rotator_position(const sky::TrackPoint& point);

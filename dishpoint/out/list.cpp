@@ -91,26 +91,55 @@ void trim_end(std::string& line) {
 
 std::span<const ListColumn> list_columns() { return kList; }
 
-std::string format_list_text(const std::vector<Record>& records) {
-  const Parts parts = records.empty() ? Parts{} : parts_of(records.front());
-  std::size_t first = kList.front().width;
-  for (const auto& record : records) {
-    first = std::max(first, columns(kList.front().text(record)));
+std::string list_text_name(const Record& record) { return kList.front().text(record); }
+
+std::string list_text_rest(const Record& record) {
+  const Parts parts = parts_of(record);
+  std::string line;
+  for (const ListColumn& column : std::span(kList).subspan(1)) {
+    if (!included(column.when, parts)) {
+      continue;
+    }
+    const std::string text = column.text(record);
+    line += "  ";
+    line += column.right ? right(text, column.width) : left(text, column.width);
   }
+  if (!record.visible) {
+    line +=
+        record.look.elevation < 0 || record.mask <= 0 ? "  below the horizon" : "  below the mask";
+  }
+  trim_end(line);
+  return line;
+}
+
+std::size_t list_text_first_width(std::string_view name) {
+  return std::max(kList.front().width, columns(name));
+}
+
+std::string list_text_heading(const Parts& parts, std::size_t first) {
   const std::string above = above_line(parts, first);
   std::string heading = row_of(parts, first, true,
                                [](const ListColumn& column) { return std::string(column.label); });
   trim_end(heading);
-  std::string out = above + "\n" + heading + "\n";
+  return above + "\n" + heading + "\n";
+}
+
+void append_list_text_row(std::string& out, std::string_view name, std::size_t first,
+                          std::string_view rest) {
+  out += left(std::string(name), first);
+  out += rest;
+  out += "\n";
+}
+
+std::string format_list_text(const std::vector<Record>& records) {
+  const Parts parts = records.empty() ? Parts{} : parts_of(records.front());
+  std::size_t first = kList.front().width;
   for (const auto& record : records) {
-    std::string line = row_of(parts, first, false,
-                              [&record](const ListColumn& column) { return column.text(record); });
-    if (!record.visible) {
-      line += record.look.elevation < 0 || record.mask <= 0 ? "  below the horizon"
-                                                            : "  below the mask";
-    }
-    trim_end(line);
-    out += line + "\n";
+    first = std::max(first, list_text_first_width(list_text_name(record)));
+  }
+  std::string out = list_text_heading(parts, first);
+  for (const auto& record : records) {
+    append_list_text_row(out, list_text_name(record), first, list_text_rest(record));
   }
   return out;
 }

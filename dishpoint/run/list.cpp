@@ -1,7 +1,9 @@
 // --list: a look at every geosynchronous object of the elements, west to east.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,14 +24,14 @@ namespace {
 
 // "Elements: cache, fetched 3 h ago" above --list's table, when its
 // elements are the cache's; else nothing.
-std::string cache_line(const std::vector<Record>& records) {
-  const auto cached = std::find_if(records.begin(), records.end(), [](const Record& record) {
-    return record.orbit && record.orbit->from_cache;
+std::string cache_line(const std::vector<const Record*>& records) {
+  const auto cached = std::find_if(records.begin(), records.end(), [](const Record* record) {
+    return record->orbit && record->orbit->from_cache;
   });
   if (cached == records.end()) {
     return {};
   }
-  const OrbitFigures& orbit = *cached->orbit;
+  const OrbitFigures& orbit = *(*cached)->orbit;
   return "Elements: cache, fetched " +
          (orbit.fetched ? ago_text(orbit.fetched_age_s) : std::string("at a time unknown")) + "\n";
 }
@@ -77,14 +79,137 @@ std::string stale_message(std::size_t stale, const Plan& plan) {
          " (see --max-age)";
 }
 
+// --list's rows, kept compact until they are in order: a sort key (the
+// sub-satellite longitude, then the order of the sets) and the row's text,
+// in blocks of text that never move, about 130 bytes a set for the text
+// table. A row of the text table keeps its name apart from its other cells,
+// since the first column is as wide as the longest name of all.
+class ListRows {
+ public:
+  void add(double longitude, std::string_view name, std::string_view rest) {
+    keys_.push_back({longitude, static_cast<std::uint32_t>(keys_.size()), place(name, rest),
+                     static_cast<std::uint32_t>(name.size()),
+                     static_cast<std::uint32_t>(rest.size())});
+    first_ = std::max(first_, list_text_first_width(name));
+  }
+
+  // The rows, west to east, equal longitudes in the order they came.
+  template <typename Row>
+  void in_order(Row row) {
+    std::sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) {
+      return a.longitude < b.longitude || (a.longitude == b.longitude && a.index < b.index);
+    });
+    for (const Key& key : keys_) {
+      const std::string_view text(blocks_[key.block].data() + key.at, key.name + key.rest);
+      row(text.substr(0, key.name), text.substr(key.name));
+    }
+  }
+
+  [[nodiscard]] std::size_t first() const { return first_; }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+  struct Key {
+    double longitude;
+    std::uint32_t index;
+    std::uint32_t block;
+    std::uint32_t at;
+    std::uint32_t name;
+    std::uint32_t rest;
+    Key(double lon, std::uint32_t i, std::pair<std::uint32_t, std::uint32_t> where,
+        std::uint32_t name_size, std::uint32_t rest_size)
+        : longitude(lon),
+          index(i),
+          block(where.first),
+          at(where.second),
+          name(name_size),
+          rest(rest_size) {}
+  };
+
+  // Where the text goes: the block, and the offset within it.
+  std::pair<std::uint32_t, std::uint32_t> place(std::string_view name, std::string_view rest) {
+    const std::size_t size = name.size() + rest.size();
+    if (blocks_.empty() || blocks_.back().size() + size > blocks_.back().capacity()) {
+      blocks_.emplace_back().reserve(std::max(kBlock, size));
+    }
+    std::string& block = blocks_.back();
+    const auto at = static_cast<std::uint32_t>(block.size());
+    block += name;
+    block += rest;
+    return {static_cast<std::uint32_t>(blocks_.size() - 1), at};
+  }
+
+  std::vector<Key> keys_;
+  std::vector<std::string> blocks_;
+  std::size_t first_ = 0;
+};
+
+// --list without a chart: each record made into its row as it is computed,
+// and dropped; the rows sorted and written. The bytes are those of the
+// records kept and sorted.
+int list_rows(Output& output, const Plan& plan, Elements& elements, const sky::Site& site,
+              const std::vector<const sky::ElementSet*>& sets) {
+  const Inputs& inputs = plan.inputs;
+  const sky::Instant time = plan.settings.time;
+  const bool text = plan.layout.format == Format::text;
+  ListRows rows;
+  std::string cache;
+  Parts parts;
+  bool any = false;
+  std::size_t stale = 0;
+  for (const sky::ElementSet* set : sets) {
+    const SatelliteValue satellite = elements.at(*set, time, inputs.max_age);
+    elements.forget(*set);
+    if (satellite.satellite) {
+      const Record record = compute(*satellite.satellite, site, plan.settings);
+      if (!any) {
+        cache = cache_line(std::vector<const Record*>{&record});
+        parts = parts_of(record);
+        any = true;
+      }
+      if (text) {
+        rows.add(record.satellite, list_text_name(record), list_text_rest(record));
+      } else {
+        rows.add(record.satellite, {}, formatted(record, plan.layout));
+      }
+    } else if (satellite.stale) {
+      ++stale;
+    } else {
+      output.message(satellite.error);
+    }
+  }
+  if (stale > 0) {
+    output.message(stale_message(stale, plan));
+  }
+  std::string out;
+  if (text) {
+    output.out(cache);
+    const std::size_t first = std::max(rows.first(), list_text_first_width({}));
+    output.out(list_text_heading(parts, first));
+    rows.in_order([&](std::string_view name, std::string_view rest) {
+      out.clear();
+      append_list_text_row(out, name, first, rest);
+      output.out(out);
+    });
+  } else {
+    output.out(header(plan.layout));
+    rows.in_order([&](std::string_view, std::string_view row) { output.out(row); });
+  }
+  return output.finish(0);
+}
+
 int run_list(Console& console, Output& output, const Plan& plan, Elements& elements,
              const sky::Site& site) {
   const Inputs& inputs = plan.inputs;
   const sky::Instant time = plan.settings.time;
-  // Every object's record is kept until the list is in order: nothing more
+  const std::vector<const sky::ElementSet*> sets = elements.index(time).geosynchronous();
+  if (!inputs.svg) {
+    return list_rows(output, plan, elements, site, sets);
+  }
+  // The chart draws every record: they are kept until the list is in order
   // (a propagator is dropped once its look is made, the order is found on
   // the longitudes alone and the records moved into it in place).
-  const std::vector<const sky::ElementSet*> sets = elements.index(time).geosynchronous();
   std::vector<Record> records;
   records.reserve(sets.size());
   std::size_t stale = 0;
@@ -104,21 +229,24 @@ int run_list(Console& console, Output& output, const Plan& plan, Elements& eleme
   }
   // A record's satellite longitude is the sub-satellite point's.
   put_in_order(records);
-  if (inputs.svg && *inputs.svg == "-") {
+  if (*inputs.svg == "-") {
     output.out(list_chart(site, plan.settings.mask, records, inputs.title.value_or("")));
     return output.finish(0);
   }
   int status = 0;
-  if (inputs.svg) {
-    const std::string chart =
-        list_chart(site, plan.settings.mask, records, inputs.title.value_or(""));
-    if (const int error = console.write_file(*inputs.svg, chart)) {
-      output.message("cannot write " + quoted(*inputs.svg) + ": " + error_text(error));
-      status = 1;
-    }
+  const std::string chart =
+      list_chart(site, plan.settings.mask, records, inputs.title.value_or(""));
+  if (const int error = console.write_file(*inputs.svg, chart)) {
+    output.message("cannot write " + quoted(*inputs.svg) + ": " + error_text(error));
+    status = 1;
   }
   if (plan.layout.format == Format::text) {
-    output.out(cache_line(records));
+    std::vector<const Record*> all;
+    all.reserve(records.size());
+    for (const Record& record : records) {
+      all.push_back(&record);
+    }
+    output.out(cache_line(all));
     output.out(format_list_text(records));
   } else {
     output.out(header(plan.layout));
