@@ -23,17 +23,19 @@
 #      slowed 4x, and a look in WebAssembly against native, both past a run
 #      of no lines (no process start counted);
 #   8. what each piece of dishpoint's work adds to a run, in instructions,
-#      against its floor: a batch line by name, an SDP4 track's look, --list,
-#      a horizon profile, a site-year of Sun outages alone and in a batch of
+#      against its floor: a batch line by name (and 20 names among 10^5
+#      sets against longitudes), an SDP4 track's look, --list, a horizon
+#      profile (from one site, a new site's arcs, two sites in turn), a site-year of Sun outages alone and in a batch of
 #      1,000, a JSON record (against bench/json_floor.cpp, which formats the
 #      same fields and computes nothing), and one look of each build;
 #   9. dishpoint's memory: the most it holds for one look among 10^4, 10^5
 #      and 10^6 element sets (TLE), and 10^6 as OMM CSV and JSON, in bytes a
 #      set against the limit of 400 bytes a set beside a fixed 16 MB; and for
 #      element files that are none (/dev/zero, `yes`), which end at once;
-#  10. a country's customers: 10^6 site-years of Sun outages through
-#      --jobs=0 against one job (where dishpoint has --jobs), and the wall
-#      time 10^7 site-years would take on this machine.
+#  10. a country's customers: 200,000 plain batch lines at --jobs=4 against
+#      one job, 10^6 site-years of Sun outages through --jobs=0 against one
+#      job (where dishpoint has --jobs), and the wall time 10^7 site-years
+#      would take on this machine.
 # Needs bash 5 (for $EPOCHREALTIME), C and C++ compilers, valgrind, and the
 # presets' build tools; it runs on GNU and BSD userlands alike.
 set -euo pipefail
@@ -248,6 +250,28 @@ for tle in geo big; do
   echo "   a batch line by name among $sets sets (the names drawn from the first 600): $named, a plain line $plain, a track's look (a propagation) $tl:" \
     "$(ratio "$named" $((3 * plain + tl))) of 3 plain lines and a propagation (target at most 1)"
 done
+# 10,000 lines naming 20 satellites among 10^5 sets (a propagator kept for
+# each), against the same lines with a longitude in place of each name, each
+# past its first line (which makes the index of the elements).
+awk 'function checksum(line,   i, c, sum) {
+       for (i = 1; i <= 68; i++) { c = substr(line, i, 1); if (c ~ /[0-9]/) sum += c; else if (c == "-") sum++ }
+       return line (sum % 10) }
+     BEGIN { for (i = 0; i < 100000; i++) {
+       n = i < 90000 ? sprintf("%05d", 10000 + i) : sprintf("A%04d", i - 90000)
+       print "BENCH " i
+       print checksum("1 " n "U 26901A   26354.25000000  .00000011  00000+0  00000+0 0  999")
+       print checksum(sprintf("2 %s   0.0412 278.1203 %07d 301.4467 %8.4f  1.00271200 1412", n, i % 9000 + 100, (i * 0.6) % 360)) } }' \
+  > "$work/huge.tle"
+awk 'BEGIN { srand(4); for (i = 0; i < 10000; i++)
+  printf "\"BENCH %d\" %.4fE %.4fN\n", int(rand() * 20) * 4999, rand() * 10, 40 + rand() * 10 }' > "$work/twenty"
+sed 's/^"BENCH [0-9]*"/19.2E/' "$work/twenty" > "$work/twenty-longitudes"
+head -n 1 "$work/twenty" > "$work/twenty-first"
+head -n 1 "$work/twenty-longitudes" > "$work/twenty-longitudes-first"
+huge=("${at[@]}" --elements="$work/huge.tle" --batch)
+by_name=$(per "$(ic "$work/twenty" "${huge[@]}")" "$(ic "$work/twenty-first" "${huge[@]}")" 9999)
+by_longitude=$(per "$(ic "$work/twenty-longitudes" "${huge[@]}")" "$(ic "$work/twenty-longitudes-first" "${huge[@]}")" 9999)
+echo "   10000 batch lines naming 20 satellites among 100000 sets: $by_name a line, by longitude $by_longitude:" \
+  "$(ratio "$by_name" "$by_longitude") (target at most 1.5)"
 # The resonance of a 24-hour orbit, a day at a minute, at the epoch and later.
 epoch=2026-12-20T06:00Z
 look_at() { ic "$work/empty" --time="$1" --elements="$work/geo.tle" --max-age=none "${@:2}" "BENCH 300" 0:7:12W 51:30N; }
@@ -280,6 +304,10 @@ without=$(($(ic "$work/looks" --batch) - $(ic "$work/empty" --batch)))
 echo "   2000 looks from one site with a 100000-point horizon: $with, without $without: $(ratio "$with" "$without") (target at most 1.5)"
 arcs=$(per "$(ic "$work/two-sites" "${hz[@]}")" "$(ic "$work/one-site" "${hz[@]}")" 100000)
 echo "   a new site's clear arcs: $arcs a point of the horizon (target at most 100)"
+# The same 2000 looks from two sites in turn, each site's arcs kept.
+awk 'BEGIN { for (i = 0; i < 2000; i++) printf "%.3fE %s\n", i * 0.05 - 50, i % 2 ? "2W 48N" : "0:7:12W 51:30N" }' > "$work/looks-two"
+alternating=$(($(ic "$work/looks-two" "${hz[@]}") - $(ic "$work/empty" "${hz[@]}")))
+echo "   2000 looks alternating two sites with a 100000-point horizon: $alternating, from one site $with: $(ratio "$alternating" "$with") (target at most 1.5)"
 # Sun outages: a site-year alone and in a batch of 1000, each past the same
 # run without them (the table of the Sun that a run makes for its outages
 # counted in both).
@@ -344,10 +372,10 @@ for case in "10000 tle" "100000 tle" "1000000 tle" "1000000 csv" "1000000 json";
   echo "   $n sets as $form ($(wc -c < "$work/sets.$form" | tr -d ' ') bytes): max RSS $rss bytes," \
     "$((rss / n)) bytes a set, $beyond; $limit bytes allowed in all: $(ratio "$rss" "$limit")"
   if [ "$n" = 100000 ]; then
-    # Every set here is geosynchronous: --list keeps each one's record, to
-    # sort them and size the columns, and each one's propagator.
+    # Every set here is geosynchronous: --list keeps each one's row, to sort
+    # them and size the first column, and no record or propagator.
     rss=$("$work/maxrss" "$dishpoint" -e "$work/sets.$form" --time=2026-12-24T12:00Z --list 0:7:12W 51:30N)
-    echo "   --list of those $n objects: max RSS $rss bytes, $((rss / n)) bytes an object listed (beyond the limit: records kept)"
+    echo "   --list of those $n objects: max RSS $rss bytes, $limit bytes allowed in all: $(ratio "$rss" "$limit") (target at most 1)"
   fi
   rm -f "$work/sets.$form"
 done
@@ -367,6 +395,13 @@ seconds() {
   awk -v t=$((end - start)) 'BEGIN { printf "%.1f", t / 1e6 }'
 }
 if "$dishpoint" --jobs=1 --batch < /dev/null > /dev/null 2>&1; then
+  # 200,000 plain batch lines (the magnetic model on each), where the jobs'
+  # own work is least against the reading and writing they share.
+  head -n 200000 "$work/sites" > "$work/sites-200k"
+  plain_one() { "$dishpoint" --time=2027-01-01 --batch < "$work/sites-200k" > "$work/out"; }
+  plain_four() { "$dishpoint" --time=2027-01-01 --batch --jobs=4 < "$work/sites-200k" > "$work/out"; }
+  read -r p1 p4 < <(fastest plain_one plain_four)
+  echo "   200000 batch lines: $p4 us at --jobs=4, $p1 us at one job (the fastest of seven rounds): $(ratio "$p4" "$p1") (target at most 0.45, on an idle machine of 4 cores or more)"
   one_job() { "$dishpoint" "${sun[@]}" < "$work/sites" > "$work/out"; }
   every_core() { "$dishpoint" "${sun[@]}" --jobs=0 < "$work/sites" > "$work/out"; }
   all=$(seconds every_core)
