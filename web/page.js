@@ -763,6 +763,7 @@
     if (view.noSensor) {
       view.noSensor = false;
       $('camera-status').textContent = '';
+      showCalibration();
     }
     if (!view.frame) view.frame = requestAnimationFrame(draw);
   }
@@ -806,6 +807,7 @@
     view.timer = setTimeout(() => {
       if (view.raw) return;
       view.noSensor = true;
+      showCalibration();
       $('camera-status').textContent = 'No orientation sensor on this phone: it told nothing of where the camera points in 3 s' +
           (tried.length ? ' (tried ' + tried.join(', ') + ')' : '') + ', so the arc cannot be drawn over the picture. ' + sunWords();
     }, 3000);
@@ -823,9 +825,11 @@
     }
     $('camera-calibration').textContent = words;
     $('camera-sun').textContent = view.calibrating ? 'Tap: the Sun is in the crosshair' : 'Correct by the Sun';
-    $('camera-sun').disabled = !sky || sky.sun.elevation < 1;
-    if (sky && sky.sun.elevation < 1 && !view.calibrating) {
-      $('camera-calibration').textContent = words + ' The Sun is below the horizon now, so it cannot correct the compass. ' + sunWords();
+    $('camera-sun').disabled = !sky || sky.sun.elevation < 1 || view.noSensor;
+    if (view.noSensor) {
+      $('camera-calibration').textContent = '';
+    } else if (sky && sky.sun.elevation < 1 && !view.calibrating) {
+      $('camera-calibration').textContent = words + ' The Sun is below the horizon now, so it cannot correct the compass.';
     }
     $('camera-note').textContent = !sky ? '' : sky.declination === null
       ? 'dishpoint has no magnetic declination for this date: directions are drawn by true azimuth, right only once the Sun has corrected the compass.'
@@ -865,6 +869,7 @@
     if (view.open || !lastLook) return;
     view.open = true;
     view.raw = null;
+    view.noSensor = false;
     view.calibrating = false;
     $('camera').hidden = false;
     document.documentElement.classList.add('camera-open');
