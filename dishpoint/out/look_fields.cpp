@@ -38,9 +38,14 @@ void json_orbit(std::string& out, const Record& record) {
     out += R"(,"elements_source":)";
     out += orbit.from_cache ? R"("cache")" : R"("file")";
     if (orbit.from_cache) {
-      out += R"(,"elements_fetched":)" +
-             (orbit.fetched ? "\"" + sky::format_time(sky::Instant{*orbit.fetched}) + "\""
-                            : std::string("null"));
+      out += R"(,"elements_fetched":)";
+      if (orbit.fetched) {
+        out += '"';
+        out += sky::format_time(sky::Instant{*orbit.fetched});
+        out += '"';
+      } else {
+        out += "null";
+      }
     }
   }
 }

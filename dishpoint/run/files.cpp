@@ -85,9 +85,12 @@ std::string load_horizon(Console& console, Output& output, const std::string& fi
            error_text(read.read_error);
   }
   if (!read.refused.empty()) {
-    return "horizon " + quoted(shown_file(file)) +
-           (read.refused_line > 0 ? ":" + std::to_string(read.refused_line) : "") + ": " +
-           read.refused;
+    std::string where = "horizon " + quoted(shown_file(file));
+    if (read.refused_line > 0) {
+      where += ':';
+      where += std::to_string(read.refused_line);
+    }
+    return where + ": " + read.refused;
   }
   if (read.bad_lines > 0) {
     return "horizon " + quoted(shown_file(file)) + ": " + std::to_string(read.bad_lines) +
