@@ -15,18 +15,25 @@
 #      ordinary run, in instructions;
 #   5. dishpoint: one look in instructions against the minimal C program,
 #      of the default and the static build, and the batch pace, records a
-#      second over a million lines;
-#   6. dishpoint and the real sky: lists, looks by name, outages, tracks;
+#      second over a million lines (wall time, the fastest of seven rounds);
+#   6. dishpoint and the real sky, in wall time (the fastest of seven rounds,
+#      or of one run where it says so): lists, looks by name, outages,
+#      tracks, and 300 sites' outages in one batch against 300 runs of one;
 #   7. the page for a phone: its size, its first answer with the CPU
-#      slowed 4x, and a look in WebAssembly against native;
+#      slowed 4x, and a look in WebAssembly against native, both past a run
+#      of no lines (no process start counted);
 #   8. what each piece of dishpoint's work adds to a run, in instructions,
 #      against its floor: a batch line by name, an SDP4 track's look, --list,
-#      a horizon profile, a site's Sun outages, a JSON record (against
-#      bench/json_floor.cpp), and one look of each build;
+#      a horizon profile, a site-year of Sun outages alone and in a batch of
+#      1,000, a JSON record (against bench/json_floor.cpp, which formats the
+#      same fields and computes nothing), and one look of each build;
 #   9. dishpoint's memory: the most it holds for one look among 10^4, 10^5
 #      and 10^6 element sets (TLE), and 10^6 as OMM CSV and JSON, in bytes a
 #      set against the limit of 400 bytes a set beside a fixed 16 MB; and for
-#      element files that are none (/dev/zero, `yes`), which end at once.
+#      element files that are none (/dev/zero, `yes`), which end at once;
+#  10. a country's customers: 10^6 site-years of Sun outages through
+#      --jobs=0 against one job (where dishpoint has --jobs), and the wall
+#      time 10^7 site-years would take on this machine.
 # Needs bash 5 (for $EPOCHREALTIME), C and C++ compilers, valgrind, and the
 # presets' build tools; it runs on GNU and BSD userlands alike.
 set -euo pipefail
@@ -147,9 +154,9 @@ awk 'BEGIN { srand(1); for (i = 0; i < 1000000; i++)
     rand() < 0.5 ? "E" : "W", rand() * 89, rand() < 0.5 ? "N" : "S" }' > "$work/sites"
 batch() { "$dishpoint" --batch < "$work/sites" > "$work/out"; }
 bt=$(fastest batch)
-echo "   a batch of a million lines: $bt us, $(awk -v t="$bt" 'BEGIN { printf "%.0f", 1e12 / t }') records a second (target at least 250000)"
+echo "   a batch of a million lines: $bt us (wall time, the fastest of seven rounds), $(awk -v t="$bt" 'BEGIN { printf "%.0f", 1e12 / t }') records a second (target at least 250000)"
 
-echo "6. dishpoint and the real sky"
+echo "6. dishpoint and the real sky, wall time (us), the fastest of seven rounds unless one run is said"
 # 600 geosynchronous objects, spread round the arc: the sample stationary set
 # with its catalogue number and mean anomaly changed and its checksums made anew.
 awk 'function checksum(line,   i, c, sum) {
@@ -176,7 +183,21 @@ echo "   --track=24h --step=1m (1441 looks, each a propagation): $tr us (target 
 start=$(microseconds)
 outages
 end=$(microseconds)
-echo "   a year's outages for each of 10000 sites: $(((end - start) / 1000)) ms (target under 60000)"
+echo "   a year's outages for each of 10000 sites: $(((end - start) / 1000)) ms, one run (target under 60000)"
+# 300 sites' outages in one batch against 300 runs of one site each, the
+# site on the command line.
+head -n 300 "$work/sites" > "$work/sites-300"
+mapfile -t site_lines < "$work/sites-300"
+singles() {
+  local line fields
+  for line in "${site_lines[@]}"; do
+    read -r -a fields <<< "$line"
+    "$dishpoint" --time=2027-01-01 --beamwidth=0.9 --sun-outage "${fields[@]}" > "$work/out"
+  done
+}
+batch_300() { "$dishpoint" --time=2027-01-01 --beamwidth=0.9 --sun-outage --batch < "$work/sites-300" > "$work/out"; }
+read -r si b3 < <(fastest singles batch_300)
+echo "   a year's outages of 300 sites in one batch: $b3 us, in 300 runs of one site: $si us: $(ratio "$b3" "$si") (target at most 0.12)"
 
 # The page for a phone, where emscripten and Chromium are installed: its
 # size, its first answer and a look's cost in WebAssembly (bench/web.mjs).
@@ -224,7 +245,7 @@ for tle in geo big; do
   plain=$(per "$(ic "$work/plain" "${at[@]}" --elements="$work/$tle.tle" --batch)" \
     "$(ic "$work/empty" "${at[@]}" --elements="$work/$tle.tle" --batch)" 1000)
   named=$(per "$(ic "$work/names" "${at[@]}" --elements="$work/$tle.tle" --batch)" "$base" 999)
-  echo "   a batch line by name among $sets sets: $named, a plain line $plain, a track's look (a propagation) $tl:" \
+  echo "   a batch line by name among $sets sets (the names drawn from the first 600): $named, a plain line $plain, a track's look (a propagation) $tl:" \
     "$(ratio "$named" $((3 * plain + tl))) of 3 plain lines and a propagation (target at most 1)"
 done
 # The resonance of a 24-hour orbit, a day at a minute, at the epoch and later.
@@ -259,13 +280,15 @@ without=$(($(ic "$work/looks" --batch) - $(ic "$work/empty" --batch)))
 echo "   2000 looks from one site with a 100000-point horizon: $with, without $without: $(ratio "$with" "$without") (target at most 1.5)"
 arcs=$(per "$(ic "$work/two-sites" "${hz[@]}")" "$(ic "$work/one-site" "${hz[@]}")" 100000)
 echo "   a new site's clear arcs: $arcs a point of the horizon (target at most 100)"
-# Sun outages: a site's year in a batch of 20 against one site's alone.
-head -n 20 "$work/sites" > "$work/sites-20"
+# Sun outages: a site-year alone and in a batch of 1000, each past the same
+# run without them (the table of the Sun that a run makes for its outages
+# counted in both).
+head -n 1000 "$work/sites" > "$work/sites-1000"
 head -n 1 "$work/sites" > "$work/site-1"
 sun=(--time=2027-01-01 --beamwidth=0.9 --sun-outage --batch)
 alone=$(($(ic "$work/site-1" "${sun[@]}") - $(ic "$work/site-1" --time=2027-01-01 --batch)))
-more=$(per "$(ic "$work/sites-20" "${sun[@]}")" "$(ic "$work/sites-20" --time=2027-01-01 --batch)" 20)
-echo "   a year's Sun outages: $more a site in a batch of 20, $alone for one site alone: $(ratio "$more" "$alone") (target at most 0.33)"
+more=$(per "$(ic "$work/sites-1000" "${sun[@]}")" "$(ic "$work/sites-1000" --time=2027-01-01 --batch)" 1000)
+echo "   a site-year of Sun outages: $more in a batch of 1000 (target at most 1000000), $alone for one site alone: $(ratio "$more" "$alone")"
 # A JSON batch record, the magnetic model on, against the same fields by std::to_chars.
 head -n 2000 "$work/sites" > "$work/sites-2k"
 json=(--time=2026-12-24T12:00Z --batch --format=json)
@@ -273,7 +296,7 @@ record=$(per "$(ic "$work/sites-2k" "${json[@]}")" "$(ic "$work/empty" "${json[@
 fl() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$work/json_floor" "$1" 2>&1 >/dev/null |
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p'; }
 floor=$(per "$(fl 2000)" "$(fl 0)" 2000)
-echo "   a JSON batch record: $record, the same fields by std::to_chars $floor: $(ratio "$record" "$floor") (target at most 2)"
+echo "   a JSON batch record: $record, the formatting floor (the same fields by std::to_chars, nothing computed) $floor: $(ratio "$record" "$floor") (target at most 2)"
 echo "   one look, start-up included: $dp, minimal C $dc: $(ratio "$dp" "$dc") (target at most 1.5)"
 echo "   one look, start-up included, static build: $sdp, minimal C ($static_c) $sc: $(ratio "$sdp" "$sc") (target at most 1.5)"
 
@@ -313,8 +336,13 @@ for case in "10000 tle" "100000 tle" "1000000 tle" "1000000 csv" "1000000 json";
   elements_of "$n" "$form" > "$work/sets.$form"
   rss=$("$work/maxrss" "$dishpoint" -e "$work/sets.$form" "${look[@]}")
   limit=$((400 * n + fixed_bytes))
+  if [ "$rss" -gt "$fixed_bytes" ]; then
+    beyond="$(awk -v r="$rss" -v f="$fixed_bytes" -v n="$n" 'BEGIN { printf "%.0f", (r - f) / n }') a set beyond the fixed 16 MB (limit 400)"
+  else
+    beyond="all within the fixed 16 MB"
+  fi
   echo "   $n sets as $form ($(wc -c < "$work/sets.$form" | tr -d ' ') bytes): max RSS $rss bytes," \
-    "$((rss / n)) bytes a set, $(awk -v r="$rss" -v f="$fixed_bytes" -v n="$n" 'BEGIN { printf "%.0f", (r - f) / n }') beyond the fixed 16 MB (limit 400; $limit bytes in all: $(ratio "$rss" "$limit"))"
+    "$((rss / n)) bytes a set, $beyond; $limit bytes allowed in all: $(ratio "$rss" "$limit")"
   if [ "$n" = 100000 ]; then
     # Every set here is geosynchronous: --list keeps each one's record, to
     # sort them and size the columns, and each one's propagator.
@@ -326,3 +354,29 @@ done
 zero=$("$work/maxrss" "$dishpoint" -e /dev/zero 19.2E 0:7:12W 51:30N || true)
 yes_rss=$(yes AAAA | "$work/maxrss" "$dishpoint" -e /dev/stdin 19.2E 0:7:12W 51:30N || true)
 echo "   -e /dev/zero: max RSS $zero bytes; yes AAAA | dishpoint -e /dev/stdin: $yes_rss bytes (both refused, at once)"
+
+echo "10. A country's customers: Sun outages at scale, wall time of one run each"
+cores=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo "?")
+sun=(--time=2027-01-01 --beamwidth=0.9 --sun-outage --batch)
+# seconds COMMAND...: the wall time of one run, in seconds.
+seconds() {
+  local start end
+  start=$(microseconds)
+  "$@"
+  end=$(microseconds)
+  awk -v t=$((end - start)) 'BEGIN { printf "%.1f", t / 1e6 }'
+}
+if "$dishpoint" --jobs=1 --batch < /dev/null > /dev/null 2>&1; then
+  one_job() { "$dishpoint" "${sun[@]}" < "$work/sites" > "$work/out"; }
+  every_core() { "$dishpoint" "${sun[@]}" --jobs=0 < "$work/sites" > "$work/out"; }
+  all=$(seconds every_core)
+  single=$(seconds one_job)
+  echo "   10^6 site-years: $all s at --jobs=0 ($cores cores), $single s at one job: $(ratio "$all" "$single")"
+  echo "   10^7 site-years on this machine: $(awk -v t="$all" 'BEGIN { printf "%.0f", t * 10 }') s at --jobs=0, projected from 10^6 (target at most 60)"
+else
+  head -n 100000 "$work/sites" > "$work/sites-100k"
+  one_job() { "$dishpoint" "${sun[@]}" < "$work/sites-100k" > "$work/out"; }
+  single=$(seconds one_job)
+  echo "   10^6 site-years through --jobs=0 against one job: not measured, dishpoint is built without --jobs"
+  echo "   10^7 site-years on this machine ($cores cores): $(awk -v t="$single" 'BEGIN { printf "%.0f", t * 100 }') s at one job, projected from 10^5 in $single s (target at most 60, with every core)"
+fi

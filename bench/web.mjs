@@ -62,9 +62,15 @@ const time = (run) => {
   }
   return Math.min(...best);
 };
-const wasm = time(() => core.ccall('page_run', 'number', ['array', 'number', 'array', 'number'],
-                                   [argBytes, argBytes.length, inputBytes, inputBytes.length]));
-const nativeTime = time(() => spawnSync(native, args, { input, env: {}, maxBuffer: 1 << 30 }));
+// Each figure past the same run of no lines: the native one's process
+// start, its reading of the environment and the model, and the pipes'
+// setting up are not a look's.
+const empty = encoder.encode('');
+const pageRun = (bytes) => () => core.ccall('page_run', 'number', ['array', 'number', 'array', 'number'],
+                                           [argBytes, argBytes.length, bytes, bytes.length]);
+const wasm = time(pageRun(inputBytes)) - time(pageRun(empty));
+const nativeRun = (text) => () => spawnSync(native, args, { input: text, env: {}, maxBuffer: 1 << 30 });
+const nativeTime = time(nativeRun(input)) - time(nativeRun(''));
 console.log(`a look: ${(wasm * 1000 / lines.length).toFixed(1)} µs in WebAssembly, ` +
-            `${ratio(wasm, nativeTime)} times native's ${(nativeTime * 1000 / lines.length).toFixed(1)} µs (a batch of ${lines.length}; ` +
-            `the aim: at most 4 times)`);
+            `${ratio(wasm, nativeTime)} times native's ${(nativeTime * 1000 / lines.length).toFixed(1)} µs ` +
+            `(a batch of ${lines.length}, each past a run of no lines: no process start counted; the aim: at most 4 times)`);

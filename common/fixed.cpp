@@ -5,10 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "common/exact_arithmetic.h"
 #include "common/number_text.h"
 
 namespace lookangle {
@@ -71,6 +74,128 @@ std::string scaled_digits(const Significant& value, int decimals) {
   return scaled;
 }
 
+// 10^0 to 10^22, every one exact as a double, and 10^0 to 10^19 as integers.
+constexpr std::array<double, 23> kPowers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<std::uint64_t, 20> kWholePowers{1,
+                                                     10,
+                                                     100,
+                                                     1000,
+                                                     10000,
+                                                     100000,
+                                                     1000000,
+                                                     10000000,
+                                                     100000000,
+                                                     1000000000,
+                                                     10000000000,
+                                                     100000000000,
+                                                     1000000000000,
+                                                     10000000000000,
+                                                     100000000000000,
+                                                     1000000000000000,
+                                                     10000000000000000,
+                                                     100000000000000000,
+                                                     1000000000000000000,
+                                                     10000000000000000000U};
+
+// The integer nearest hi + lo (an exact product, 1 ≤ hi < 2^54), ties to even.
+std::uint64_t nearest_whole(double hi, double lo) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  // Below 2^52 adding and taking off 2^52 rounds to a whole number, ties to
+  // even; from 2^52 on every double is one. Either way hi − n is exact.
+  const double n = hi < kTwo52 ? (hi + kTwo52) - kTwo52 : hi;
+  const double d = hi - n;
+  const auto m = static_cast<std::uint64_t>(n);
+  // The exact value's part past m, as far as the choice needs it. Where
+  // 0 < |d| < 1/2, d is a whole number of hi's last places and lo at most
+  // half of one, so m is nearest.
+  double past = 0;
+  if (d == 0) {
+    past = lo;
+  } else if (d == 0.5 || d == -0.5) {
+    past = lo == 0 ? d : (lo > 0 ? d + 0.25 : d - 0.25);
+  } else {
+    return m;
+  }
+  if (past > 0.5) {
+    return m + 1;
+  }
+  if (past < -0.5) {
+    return m - 1;
+  }
+  if (past == 0.5) {
+    return m % 2 == 0 ? m : m + 1;
+  }
+  if (past == -0.5) {
+    return m % 2 == 0 ? m : m - 1;
+  }
+  return m;
+}
+
+// A magnitude's 16 significant digits (nearest, ties to even) as a whole
+// number d0 d1 ... d15, and the exponent of d0, from the exact product of
+// the magnitude and a power of ten; none past 1e-7 to under 1e15.
+struct Sixteen {
+  std::uint64_t digits;
+  int exponent;
+};
+
+std::optional<Sixteen> sixteen_digits(double magnitude) {
+  if (!(magnitude >= 1e-7 && magnitude < 1e15)) {
+    return std::nullopt;
+  }
+  int exponent = 0;  // first estimated, then set right by the digits' count
+  while (exponent < 14 && magnitude >= kPowers[static_cast<std::size_t>(exponent) + 1]) {
+    ++exponent;
+  }
+  while (exponent <= 0 && exponent > -7 &&
+         magnitude * kPowers[static_cast<std::size_t>(-exponent)] < 1) {
+    --exponent;
+  }
+  for (int tries = 0; tries < 3; ++tries) {
+    const int scale = 15 - exponent;
+    if (scale < 0 || scale > 22) {
+      return std::nullopt;
+    }
+    const TwoParts product = exact_product(magnitude, kPowers[static_cast<std::size_t>(scale)]);
+    const std::uint64_t digits = nearest_whole(product.hi, product.lo);
+    if (digits >= kWholePowers[16]) {
+      ++exponent;  // a carry into a seventeenth digit: one place up
+    } else if (digits < kWholePowers[15]) {
+      --exponent;
+    } else {
+      return Sixteen{digits, exponent};
+    }
+  }
+  return std::nullopt;
+}
+
+// Writes the text of `scaled` (the magnitude × 10^decimals, rounded) with
+// its point, and a minus sign for a negative `value` that does not read as
+// zero, to end at `end`; returns the text's first character.
+char* write_scaled(char* end, double value, std::uint64_t scaled, int decimals) {
+  const bool zero = scaled == 0;
+  char* first = end;
+  const auto digit = [&first, &scaled] {
+    *--first = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  };
+  for (int place = 0; place < decimals; ++place) {
+    digit();
+  }
+  if (decimals > 0) {
+    *--first = '.';
+  }
+  do {  // the whole part, "0" at least
+    digit();
+  } while (scaled != 0);
+  if (value < 0 && !zero) {
+    *--first = '-';
+  }
+  return first;
+}
+
 }  // namespace
 
 std::string format_fixed(double value, int width, int decimals) {
@@ -102,6 +227,33 @@ std::string format_fixed(double value, int width, int decimals) {
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   }
   return text;
+}
+
+// The sixteen digits, then half up at the last decimal, as format_fixed
+// rounds: by integer arithmetic from the exact product.
+char* write_fixed_quick(char* end, double value, int decimals) {
+  if (decimals < 0 || decimals > 15) {
+    return nullptr;
+  }
+  if (value == 0) {
+    return write_scaled(end, value, 0, decimals);
+  }
+  const std::optional<Sixteen> sixteen = sixteen_digits(std::fabs(value));
+  if (!sixteen) {
+    return nullptr;
+  }
+  // The digits past the last decimal dropped, half up on the first of them.
+  const int dropped = 15 - sixteen->exponent - decimals;
+  if (dropped <= 0) {
+    return nullptr;
+  }
+  std::uint64_t scaled = 0;
+  if (dropped <= 16) {
+    const std::uint64_t kept =
+        sixteen->digits / kWholePowers[static_cast<std::size_t>(dropped) - 1];
+    scaled = kept / 10 + (kept % 10 >= 5 ? 1 : 0);
+  }
+  return write_scaled(end, value, scaled, decimals);
 }
 
 }  // namespace lookangle

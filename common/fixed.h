@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace lookangle {
@@ -16,5 +17,14 @@ namespace lookangle {
 // print as "inf", "-inf" and "nan". Throws std::invalid_argument when `width`
 // or `decimals` is negative.
 std::string format_fixed(double value, int width, int decimals);
+
+// The quick path of format_fixed(value, 0, decimals), by integer arithmetic,
+// for the sizes a look's figures have (zero, and from 1e-7 to under 1e15,
+// with some of the sixteen digits past the last decimal): the same text bit
+// for bit, but no minus sign where it reads as zero ("0.00"). Writes it to
+// end at `end`, with kQuickFixedRoom characters of room before it, and
+// returns its first character; nullptr outside that range (format_fixed's).
+inline constexpr std::size_t kQuickFixedRoom = 24;  // a sign, 16 digits, a point, a zero
+char* write_fixed_quick(char* end, double value, int decimals);
 
 }  // namespace lookangle

@@ -80,23 +80,34 @@ SunPlace sun_place(double days_tt) {
           delta / kRadian, sun.distance_au, sun.nutation_in_longitude * std::cos(epsilon)};
 }
 
-Vector sun_position(Instant t) {
-  const Ecliptic sun = ecliptic(days_since_j2000(t) + kTerrestrialMinusUtc / kSecondsPerDay);
+SunOfDate sun_of_date(double days_tt) {
+  const Ecliptic sun = ecliptic(days_tt);
   const double lambda = sun.longitude * kRadian;
   const double epsilon = sun.obliquity * kRadian;
   const double r = sun.distance_au * kAstronomicalUnit;
   // The place of date as a vector on the true equator, x toward the true
   // equinox: (cos λ, cos ε sin λ, sin ε sin λ) for a body on the ecliptic.
-  const double x = r * std::cos(lambda);
-  const double y = r * std::cos(epsilon) * std::sin(lambda);
-  const double z = r * std::sin(epsilon) * std::sin(lambda);
-  // Apparent sidereal time, since right ascension counts from the true
-  // equinox: the equation of the equinoxes is up to 0.0048°, half the budget.
-  const double theta = gmst_1982(t) + sun.nutation_in_longitude * std::cos(epsilon) * kRadian;
+  // The equation of the equinoxes, up to 0.0048° (half the budget), for the
+  // turn by apparent sidereal time, since right ascension counts from the
+  // true equinox.
+  return {{r * std::cos(lambda), r * std::cos(epsilon) * std::sin(lambda),
+           r * std::sin(epsilon) * std::sin(lambda)},
+          sun.nutation_in_longitude * std::cos(epsilon) * kRadian};
+}
+
+double sun_days_tt(Instant t) {
+  return days_since_j2000(t) + kTerrestrialMinusUtc / kSecondsPerDay;
+}
+
+Vector earth_fixed_sun(const SunOfDate& sun, Instant t) {
+  const double theta = gmst_1982(t) + sun.equation_of_equinoxes;
   const double c = std::cos(theta);
   const double s = std::sin(theta);
-  return {c * x + s * y, c * y - s * x, z};
+  const Vector& p = sun.position;
+  return {c * p.x + s * p.y, c * p.y - s * p.x, p.z};
 }
+
+Vector sun_position(Instant t) { return earth_fixed_sun(sun_of_date(sun_days_tt(t)), t); }
 
 Look sun_look(const Observer& site, Instant t) { return site.look_at(sun_position(t)); }
 

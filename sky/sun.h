@@ -36,8 +36,27 @@ struct SunPlace {
 // Time, the theory's own time scale.
 SunPlace sun_place(double days_tt);
 
+// The Sun's centre on the true equator and equinox of date, and what turns
+// it into the Earth-fixed frame besides the mean sidereal time.
+struct SunOfDate {
+  Vector position;  // km: x toward the true equinox, z toward the true pole
+  // Greenwich apparent less mean sidereal time, radians.
+  double equation_of_equinoxes;
+};
+
+// The place of date at `days_tt` days from J2000.0 in Terrestrial Time.
+SunOfDate sun_of_date(double days_tt);
+
+// The days from J2000.0 in Terrestrial Time of UTC instant `t`, as
+// sun_position takes them.
+double sun_days_tt(Instant t);
+
+// `sun`, the place of date at `t`, turned into the Earth-fixed frame by
+// Greenwich apparent sidereal time at UTC instant `t`.
+Vector earth_fixed_sun(const SunOfDate& sun, Instant t);
+
 // The Sun's centre at UTC instant `t`, km, Earth-fixed (polar motion, under
-// 0.5", ignored): sun_place turned by Greenwich apparent sidereal time.
+// 0.5", ignored): earth_fixed_sun(sun_of_date(sun_days_tt(t)), t).
 Vector sun_position(Instant t);
 
 // The Sun's centre as seen from `site` at `t`, parallax included, no

@@ -71,14 +71,17 @@ struct Passage {
 // days searched.
 class OutageFinder {
  public:
-  OutageFinder(const Observer& site, const std::function<Vector(Instant)>& satellite, double angle)
+  OutageFinder(const Observer& site, const std::function<Vector(Instant)>& satellite, double angle,
+               const SunTable& sun)
       : site_(site),
         satellite_(satellite),
+        sun_(sun),
         angle_(angle),
         sun_elevation_rate_((15.05 * std::cos(site.site().latitude * kRadian) + 0.05) / kHour) {}
 
   [[nodiscard]] Sights sights(double t) const {
-    return {sun_position(Instant{t}) - site_.position(), satellite_(Instant{t}) - site_.position()};
+    return {sun_.position(Instant{t}) - site_.position(),
+            satellite_(Instant{t}) - site_.position()};
   }
 
   [[nodiscard]] double separation(double t) const {
@@ -243,6 +246,7 @@ class OutageFinder {
 
   const Observer& site_;
   const std::function<Vector(Instant)>& satellite_;
+  const SunTable& sun_;
   double angle_;
   double sun_elevation_rate_;  // degrees a second, at most
   mutable std::array<Remembered, std::size_t{1} << kRememberedBits> recent_{};
@@ -251,6 +255,48 @@ class OutageFinder {
   mutable std::uint64_t longitude_x_ = 0;
   mutable std::uint64_t longitude_y_ = 0;
   mutable double longitude_ = 0;
+};
+
+// The daily passages found so far, for the guesses of the next ones. The
+// passage drifts through the year by the equation of time (up to 30 s a
+// day) and the satellite's motion, smoothly: the last three, their second
+// difference carried on a day, foretell the next to some 0.05 s, and one
+// evaluation of the Sun corrects it to well within kPassageTolerance, where
+// a guess a day on from the last takes two or three.
+class DailyPassages {
+ public:
+  void add(double when) {
+    latest_[2] = latest_[1];
+    latest_[1] = latest_[0];
+    latest_[0] = when;
+    known_ = std::min(known_ + 1, 3);
+  }
+
+  // The next passage (offset 0) foretold: within an hour of a day after
+  // the latest, wherever the passages before it were, so that it is that
+  // day's passage that the search from it finds.
+  [[nodiscard]] double next() const {
+    double day = kSecondsPerDay;
+    if (known_ >= 2) {
+      day = latest_[0] - latest_[1];
+    }
+    if (known_ >= 3) {
+      day += (latest_[0] - latest_[1]) - (latest_[1] - latest_[2]);
+    }
+    return latest_[0] + std::clamp(day, kSecondsPerDay - kHour, kSecondsPerDay + kHour);
+  }
+
+  // The halfway passages (offset 180) before and after the latest foretold:
+  // midway between it and the passage before it, or after it.
+  [[nodiscard]] double halfway_before() const {
+    return known_ >= 2 ? latest_[0] + (latest_[1] - latest_[0]) / 2
+                       : latest_[0] - kSecondsPerDay / 2;
+  }
+  [[nodiscard]] double halfway_after() const { return latest_[0] + (next() - latest_[0]) / 2; }
+
+ private:
+  std::array<double, 3> latest_{};  // the latest passage first (s)
+  int known_ = 0;
 };
 
 // The outages around one daily passage: the separation is least near the
@@ -321,11 +367,18 @@ void add_day(const OutageFinder& search, double transit, double left, double rig
 std::vector<Outage> find_outages(const Observer& site,
                                  const std::function<Vector(Instant)>& satellite_position,
                                  Instant from, double days, double outage_angle_deg) {
+  return find_outages(site, satellite_position, from, days, outage_angle_deg, SunTable{});
+}
+
+std::vector<Outage> find_outages(const Observer& site,
+                                 const std::function<Vector(Instant)>& satellite_position,
+                                 Instant from, double days, double outage_angle_deg,
+                                 const SunTable& sun) {
   std::vector<Outage> outages;
   if (!(days > 0) || !(outage_angle_deg > 0)) {
     return outages;
   }
-  const OutageFinder search(site, satellite_position, outage_angle_deg);
+  const OutageFinder search(site, satellite_position, outage_angle_deg, sun);
   const double begin = from.unix_seconds;
   const double end = begin + days * kSecondsPerDay;
   constexpr double kHalfDay = kSecondsPerDay / 2;
@@ -333,21 +386,25 @@ std::vector<Outage> find_outages(const Observer& site,
   // Each passage's day reaches about half a day either side: begin with the
   // passage whose day may hold `begin`, end with the one whose day may hold `end`.
   Passage transit = search.passage(begin - kHalfDay, 0);
+  DailyPassages passages;
+  passages.add(transit.when);
   // The halfway passage after the previous day's, when it was worked out:
   // the same instant bounds both days, so that an outage lasting across it
   // joins up exactly.
   double shared_left = std::numeric_limits<double>::quiet_NaN();
   while (transit.when - kHalfDay <= end + kHour) {
     if (search.may_hold_outage(transit)) {
-      const double left =
-          std::isnan(shared_left) ? search.passage(transit.when - kHalfDay, 180).when : shared_left;
-      const double right = search.passage(transit.when + kHalfDay, 180).when;
+      const double left = std::isnan(shared_left)
+                              ? search.passage(passages.halfway_before(), 180).when
+                              : shared_left;
+      const double right = search.passage(passages.halfway_after(), 180).when;
       add_day(search, transit.when, left, right, begin, end, outages);
       shared_left = right;
     } else {
       shared_left = std::numeric_limits<double>::quiet_NaN();
     }
-    transit = search.passage(transit.when + kSecondsPerDay, 0);
+    transit = search.passage(passages.next(), 0);
+    passages.add(transit.when);
   }
 
   // Stretches that meet end to end (a Sun inside the angle all day and night

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sky/earth.h"
+#include "sky/sun_table.h"
 #include "sky/time.h"
 
 // When the Sun stands behind a satellite as seen from a dish (a Sun-transit
@@ -31,6 +32,13 @@ struct Outage {
 // The search assumes what holds for every geosynchronous satellite: seen from
 // the site it moves much slower than the Sun's daily turn (under a third as
 // fast), so that the Sun passes it once a day.
+//
+// The Sun is read from `sun` where it covers the window (a run's searches
+// share one table), else worked out at each instant.
+std::vector<Outage> find_outages(const Observer& site,
+                                 const std::function<Vector(Instant)>& satellite_position,
+                                 Instant from, double days, double outage_angle_deg,
+                                 const SunTable& sun);
 std::vector<Outage> find_outages(const Observer& site,
                                  const std::function<Vector(Instant)>& satellite_position,
                                  Instant from, double days, double outage_angle_deg);

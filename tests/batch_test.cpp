@@ -1,19 +1,23 @@
 // dishpoint's batches as spreadsheets write them: fields split as RFC 4180
 // has it, columns found by a header's names or --columns, every line a
 // record, bad ones with their error in place.
-#include "dishpoint/batch.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/utf8.h"
 #include "dishpoint/program.h"
+#include "dishpoint/run/batch_reader.h"
 #include "fake_console.h"
 
 namespace {
 
+using lookangle::csv_field;
+using lookangle::quoted_field;
 using lookangle::dish::BatchReader;
 using lookangle::dish::Separator;
 using lookangle::dish::split_batch_fields;
@@ -324,3 +328,131 @@ TEST(BatchRecords, AnEmptyBatchStillHasItsHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of a batch of `input` with `options`, the horizon profile h.txt at hand.
+Outcome batch_with(const std::string& input, const std::vector<std::string_view>& options,
+                   std::string_view format) {
+  FakeConsole console;
+  console.input = input;
+  console.files["h.txt"] = "0 5\n90 10\n180 20\n270 10\n";
+  std::vector<std::string_view> args{"-b", "-t", "2026-12-24T12:00Z", "-f", format};
+  args.insert(args.end(), options.begin(), options.end());
+  const int status = lookangle::dish::run_dishpoint(console, args);
+  return {status, console.output, console.errors};
+}
+
+// The keys of a JSON object's own level in each line (not those of the objects within).
+Fields json_keys(std::string_view text) {
+  Fields keys;
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  std::string current;
+  char before = '\0';  // the last structural character
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+        if (depth == 1 && (before == '{' || before == ',')) {
+          keys.push_back(current);
+        }
+        before = '"';
+      } else {
+        current += c;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+      current.clear();
+    } else if (c == '{' || c == '[') {
+      before = c;
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+      before = c;
+    } else if (c == ',' || c == ':') {
+      before = c;
+    }
+  }
+  return keys;
+}
+
+// The labels of the text form: "Elevation:" at a line's start, its value in column 19.
+Fields text_labels(std::string_view text) {
+  Fields labels;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    const std::size_t colon = line.find(": ");
+    if (!line.empty() && line[0] != ' ' && colon != std::string_view::npos &&
+        line.find_first_not_of(' ', colon + 1) >= 18) {
+      labels.emplace_back(line.substr(0, colon));
+    }
+    at = end + 1;
+  }
+  return labels;
+}
+
+}  // namespace
+
+// Every layout's own fields, as its output shows them (the keys of a JSON
+// record, the CSV header's columns, the text form's labels): each one as a
+// carried column is refused in every format, as a user's column that the
+// output would hide or shadow.
+TEST(BatchRecords, EveryFieldOfEveryLayoutIsRefusedAsACarriedColumn) {
+  const std::vector<std::vector<std::string_view>> layouts{
+      {},
+      {"--local"},
+      {"--offset=22"},
+      {"--motor"},
+      {"--also=13E", "--also=28.2E", "--focal=0.5"},
+      {"--beamwidth=2", "--sun-outage"},
+      {"--sun-bearing"},
+      {"--track=1h"},
+      {"--obstacle=10:2"},
+      {"--horizon=h.txt"},
+      {"--offset=22", "--motor", "--also=13E", "--local", "--obstacle=10:2", "--horizon=h.txt",
+       "--beamwidth=2"},
+  };
+  const std::string look = "satellite,longitude,latitude\n19.2E,0:7:12W,51:30N\n";
+  for (const auto& options : layouts) {
+    const std::string which =
+        options.empty() ? std::string("no options") : std::string(options.front()) + "...";
+    const Outcome csv = batch_with(look, options, "csv");
+    const Outcome json = batch_with(look, options, "json");
+    const Outcome text = batch_with(look, options, "text");
+    ASSERT_EQ(csv.status + json.status + text.status, 0)
+        << which << csv.err << json.err << text.err;
+    Fields own = names(std::string_view(csv.out).substr(0, csv.out.find('\n')));
+    for (const Fields& more : {json_keys(json.out), text_labels(text.out)}) {
+      own.insert(own.end(), more.begin(), more.end());
+    }
+    ASSERT_GT(own.size(), 30U) << which;
+    for (const std::string& name : own) {
+      // The batch's own columns, which name what a line asks.
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (lower == "satellite" || lower == "longitude" || lower == "latitude" ||
+          lower == "height") {
+        continue;
+      }
+      for (const std::string_view format : {"csv", "json", "text"}) {
+        const Outcome refused =
+            batch_with("satellite,longitude,latitude," + csv_field(name) + "\n", options, format);
+        EXPECT_EQ(refused.status, 1) << which << " " << format << " " << name;
+        EXPECT_NE(refused.err.find("column " + quoted_field(name) +
+                                   " has the name of one of the output's own fields (rename it)"),
+                  std::string::npos)
+            << which << " " << format << " " << name << ": " << refused.err;
+      }
+    }
+  }
+}

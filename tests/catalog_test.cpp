@@ -1,6 +1,6 @@
 // What a SATELLITE argument names: its kind, and the element set it finds
 // among the sets loaded, by name, catalogue number or COSPAR id.
-#include "dishpoint/catalog.h"
+#include "dishpoint/model/catalog.h"
 
 #include <gtest/gtest.h>
 

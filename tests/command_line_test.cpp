@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dishpoint/completions.h"
-#include "dishpoint/options.h"
-#include "dishpoint/suggest.h"
+#include "dishpoint/cli/completions.h"
+#include "dishpoint/cli/options.h"
+#include "dishpoint/model/suggest.h"
 #include "dishpoint_runs.h"
 
 namespace {

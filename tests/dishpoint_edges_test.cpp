@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/utf8.h"
-#include "dishpoint/angles.h"
-#include "dishpoint/options.h"
+#include "dishpoint/cli/options.h"
+#include "dishpoint/model/angles.h"
 #include "dishpoint/program.h"
 #include "dishpoint_runs.h"
 #include "fake_console.h"

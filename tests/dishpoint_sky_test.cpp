@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dishpoint/model/satellite_orbit.h"
 #include "dishpoint/program.h"
-#include "dishpoint/satellite_orbit.h"
 #include "fake_console.h"
 #include "sky/earth.h"
 #include "sky/sgp4.h"

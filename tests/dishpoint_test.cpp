@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dishpoint/angles.h"
-#include "dishpoint/batch.h"
+#include "dishpoint/model/angles.h"
 #include "dishpoint/program.h"
+#include "dishpoint/run/batch_reader.h"
 #include "dishpoint_runs.h"
 #include "fake_console.h"
 #include "sky/earth.h"

@@ -1,9 +1,11 @@
-// The figures of dishpoint's text to a number of decimals: its quick path
-// for the sizes a look's figures have gives format_fixed's text, bit for
-// bit, and the sign rule on top of it.
+// The figures to a number of decimals: the quick path of common/fixed for
+// the sizes a look's figures have gives format_fixed's text, bit for bit,
+// and dishpoint's figures (which take it) the sign rule on top of it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -12,7 +14,7 @@
 #include <vector>
 
 #include "common/fixed.h"
-#include "dishpoint/formats.h"
+#include "dishpoint/out/figures.h"
 
 namespace {
 
@@ -82,14 +84,25 @@ TEST(FixedFigures, AreFormatFixedsTextBitForBit) {
   values.insert(values.end(), {0.0, std::numeric_limits<double>::denorm_min(),
                                std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN()});
+  std::array<char, lookangle::kQuickFixedRoom> room{};
+  char* const end = room.data() + room.size();
+  std::size_t quick = 0;
   for (const double magnitude : values) {
     for (const double value : {magnitude, -magnitude}) {
       for (int decimals = 0; decimals <= 15; ++decimals) {
+        if (const char* first = lookangle::write_fixed_quick(end, value, decimals)) {
+          ASSERT_EQ(std::string(first, static_cast<std::size_t>(end - first)),
+                    reference(value, decimals))
+              << std::hexfloat << value << " to " << decimals;
+          ++quick;
+        }
         ASSERT_EQ(lookangle::dish::fixed(value, decimals), reference(value, decimals))
             << std::hexfloat << value << " to " << decimals;
       }
     }
   }
+  // The quick path answers for most of them: the test is of it.
+  EXPECT_GT(quick, values.size() * 2 * 16 / 2);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 # Installs the build tree BUILD_DIR under DESTDIR=DEST with the prefix /usr and
 # checks what lands: the three programs, orbitradius of which runs (through
-# EMULATOR when it is set), the README's documents for users, and on Unix their manual pages, which render
-# without a warning on a UTF-8 terminal (groff -Tutf8 -ww), the completion
-# scripts and the examples' files. Then once more under /usr/local, where zsh's
-# completion goes elsewhere.
+# EMULATOR when it is set), the README's documents for users, the gazetteer
+# where dishpoint looks for it (readers/places.h), and on Unix their manual
+# pages, which render without a warning on a UTF-8 terminal (groff -Tutf8 -ww),
+# the completion scripts and the examples' files. Then once more under
+# /usr/local, where zsh's completion goes elsewhere.
 file(REMOVE_RECURSE ${DEST})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DEST}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
@@ -25,6 +26,11 @@ endif()
 foreach(document lookangle elements phone platforms)
   list(APPEND expected ${docs}/${document}.md)
 endforeach()
+if(SUFFIX STREQUAL ".exe")
+  list(APPEND expected ${bindir}/places.tsv)  # beside the program
+else()
+  list(APPEND expected usr/share/lookangle/places.tsv)  # in ../share/lookangle from it
+endif()
 if(NOT SUFFIX STREQUAL ".exe")
   list(APPEND expected usr/share/man/man1/lookangle.1.gz usr/share/man/man1/orbitradius.1.gz
        usr/share/man/man1/dishpoint.1.gz)

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dishpoint/angles.h"
+#include "dishpoint/model/angles.h"
 #include "dishpoint/program.h"
 #include "fake_console.h"
 

@@ -2,7 +2,7 @@
 // mount and a second feed, each held to an evaluation built here apart from
 // the code (rotation matrices, a search for the least angle, spherical
 // trigonometry) and to worked cases as installation guides give them.
-#include "dishpoint/mount.h"
+#include "dishpoint/model/mount.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "dishpoint/formats.h"
+#include "dishpoint/out/formats.h"
 #include "sky/earth.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dishpoint/options.h"
+#include "dishpoint/cli/options.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The rotctld protocol: the commands, the answers, and a rotator driven
 // along a track, against a scripted rotator.
-#include "dishpoint/rotator.h"
+#include "dishpoint/model/rotator.h"
 
 #include <gtest/gtest.h>
 

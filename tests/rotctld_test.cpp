@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "dishpoint/rotator.h"
+#include "dishpoint/model/rotator.h"
 #include "loopback.h"
 #include "platform/system_console.h"
 #include "run_program.h"

@@ -2,7 +2,7 @@
 // real geosynchronous sets propagated to their sub-satellite points, and the
 // geodetic point of an Earth-fixed position against Observer's position
 // formula, which it inverts.
-#include "dishpoint/satellite_orbit.h"
+#include "dishpoint/model/satellite_orbit.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "sky/earth.h"
 #include "sky/sidereal.h"
 #include "sky/sun_outage.h"
+#include "sky/sun_table.h"
 #include "sky/time.h"
 
 namespace {
@@ -179,6 +180,28 @@ TEST_P(Outages, AgreeWithAScanOfTheSky) {
   }
 }
 
+// The same search reading the Sun from a table of the window finds the same
+// outages: the same instants to a millisecond (the least's, a flat one, to
+// its own 0.01 s) and the same least separations to 1e-10°.
+TEST_P(Outages, AreTheSameWithTheSunFromATable) {
+  const OutageCase& c = GetParam();
+  const Observer site(c.site);
+  const auto satellite_at = satellite(c.satellite_longitude, c.inclination);
+  const lookangle::sky::SunTable table(Instant{c.from}, c.days);
+  const std::vector<Outage> direct =
+      lookangle::sky::find_outages(site, satellite_at, Instant{c.from}, c.days, c.angle);
+  const std::vector<Outage> read =
+      lookangle::sky::find_outages(site, satellite_at, Instant{c.from}, c.days, c.angle, table);
+  ASSERT_EQ(read.size(), direct.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(read[i].start.unix_seconds, direct[i].start.unix_seconds, 1e-3);
+    EXPECT_NEAR(read[i].peak.unix_seconds, direct[i].peak.unix_seconds, 1e-2);
+    EXPECT_NEAR(read[i].end.unix_seconds, direct[i].end.unix_seconds, 1e-3);
+    EXPECT_NEAR(read[i].least_separation, direct[i].least_separation, 1e-10);
+  }
+}
+
 constexpr Site kLondon{51.5, -0.12, 0};
 constexpr double k20260220 = 1771545600;
 constexpr double k20260315 = 1773532800;
@@ -280,6 +303,32 @@ TEST(Outages, TheLeastOfAnOutageAcrossMidnight) {
       EXPECT_NEAR(o.peak.unix_seconds, when, 2);
     }
     EXPECT_GE(across, c.across);
+  }
+}
+
+// Each day's passage of the Sun by the satellite is foretold from the days
+// before, so that a day far from an outage costs one look at the Sun and
+// the satellite: counted by the satellite's looks, each with one of the
+// Sun's, over a year from London (the passages near 10:48 UTC, so that
+// the days counted from 22:48 hold one each).
+TEST(Outages, ADayClearOfOutagesCostsOneLook) {
+  constexpr double k20270101 = 1798761600;
+  constexpr double kDayStart = k20270101 - 1.2 * 3600;
+  for (const double inclination : {0.0, 6.0, 15.0}) {
+    SCOPED_TRACE(inclination);
+    const auto position = satellite(19.2, inclination);
+    std::vector<int> looks(368);
+    const std::function<Vector(Instant)> counted = [&](Instant t) {
+      const auto day = static_cast<std::size_t>(std::floor((t.unix_seconds - kDayStart) / kDay));
+      ++looks.at(std::min(day + 1, looks.size() - 1));
+      return position(t);
+    };
+    const lookangle::sky::SunTable table(Instant{k20270101}, 365);
+    const auto outages = lookangle::sky::find_outages(Observer(kLondon), counted,
+                                                      Instant{k20270101}, 365, 0.717, table);
+    EXPECT_GE(outages.size(), 6U);
+    // The days searched for an outage (some fifteen) cost some 20 to 60.
+    EXPECT_GE(std::count(looks.begin(), looks.end(), 1), 345);
   }
 }
 

@@ -1,12 +1,16 @@
 // The rules of dishpoint --update that need no network: where the cache
 // lives, its record, which URLs are asked, how often, and the texts.
-#include "dishpoint/update.h"
+#include "dishpoint/model/update.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "dishpoint/cli/plan.h"
+#include "dishpoint/out/figures.h"
+#include "dishpoint/run/files.h"
+#include "dishpoint/run/run.h"
 #include "fake_console.h"
 
 namespace {
@@ -180,7 +184,9 @@ int update(FakeConsole& console, const std::vector<std::string_view>& extra = {}
   lookangle::ProgramOutput output(console, "dishpoint");
   const auto command = dish::parse_command_line(args);
   EXPECT_EQ(command.error, "");
-  return dish::run_update(console, output, command.options);
+  dish::Plan plan;
+  EXPECT_EQ(dish::plan_from(command.options, 0, plan), "");
+  return dish::run_update(console, output, plan.update);
 }
 
 TEST(UpdateCommand, AsksTheDefaultServiceAsItsOwnAgentWithinTheLimits) {

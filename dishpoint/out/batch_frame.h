@@ -1,0 +1,42 @@
+#pragma once
+
+// The batch's frame around each record: the line's number, the carried
+// columns and a bad line's error, in each format (out/fields.h names them).
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lookangle::dish {
+
+// The records of a batch carry their line number, the carried columns and,
+// for a bad line, the error in place of the look.
+//
+// CSV: the look's header (one line, with its "\n") then line, error and the
+// carried columns' names; each of the look's rows (`rows`, changed in
+// place) with the line, an empty error and the carried values after it; a bad line's row empty but
+// for those.
+std::string batch_csv_header(std::string_view header, const std::vector<std::string>& carried);
+void append_batch_csv(std::string& rows, std::size_t line, const std::vector<std::string>& values);
+std::string batch_csv_error(std::string_view header, std::size_t line, std::string_view error,
+                            const std::vector<std::string>& values);
+
+// JSON: "line" and the carried columns (strings) as the object's first keys;
+// a bad line's object has "line", the carried columns and "error". A look's
+// object is batch_json_start and then its record past the record's "{".
+std::string batch_json_start(std::size_t line, const std::vector<std::string>& carried,
+                             const std::vector<std::string>& values);
+std::string batch_json_error(std::size_t line, std::string_view error,
+                             const std::vector<std::string>& carried,
+                             const std::vector<std::string>& values);
+
+// Text: "Line:" and the carried columns' lines before the look's, or before
+// "Error:".
+std::string batch_text(std::string_view record, std::size_t line,
+                       const std::vector<std::string>& carried,
+                       const std::vector<std::string>& values);
+std::string batch_text_error(std::size_t line, std::string_view error,
+                             const std::vector<std::string>& carried,
+                             const std::vector<std::string>& values);
+
+}  // namespace lookangle::dish

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dishpoint/model/record.h"
+#include "dishpoint/out/figures.h"
+
+namespace lookangle::dish {
+
+// The formats, each returning text with "\n" line ends. Text uses the UTF-8
+// degree sign and hemisphere letters; JSON (one object on one line) and CSV
+// (out/layout.h) give every number in the shortest form that reads back to
+// the same double. No figure shows a minus sign when it reads as zero.
+std::string format_text(const Record& record);
+std::string format_json(const Record& record);
+// Appends format_json(record) to `out`, for one who keeps a string's room.
+void append_json(std::string& out, const Record& record);
+
+// --list as text: a table, a row a satellite (each record from elements).
+std::string format_list_text(const std::vector<Record>& records);
+
+// A position the rotator took, a line: "2026-12-24T12:00:00Z  155.83  28.33".
+std::string format_rotator_position(const sky::TrackPoint& point);
+
+// When the record's track is below the mask or the horizon profile: "below
+// the mask from 2027-01-01T00:00:00Z to 2027-01-01T02:00:00Z, below the
+// horizon profile from ..." (each stretch from its first look to its last);
+// empty when never.
+std::string below_text(const Record& record);
+
+}  // namespace lookangle::dish

@@ -1,0 +1,177 @@
+#include "dishpoint/run/elements.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "common/number_text.h"
+#include "common/utf8.h"
+#include "dishpoint/model/angles.h"
+#include "dishpoint/out/figures.h"
+#include "dishpoint/run/batch_reader.h"
+#include "sky/sidereal.h"
+#include "sky/time.h"
+
+namespace lookangle::dish {
+
+std::string beyond(double value, double bound, int least) {
+  constexpr int kMost = 9;
+  for (int decimals = least; decimals < kMost; ++decimals) {
+    std::string text = fixed(value, decimals);
+    if (text != fixed(bound, decimals)) {
+      return text;
+    }
+  }
+  return fixed(value, kMost);
+}
+
+Span span_of(const LookSettings& settings) {
+  Span span{settings.time, settings.time, {}, {}};
+  const auto reach = [&span](sky::Instant first, sky::Instant last, std::string_view what) {
+    if (first.unix_seconds < span.first.unix_seconds) {
+      span.first = first;
+      span.first_what = what;
+    }
+    if (last.unix_seconds > span.last.unix_seconds) {
+      span.last = last;
+      span.last_what = what;
+    }
+  };
+  const double from = settings.time.unix_seconds;
+  if (settings.sun_outage) {
+    reach(settings.time, {from + 365 * sky::kSecondsPerDay}, "the Sun outages' 365 days");
+  }
+  if (settings.track_s) {
+    reach(settings.time, {from + *settings.track_s}, "the track");
+  }
+  if (settings.sun_bearing) {
+    const sky::Instant day = bearing_day(settings);
+    reach(day, {day.unix_seconds + sky::kSecondsPerDay}, "--sun-bearing's day");
+  }
+  return span;
+}
+
+SatelliteValue Elements::at(const sky::ElementSet& set, sky::Instant time,
+                            const std::optional<double>& max_age) {
+  const std::string who =
+      printable(set.name.empty() ? "unnamed" : set.name) + " (" + std::to_string(set.norad) + ")";
+  std::optional<StationKeeping> keeping;
+  if (std::string error = held_to_age(set, time, max_age, who, keeping); !error.empty()) {
+    return {std::nullopt, std::move(error), 1, true};
+  }
+  auto found = propagators_.find(&set);
+  if (found == propagators_.end()) {
+    found = propagators_.emplace(&set, sky::sgp4_init(set)).first;
+  }
+  const sky::Sgp4Init& init = found->second;
+  if (!init.ok()) {
+    return {
+        std::nullopt,
+        who + ": SGP4 cannot start from these elements: " + std::string(sky::describe(init.error)),
+        1};
+  }
+  const auto at = satellite_at(set, init.propagator, time);
+  if (const auto* error = std::get_if<sky::Sgp4Error>(&at)) {
+    return {std::nullopt,
+            who + ": SGP4 fails at " + sky::format_time(time) + ": " +
+                std::string(sky::describe(*error)),
+            1};
+  }
+  const auto& where = std::get<SatelliteAt>(at);
+  OrbitFigures figures = where.figures;
+  figures.from_cache = cache_;
+  figures.fetched = fetched_;
+  figures.fetched_age_s = fetched_age_s_;
+  // Through the day, as the Sun searches and the tracks need it; where
+  // SGP4 cannot go, the satellite is taken to stay where it is at the
+  // look's time. Beyond --max-age, a stationary satellite is at its slot.
+  // The look's own position is the one found, not found again.
+  auto motion = std::make_shared<Motion>(Motion{init.propagator, {}, time, where.position});
+  auto position = [motion, keeping](sky::Instant t) {
+    if (keeping && keeping->kept(t)) {
+      return sky::geostationary_position(keeping->longitude);
+    }
+    if (t.unix_seconds == motion->time.unix_seconds) {
+      return motion->at_time;
+    }
+    const sky::Sgp4Result state = sky::propagate(motion->propagator, t, motion->steps);
+    return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : motion->at_time;
+  };
+  return {Satellite{where.figures.longitude, position, std::move(figures), keeping}, {}, 0};
+}
+
+std::string Elements::held_to_age(const sky::ElementSet& set, sky::Instant time,
+                                  const std::optional<double>& max_age, const std::string& who,
+                                  std::optional<StationKeeping>& keeping) const {
+  const double age = sky::days_between(set.epoch, time);
+  if (max_age && std::fabs(age) > *max_age) {
+    return "elements of " + who + " are " + beyond(std::fabs(age), *max_age, 1) + " days from " +
+           sky::format_time(time) + " (more than --max-age=" + shortest_text(*max_age) + ")";
+  }
+  if (max_age) {
+    StationKeeping window{set.epoch, *max_age, mean_longitude_at_epoch(set)};
+    window.earlier = window.kept(span_.first);
+    window.later = window.kept(span_.last);
+    const bool after = window.later;
+    if (window.earlier || after) {
+      if (classify_orbit(set.mean_motion, set.inclination) != SatelliteClass::stationary) {
+        return "elements of " + who + " cover " + sky::format_time(window.from()) + " to " +
+               sky::format_time(window.to()) + " (--max-age=" + shortest_text(*max_age) +
+               "), and the run looks " +
+               (after ? "as late as " + sky::format_time(span_.last) + " (" + span_.last_what
+                      : "as early as " + sky::format_time(span_.first) + " (" + span_.first_what) +
+               "): give elements nearer that time, or --max-age=none";
+      }
+      keeping = window;
+    }
+  }
+  return {};
+}
+
+SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::Instant time,
+                               const Inputs& inputs) {
+  // What the angle checker takes is a longitude (no catalogue number or
+  // COSPAR id is one), so a batch line's field is read once.
+  const AngleValue value = check_angle(text, AngleKind::longitude, inputs.positive);
+  if (value.error.empty()) {
+    return {stationary_satellite(value.degrees), {}, 0};
+  }
+  if (std::string error = elements.load(); !error.empty()) {
+    return {std::nullopt, error, 2};
+  }
+  if (value.bare) {
+    // Digits alone may have meant a small catalogue number, which takes a "#".
+    const bool digits = text.find_first_not_of("0123456789") == std::string_view::npos;
+    return {std::nullopt,
+            "satellite longitude " + quoted(text) + ": " + value.error +
+                (digits && !elements.empty() ? " (the satellite numbered " + std::string(text) +
+                                                   " is #" + std::string(text) + ")"
+                                             : ""),
+            2};
+  }
+  if (elements.empty()) {
+    // A text that starts as a number is a longitude mistyped; else a name.
+    const bool numeric =
+        !text.empty() && std::string_view("0123456789-.:").find(text[0]) != std::string_view::npos;
+    if (!numeric) {
+      return {std::nullopt,
+              "satellite " + quoted_field(text) +
+                  ": not a longitude, and no elements are loaded to look it up in (run "
+                  "dishpoint --update, give --elements or set DISHPOINT_ELEMENTS)",
+              2};
+    }
+    return {
+        std::nullopt,
+        "satellite longitude " + quoted_field(text) + ": " + value.error + decimal_comma_hint(text),
+        2};
+  }
+  const LookupResult found = elements.index(time).find(text);
+  if (found.set == nullptr) {
+    return {std::nullopt, found.error, 2};
+  }
+  return elements.at(*found.set, time, inputs.max_age);
+}
+
+}  // namespace lookangle::dish
