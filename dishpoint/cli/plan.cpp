@@ -200,6 +200,7 @@ std::string settings_from(const Options& options, double now, LookSettings& sett
   settings.sun_outage = options.sun_outage;
   settings.sun_bearing = options.sun_bearing;
   settings.obstacles = options.obstacles;
+  settings.imperial = options.imperial;
   return track_from(options, settings);
 }
 

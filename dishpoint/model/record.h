@@ -94,6 +94,7 @@ struct LookSettings {
   std::vector<Satellite> also;    // further satellites beside the main one
   std::optional<double> focal_m;  // the reflector's focal length, for their LNBs
   LocalZone local;                // with --local: text times in this zone; else UTC
+  bool imperial = false;          // --units=imperial: the text form's lengths in feet and inches
 };
 
 // The instants a stationary satellite's elements are used for, those within
@@ -226,6 +227,7 @@ struct Record {
   // Satellite::station_keeping: where the elements give way to the slot.
   std::optional<StationKeeping> station_keeping;
   const LocalZone* local = nullptr;  // LookSettings::local, when it is set
+  bool imperial = false;             // LookSettings::imperial
 };
 
 // 00:00 of the instant's date: in UTC, or in the local time `offset_s`
