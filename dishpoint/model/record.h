@@ -8,6 +8,7 @@
 
 #include "dishpoint/model/mount.h"
 #include "dishpoint/model/satellite_orbit.h"
+#include "readers/places.h"
 #include "sky/earth.h"
 #include "sky/horizon.h"
 #include "sky/obstacle.h"
@@ -204,6 +205,7 @@ struct Record {
   double satellite;  // the satellite's longitude: the sub-satellite point's for elements
   std::optional<OrbitFigures> orbit;  // the satellite's own figures, from elements
   sky::Site site;
+  std::optional<places::Place> place;  // the gazetteer's place whose centre the site is
   sky::Instant time;
   std::string_view time_text;  // LookSettings::time_text: as the formats write it
   sky::Look look;

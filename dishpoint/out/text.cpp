@@ -483,7 +483,16 @@ std::string format_text(const Record& record) {
   {
     PieceWriter lines(out);
     put_label(lines, "observer");
-    put_site(lines, record.site, record.imperial);
+    if (record.place) {
+      // The place's centre, as the gazetteer gives it; a height only when one is given.
+      lines.text(places::place_text(*record.place));
+      if (record.site.height_m != 0) {
+        lines.text(", ");
+        lines.text(height_text(record.site.height_m, record.imperial));
+      }
+    } else {
+      put_site(lines, record.site, record.imperial);
+    }
     lines.text('\n');
     put_label(lines, "time");
     if (record.local != nullptr) {
