@@ -225,7 +225,8 @@ std::string layout_from(const Options& options, Plan& plan) {
                            .offset = options.offset.has_value(),
                            .motor = options.motor.has_value(),
                            .also = options.also.size(),
-                           .local = options.local}};
+                           .local = options.local,
+                           .batch = options.batch}};
   return {};
 }
 
