@@ -319,9 +319,10 @@ TEST(BatchRecords, AHeightColumnGivesEachLineItsOwnHeight) {
 TEST(BatchRecords, AHeaderThatCannotBeReadEndsTheBatchAndBadColumnsAreAUsageError) {
   const auto bad_header = batch("satellite,longitude\n19.2E,0\n", {});
   EXPECT_EQ(bad_header.status, 1);
-  EXPECT_EQ(bad_header.err,
-            "dishpoint: line 1: the header names no latitude column: it looked for latitude or lat, "
-            "and found satellite, longitude (or give a place column: place, city or town)\n");
+  EXPECT_EQ(
+      bad_header.err,
+      "dishpoint: line 1: the header names no latitude column: it looked for latitude or lat, "
+      "and found satellite, longitude (or give a place column: place, city or town)\n");
   const auto clash = batch("", {"--columns=satellite,longitude,latitude,time"});
   EXPECT_EQ(clash.status, 2);
   EXPECT_TRUE(
