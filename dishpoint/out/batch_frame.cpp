@@ -192,9 +192,9 @@ std::string batch_csv_error(std::string_view header, std::size_t line, std::stri
                             const std::vector<std::string>& values, SheetStyle style) {
   // The look's columns empty: one separator fewer than it has columns.
   const std::string_view names = header.substr(0, header.find('\n'));
-  return std::string(static_cast<std::size_t>(
-                         std::count(names.begin(), names.end(), style.separator)),
-                     style.separator) +
+  return std::string(
+             static_cast<std::size_t>(std::count(names.begin(), names.end(), style.separator)),
+             style.separator) +
          csv_values(line, error, values, style) + "\n";
 }
 

@@ -39,16 +39,15 @@ constexpr Field<Row> kSite{
 // In a batch, the satellite's name from its elements (empty for a
 // longitude), after the site's columns: which satellite each row is of.
 template <typename Row>
-constexpr Field<Row> kSatelliteName{
-    .csv = "satellite_name",
-    .when = When::batch,
-    .csv_value =
-        [](std::string& out, const Row& row) {
-          if (row.record.orbit) {
-            out += csv_field(row.record.orbit->name);
-          }
-        },
-    .csv_place = -1};
+constexpr Field<Row> kSatelliteName{.csv = "satellite_name",
+                                    .when = When::batch,
+                                    .csv_value =
+                                        [](std::string& out, const Row& row) {
+                                          if (row.record.orbit) {
+                                            out += csv_field(row.record.orbit->name);
+                                          }
+                                        },
+                                    .csv_place = -1};
 
 // An instant to the second, quoted in JSON.
 void json_second(Writer& w, sky::Instant t) {

@@ -123,8 +123,8 @@ struct BatchLook {
   SiteValue site;
 };
 
-BatchLook batch_look(const BatchEntry& entry, Elements& elements, const Plan& plan,
-                     PlaceBook& book, const Inputs& east_positive) {
+BatchLook batch_look(const BatchEntry& entry, Elements& elements, const Plan& plan, PlaceBook& book,
+                     const Inputs& east_positive) {
   const Inputs& inputs = plan.inputs;
   // The line's own satellite, else the operand's.
   const std::string& satellite = entry.satellite.empty() && !inputs.operands.empty()

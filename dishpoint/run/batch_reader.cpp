@@ -301,8 +301,7 @@ std::string BatchReader::use_names(const std::vector<std::string>& names, std::s
       if (same_name(names[j], name) ||
           (names_a_column(name) && column_named(names[j]) == column_named(name))) {
         return std::string(what) + ": " + quoted_field(names[j]) + " and " + quoted_field(name) +
-               " name one column twice, " + std::to_string(j + 1) + " and " +
-               std::to_string(i + 1);
+               " name one column twice, " + std::to_string(j + 1) + " and " + std::to_string(i + 1);
       }
     }
     if (const std::size_t column = column_named(name); column != kColumns) {
