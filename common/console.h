@@ -135,6 +135,11 @@ class Console {
   // Returns how many were removed.
   virtual int remove_stale_files(const std::string& /*folder*/, double /*age_s*/) { return 0; }
 
+  // The folder of the running program's file (UTF-8, no trailing
+  // separator), where the data installed with it is found; empty when the
+  // system cannot say, as a console of its own has none.
+  virtual std::string program_folder() { return {}; }
+
   // Whether standard error is a terminal, where progress may be shown.
   virtual bool error_is_terminal() { return false; }
 

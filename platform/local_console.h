@@ -33,6 +33,7 @@ class LocalConsole : public Console {
   int make_folders(const std::string& path) override;
   int remove_stale_files(const std::string& folder, double age_s) override;
   bool error_is_terminal() override;
+  std::string program_folder() override;
 };
 
 }  // namespace lookangle

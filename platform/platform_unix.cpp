@@ -397,3 +397,22 @@ int make_folders(const char* path) noexcept {
 bool error_is_terminal() noexcept { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace lookangle::platform
+
+namespace lookangle::platform {
+
+std::string program_folder() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  std::string path(PATH_MAX, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
+    return {};
+  }
+  path.resize(static_cast<std::size_t>(length));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+#else
+  return {};
+#endif
+}
+
+}  // namespace lookangle::platform

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/edit_distance.h"
 #include "dishpoint/cli/completions.h"
 #include "dishpoint/cli/options.h"
 #include "dishpoint/model/suggest.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-using lookangle::dish::edit_distance;
-using lookangle::dish::edit_distance_within;
+using lookangle::edit_distance;
+using lookangle::edit_distance_within;
 
 TEST(EditDistance, CountsTheFewestEdits) {
   struct Case {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/decimal.h"
+#include "common/length.h"
 #include "common/number_text.h"
 #include "common/text.h"
 #include "common/utf8.h"
@@ -22,9 +23,10 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 36> kOptions{{
-    {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
-     100000, "0", OptionKind::number, nullptr, "", false},
+constexpr std::array<OptionRule, 37> kOptions{{
+    {OptionName::height, "height", 'H', "LENGTH",
+     "the observer's height above the ellipsoid (30m, 100ft; bare: metres)", -500, 100000, "0",
+     OptionKind::length, nullptr, "", false},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0",
      OptionKind::angle, nullptr, "", false},
     {OptionName::declination, "declination", 'd', "ANGLE",
@@ -53,8 +55,9 @@ constexpr std::array<OptionRule, 36> kOptions{{
     {OptionName::ca_file, "ca-file", '\0', "FILE",
      "trust the certificate authorities of this PEM file for --update", 0, 0, "", OptionKind::file,
      nullptr, "", false},
-    {OptionName::dish, "dish", '\0', "METRES", "the dish's diameter, for the beamwidth", 0.1, 100,
-     "", OptionKind::number, nullptr, "", false},
+    {OptionName::dish, "dish", '\0', "LENGTH",
+     "the dish's diameter, for the beamwidth (60cm, 24in; bare: metres)", 0.1, 100, "",
+     OptionKind::length, nullptr, "", false},
     {OptionName::frequency, "frequency", '\0', "GHZ", "the frequency received, for the beamwidth",
      1, 100, "", OptionKind::number, nullptr, "", false},
     {OptionName::beamwidth, "beamwidth", '\0', "DEGREES", "the half-power beamwidth", 0.01, 30, "",
@@ -62,9 +65,9 @@ constexpr std::array<OptionRule, 36> kOptions{{
     {OptionName::offset, "offset", '\0', "ANGLE",
      "an offset reflector's offset angle, for the tilt of its face", 0, 45, "", OptionKind::angle,
      nullptr, "", false},
-    {OptionName::focal, "focal", '\0', "METRES",
-     "the reflector's focal length, for the LNBs of --also", 0.05, 10, "", OptionKind::number,
-     nullptr, "", false},
+    {OptionName::focal, "focal", '\0', "LENGTH",
+     "the reflector's focal length, for the LNBs of --also (45cm; bare: metres)", 0.05, 10, "",
+     OptionKind::length, nullptr, "", false},
     {OptionName::motor, "motor", '\0', "[MOUNT]",
      "the motor angle of a polar mount: modified-polar or true-polar", 0, 0, "modified-polar",
      OptionKind::word, nullptr, "", false},
@@ -78,8 +81,9 @@ constexpr std::array<OptionRule, 36> kOptions{{
      "when the Sun stands at the satellite's azimuth on TIME's date", 0, 0, "", OptionKind::flag,
      &Options::sun_bearing, "", false},
     {OptionName::obstacle, "obstacle", '\0', "DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]",
-     "does the line of sight clear it? metres along the ground and above the dish, the true "
-     "azimuth it stands at (none: in the line of sight) and its width (1 m); repeatable",
+     "does the line of sight clear it? lengths along the ground and above the dish (12m, 40ft; "
+     "bare: metres), the true azimuth it stands at (none: in the line of sight) and its width "
+     "(1 m); repeatable",
      0, 0, "", OptionKind::text, nullptr, "", true},
     {OptionName::horizon, "horizon", '\0', "FILE",
      "a horizon profile: lines of AZIMUTH ELEVATION, in degrees", 0, 0, "", OptionKind::file,
@@ -94,6 +98,9 @@ constexpr std::array<OptionRule, 36> kOptions{{
      nullptr, "", false},
     {OptionName::format, "format", 'f', "FORMAT", "text, json or csv (csv with --batch)", 0, 0,
      "text", OptionKind::word, nullptr, "text json csv", false},
+    {OptionName::units, "units", '\0', "UNITS",
+     "the text form's lengths in metric or imperial (feet and inches); JSON and CSV stay in metres",
+     0, 0, "metric", OptionKind::word, nullptr, "metric imperial", false},
     {OptionName::batch, "batch", 'b', "",
      "read SATELLITE LONGITUDE LATITUDE, or the columns a header names, from each line of input", 0,
      0, "", OptionKind::flag, &Options::batch, "", false},
@@ -151,12 +158,46 @@ std::string read_number(std::string_view value, const OptionRule& rule, std::str
   return {};
 }
 
+// A length in the option's range (its limits in metres), into `target`; the
+// error, if any. A bare --dish of more than a few metres is questioned.
+std::string read_length_value(std::string_view value, const OptionRule& rule,
+                              std::optional<double>& target) {
+  const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
+  const LengthRead read = read_length(value);
+  if (!read.length) {
+    // A unit unknown or a decimal comma: read_length's advice; else not a number at all.
+    return label + (read.problem.starts_with("not a length") ? std::string("not a number of metres")
+                                                             : read.problem);
+  }
+  if (rule.name == OptionName::dish) {
+    if (std::optional<std::string> question = bare_dish_question(value)) {
+      return label + *question;
+    }
+  }
+  if (!within(rule, read.length->metres)) {
+    return label + "outside " + limit_text(rule.low) + " to " + limit_text(rule.high) + " m";
+  }
+  target = read.length->metres + 0.0;
+  return {};
+}
+
 std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
-  // DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]], each a decimal number.
+  // DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: lengths (a bare number metres), and
+  // the azimuth a decimal number of degrees.
   std::vector<std::optional<double>> parts;
+  std::string problem;
   for (std::string_view rest = value;;) {
     const auto colon = rest.find(':');
-    parts.push_back(read_decimal(rest.substr(0, colon)));
+    const std::string_view part = rest.substr(0, colon);
+    if (parts.size() == 2) {
+      parts.push_back(read_decimal(part));
+    } else {
+      const LengthRead length = read_length(part);
+      parts.push_back(length.length ? std::optional(length.length->metres) : std::nullopt);
+      if (!length.length && problem.empty() && !length.problem.starts_with("not a length")) {
+        problem = length.problem;
+      }
+    }
     if (colon == std::string_view::npos) {
       break;
     }
@@ -164,7 +205,8 @@ std::string apply_obstacle(Options& options, std::string_view value, const std::
   }
   if (parts.size() < 2 || parts.size() > 4 ||
       std::any_of(parts.begin(), parts.end(), [](const auto& part) { return !part; })) {
-    return label + "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
+    return label + (problem.empty() ? std::string() : problem + "; ") +
+           "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
   }
   const std::optional<double> distance = parts[0];
   const std::optional<double> height = parts[1];
@@ -326,7 +368,7 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
   switch (rule.name) {
     case OptionName::height: {
       std::optional<double> metres;
-      std::string error = read_number(value, rule, "metres", " m", metres);
+      std::string error = read_length_value(value, rule, metres);
       options.height_m = metres.value_or(0);
       return error;
     }
@@ -340,7 +382,7 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
       }
       return read_number(value, rule, "days", " days", options.max_age);
     case OptionName::dish:
-      return read_number(value, rule, "metres", " m", options.dish_m);
+      return read_length_value(value, rule, options.dish_m);
     case OptionName::frequency:
       return read_number(value, rule, "GHz", " GHz", options.frequency_ghz);
     case OptionName::beamwidth:
@@ -357,7 +399,7 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
     case OptionName::offset:
       return apply_offset(options, rule, value, label);
     case OptionName::focal:
-      return read_number(value, rule, "metres", " m", options.focal_m);
+      return read_length_value(value, rule, options.focal_m);
     case OptionName::motor:
       return apply_motor(options, value, label);
     case OptionName::also:
@@ -395,6 +437,12 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
       return apply_time(options, value, label);
     case OptionName::format:
       return apply_format(options, value, label);
+    case OptionName::units:
+      if (value != "metric" && value != "imperial") {
+        return label + "not metric or imperial";
+      }
+      options.imperial = value == "imperial";
+      return {};
     case OptionName::svg:
       options.svg = std::string(value);
       return {};
@@ -607,7 +655,8 @@ std::string option_synopsis(const OptionRule& rule) {
 std::string option_help(const OptionRule& rule) {
   std::string text(rule.help);
   if (rule.low < rule.high) {
-    text += ", " + limit_text(rule.low) + " to " + limit_text(rule.high);
+    text += ", " + limit_text(rule.low) + " to " + limit_text(rule.high) +
+            (rule.kind == OptionKind::length ? " m" : "");
   }
   if (!rule.fallback.empty() && rule.name != OptionName::format) {
     text += " (default " + std::string(rule.fallback) + ")";

@@ -42,6 +42,7 @@ struct Options {
   std::optional<double> beamwidth;  // degrees, given
   std::optional<double> offset;     // --offset, degrees
   std::optional<double> focal_m;    // --focal
+  bool imperial = false;            // --units=imperial: the text form's lengths in feet and inches
   std::optional<Mount> motor;       // --motor
   std::vector<std::string> also;    // --also, as given, in order
   bool sun_outage = false;
@@ -92,6 +93,7 @@ enum class OptionName {
   step,
   rotctld,
   format,
+  units,
   batch,
   columns,
   separator,
@@ -105,8 +107,9 @@ enum class OptionName {
 };
 
 // What an option's value is: none (a flag), a decimal number, an angle, a
-// duration (90m), an instant, a file's name, one of a few words, or any text.
-enum class OptionKind { flag, number, angle, duration, time, file, word, text };
+// duration (90m), an instant, a file's name, one of a few words, a length
+// (60cm, 24in; a bare number is metres), or any text.
+enum class OptionKind { flag, number, angle, duration, time, file, word, length, text };
 
 // Text of at most `Capacity` characters held in a row of a constant table
 // itself, read as a std::string_view. A table of these holds no pointer, so

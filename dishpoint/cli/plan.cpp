@@ -200,6 +200,7 @@ std::string settings_from(const Options& options, double now, LookSettings& sett
   settings.sun_outage = options.sun_outage;
   settings.sun_bearing = options.sun_bearing;
   settings.obstacles = options.obstacles;
+  settings.imperial = options.imperial;
   return track_from(options, settings);
 }
 
@@ -224,7 +225,8 @@ std::string layout_from(const Options& options, Plan& plan) {
                            .offset = options.offset.has_value(),
                            .motor = options.motor.has_value(),
                            .also = options.also.size(),
-                           .local = options.local}};
+                           .local = options.local,
+                           .batch = options.batch}};
   return {};
 }
 

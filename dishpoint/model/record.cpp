@@ -181,6 +181,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   record.time = settings.time;
   record.time_text = settings.time_text;
   record.local = settings.local ? &settings.local : nullptr;
+  record.imperial = settings.imperial;
   const sky::Observer observer(site);
   record.look = observer.look_at(satellite.position(settings.time));
   record.field = settings.magnetic_year != nullptr &&

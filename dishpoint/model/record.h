@@ -8,6 +8,7 @@
 
 #include "dishpoint/model/mount.h"
 #include "dishpoint/model/satellite_orbit.h"
+#include "readers/places.h"
 #include "sky/earth.h"
 #include "sky/horizon.h"
 #include "sky/obstacle.h"
@@ -94,6 +95,7 @@ struct LookSettings {
   std::vector<Satellite> also;    // further satellites beside the main one
   std::optional<double> focal_m;  // the reflector's focal length, for their LNBs
   LocalZone local;                // with --local: text times in this zone; else UTC
+  bool imperial = false;          // --units=imperial: the text form's lengths in feet and inches
 };
 
 // The instants a stationary satellite's elements are used for, those within
@@ -203,6 +205,7 @@ struct Record {
   double satellite;  // the satellite's longitude: the sub-satellite point's for elements
   std::optional<OrbitFigures> orbit;  // the satellite's own figures, from elements
   sky::Site site;
+  std::optional<places::Place> place;  // the gazetteer's place whose centre the site is
   sky::Instant time;
   std::string_view time_text;  // LookSettings::time_text: as the formats write it
   sky::Look look;
@@ -226,6 +229,7 @@ struct Record {
   // Satellite::station_keeping: where the elements give way to the slot.
   std::optional<StationKeeping> station_keeping;
   const LocalZone* local = nullptr;  // LookSettings::local, when it is set
+  bool imperial = false;             // LookSettings::imperial
 };
 
 // 00:00 of the instant's date: in UTC, or in the local time `offset_s`

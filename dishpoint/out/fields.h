@@ -32,7 +32,9 @@ enum class When {
   horizon,
   offset,
   motor,
-  also
+  also,
+  place,
+  batch
 };
 
 constexpr bool included(When when, const Parts& parts) {
@@ -57,6 +59,10 @@ constexpr bool included(When when, const Parts& parts) {
       return parts.motor;
     case When::also:
       return parts.also > 0;
+    case When::place:
+      return parts.place;
+    case When::batch:
+      return parts.batch;
   }
   return false;
 }

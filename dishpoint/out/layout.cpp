@@ -31,7 +31,8 @@ Parts parts_of(const Record& record) {
           .offset = record.offset.has_value(),
           .motor = record.motor.has_value(),
           .also = record.also.size(),
-          .local = record.local != nullptr};
+          .local = record.local != nullptr,
+          .place = record.place.has_value()};
 }
 
 RowKind csv_rows(const Parts& parts) {

@@ -25,6 +25,8 @@ struct Parts {
   bool motor = false;        // --motor: a polar mount
   std::size_t also = 0;      // --also: the further satellites
   bool local = false;        // --local: the local time's offset
+  bool place = false;        // a site named by a place: its name and GeoNames id
+  bool batch = false;        // --batch: a track's and an outage's rows name their satellite
 };
 
 struct Layout {

@@ -95,6 +95,31 @@ void csv_site(std::string& out, const Record& record) {
   append_number(out, record.site.height_m);
 }
 
+// The place the site was named by: GeoNames' name, country, first-level
+// division and id; null for a site by coordinates.
+void json_place(Writer& w, const Record& record) {
+  if (!record.place) {
+    w.text("null");
+    return;
+  }
+  const places::Place& place = *record.place;
+  std::string& out = w.string();
+  out += "{\"name\":" + json_string(place.name) + ",\"country\":" + json_string(place.country) +
+         ",\"admin1\":" + (place.admin1.empty() ? std::string("null") : json_string(place.admin1)) +
+         ",\"population\":" + std::to_string(place.population) +
+         ",\"geonames_id\":" + std::to_string(place.geonames_id) + R"(,"source":"GeoNames"})";
+}
+
+// "place_name,place_country,place_geonames_id", empty for a site by coordinates.
+void csv_place(std::string& out, const Record& record) {
+  if (!record.place) {
+    out += ",,";
+    return;
+  }
+  out += csv_field(record.place->name) + ',' + record.place->country + ',' +
+         std::to_string(record.place->geonames_id);
+}
+
 void json_arc(Writer& w, const Record& record) {
   if (record.arc) {
     w.text("{\"west\":");
@@ -374,6 +399,12 @@ constexpr auto kLook = std::to_array<Field<Record>>({
      .label = "Observer",
      .json_value = json_observer,
      .csv_value = csv_site,
+     .csv_place = 2},
+    {.json = "place",
+     .csv = "place_name,place_country,place_geonames_id",
+     .when = When::place,
+     .json_value = json_place,
+     .csv_value = csv_place,
      .csv_place = 2},
     {.json = "time",
      .csv = "time",

@@ -184,12 +184,15 @@ void text_also(std::string& out, const Record& record) {
     }
     out += "\n";
     if (feed.lnb_m) {
-      out += "                  its LNB " + fixed(*feed.lnb_m * 1000, 0) + " mm from the main LNB";
+      out += "                  its LNB " +
+             (record.imperial ? inch_or_metre_text(*feed.lnb_m, 2, true)
+                              : fixed(*feed.lnb_m * 1000, 0) + " mm") +
+             " from the main LNB";
       if (feed.lnb_clock) {
         out += ", toward " + clock_text(*feed.lnb_clock);
       }
-      out += ", to first order (f tan " + fixed(feed.separation, 2) + degree +
-             ", f = " + fixed(*record.focal_m, 3) + " m)\n";
+      out += ", to first order (f tan " + fixed(feed.separation, 2) + degree + ", f = " +
+             inch_or_metre_text(*record.focal_m, record.imperial ? 1 : 3, record.imperial) + ")\n";
     }
   }
 }
@@ -221,8 +224,9 @@ void text_beam_and_outages(std::string& out, const Record& record) {
   if (record.beam) {
     out += "Beamwidth:        " + fixed(record.beam->beamwidth, 2) + degree;
     if (record.beam->dish_m) {
-      out += " (a " + fixed(*record.beam->dish_m, 2) + " m dish at " +
-             fixed(*record.beam->frequency_ghz, 2) + " GHz)";
+      out += " (a " +
+             inch_or_metre_text(*record.beam->dish_m, record.imperial ? 1 : 2, record.imperial) +
+             " dish at " + fixed(*record.beam->frequency_ghz, 2) + " GHz)";
     }
     out += "\n";
   }
@@ -265,14 +269,15 @@ void text_sun_bearing(std::string& out, const Record& record) {
 }
 
 // An obstacle's line: where it stands, how the line of sight passes it.
-std::string obstacle_text(const ObstacleLook& look) {
+std::string obstacle_text(const ObstacleLook& look, bool imperial) {
   const std::string degree(kDegree);
+  const auto metres = [imperial](double value) { return distance_text(value, imperial); };
   const auto& [obstacle, clearance, passing, clear] = look;
   std::string out =
-      "Obstacle:         " + fixed(obstacle.distance_m, 1) + " m away" +
+      "Obstacle:         " + metres(obstacle.distance_m) + " away" +
       (obstacle.azimuth ? " at " + azimuth_text(*obstacle.azimuth) + degree + " true" : "") + ", " +
-      fixed(obstacle.height_m, 1) + " m high" +
-      (obstacle.azimuth ? ", " + fixed(obstacle.width_m, 1) + " m wide: " : ": ");
+      metres(obstacle.height_m) + " high" +
+      (obstacle.azimuth ? ", " + metres(obstacle.width_m) + " wide: " : ": ");
   if (!obstacle.azimuth) {
     out += "assumed in the line of sight, ";
   } else if (passing) {
@@ -288,11 +293,11 @@ std::string obstacle_text(const ObstacleLook& look) {
     out += ", within its width: ";
   }
   return out +
-         (clearance.clear ? "clears by " + distance_text(clearance.clearance_m)
-                          : "blocks, " + distance_text(-clearance.clearance_m) + " too high") +
-         "; the tallest that clears there " + distance_text(clearance.tallest_m) + ", one " +
-         fixed(obstacle.height_m, 1) + " m high clears " +
-         (clearance.nearest_m ? "from " + distance_text(*clearance.nearest_m) + " away"
+         (clearance.clear ? "clears by " + metres(clearance.clearance_m)
+                          : "blocks, " + metres(-clearance.clearance_m) + " too high") +
+         "; the tallest that clears there " + metres(clearance.tallest_m) + ", one " +
+         metres(obstacle.height_m) + " high clears " +
+         (clearance.nearest_m ? "from " + metres(*clearance.nearest_m) + " away"
                               : "nowhere within 100 km") +
          "\n";
 }
@@ -300,7 +305,7 @@ std::string obstacle_text(const ObstacleLook& look) {
 void text_obstacles_and_horizon(std::string& out, const Record& record) {
   const std::string degree(kDegree);
   for (const ObstacleLook& look : record.obstacles) {
-    out += obstacle_text(look);
+    out += obstacle_text(look, record.imperial);
   }
   if (record.horizon) {
     out += "Horizon:          " + fixed(record.horizon->elevation, 2) + degree +
@@ -478,7 +483,16 @@ std::string format_text(const Record& record) {
   {
     PieceWriter lines(out);
     put_label(lines, "observer");
-    put_site(lines, record.site);
+    if (record.place) {
+      // The place's centre, as the gazetteer gives it; a height only when one is given.
+      lines.text(places::place_text(*record.place));
+      if (record.site.height_m != 0) {
+        lines.text(", ");
+        lines.text(height_text(record.site.height_m, record.imperial));
+      }
+    } else {
+      put_site(lines, record.site, record.imperial);
+    }
     lines.text('\n');
     put_label(lines, "time");
     if (record.local != nullptr) {

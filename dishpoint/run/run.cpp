@@ -50,10 +50,6 @@ std::string command_rule(const Plan& plan, bool elements_loaded) {
     if (inputs.svg) {
       return "--svg draws one look and cannot be used with --batch";
     }
-    if (!inputs.operands.empty()) {
-      return "extra operand " + quoted(inputs.operands.front()) +
-             " (--batch reads its looks from standard input)";
-    }
   }
   return {};
 }

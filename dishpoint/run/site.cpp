@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/decimal.h"
+#include "common/io.h"
 #include "common/text.h"
 #include "common/utf8.h"
 #include "dishpoint/model/angles.h"
@@ -32,7 +33,10 @@ SiteValue read_site(std::string_view longitude, std::string_view latitude,
 }
 
 // Whether an operand is a site as a map copies it, LAT,LON: no angle has a comma.
-bool is_map_site(std::string_view operand) { return operand.find(',') != std::string_view::npos; }
+// A name with a comma ("Manchester, GB") is a place's.
+bool is_map_site(std::string_view operand) {
+  return operand.find(',') != std::string_view::npos && !may_be_place(operand);
+}
 
 // The site of one operand LAT,LON in signed decimal degrees, north and east
 // positive, as a map copies it: "53.48,-2.24", "53.48, -2.24".
@@ -54,6 +58,16 @@ SiteValue map_site(std::string_view operand, double height_m) {
   return {{*lat + 0.0, sky::normalise_longitude(*lon) + 0.0, height_m}, {}};
 }
 
+int site_failure(ProgramOutput& output, const SiteValue& site) {
+  if (site.status == 2) {
+    output.message(site.error);
+    output.raw_message("Try 'dishpoint --help'.");
+    return 2;
+  }
+  output.message(site.error);
+  return output.finish(site.status);
+}
+
 // The observer from the environment, ICBM_LONG and ICBM_LAT.
 SiteValue environment_site(Console& console, const Inputs& inputs) {
   const char* longitude = console.environment("ICBM_LONG");
@@ -69,13 +83,20 @@ SiteValue environment_site(Console& console, const Inputs& inputs) {
 
 // The observer of one look: the operands, or the environment when only the
 // satellite is given.
-SiteValue operand_site(Console& console, const Inputs& inputs) {
+SiteValue operand_site(Console& console, const Inputs& inputs, PlaceBook& book) {
   const auto& operands = inputs.operands;
   if (operands.empty()) {
     return {{}, "missing operand: SATELLITE"};
   }
   if (operands.size() == 2 && is_map_site(operands[1])) {
     return map_site(operands[1], inputs.height_m);
+  }
+  if (operands.size() == 2 && may_be_place(operands[1])) {
+    return place_site(book, operands[1], inputs.height_m);
+  }
+  if (operands.size() == 3 && may_be_place(operands[1]) && may_be_place(operands[2])) {
+    // A name of two words left unquoted: New York.
+    return place_site(book, operands[1] + " " + operands[2], inputs.height_m);
   }
   if (operands.size() == 2) {
     return {{}, "missing operand: LATITUDE after LONGITUDE " + quoted(operands[1])};
@@ -93,8 +114,11 @@ SiteValue operand_site(Console& console, const Inputs& inputs) {
 }
 
 // The observer of --list: LONGITUDE LATITUDE, or the environment.
-SiteValue list_site(Console& console, const Inputs& inputs) {
+SiteValue list_site(Console& console, const Inputs& inputs, PlaceBook& book) {
   const auto& operands = inputs.operands;
+  if (operands.size() == 1 && may_be_place(operands[0]) && !is_map_site(operands[0])) {
+    return place_site(book, operands[0], inputs.height_m);
+  }
   if (operands.size() > 1 && is_map_site(operands[0])) {
     return {{},
             "extra operand " + quoted(operands[1]) +
