@@ -42,7 +42,8 @@ std::string candidate_line(const places::PlaceCandidate& candidate) {
 std::string candidate_lines(const std::vector<places::PlaceCandidate>& candidates) {
   std::string lines;
   for (const places::PlaceCandidate& candidate : candidates) {
-    lines += "\n" + candidate_line(candidate);
+    lines += '\n';
+    lines += candidate_line(candidate);
   }
   return lines;
 }
