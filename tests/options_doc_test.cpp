@@ -50,7 +50,7 @@ TEST(OptionsDocumented, TheManualPageListsTheTable) {
   // .BR \-H ", " \-\-height =\fIMETRES\fR, or .BR \-\-max\-age =\fIDAYS\fR, or .B \-\-list,
   // or .BR \-\-motor [=\fIMOUNT\fR]
   const std::regex item(
-      R"(\.TP\n\.BR? (?:\\-(\w) ", " )?\\-\\-((?:[a-z]|\\-)+)(?: (\[?)=\\fI([A-Z:]+(?:\[[A-Z:\[\]]+\])?)\\fR\]?)?\n)");
+      R"(\.TP\n\.BR? (?:\\-(\w) ", " )?\\-\\-((?:[a-z]|\\-)+)(?: (\[?)=\\fI([A-Z_:]+(?:\[[A-Z:\[\]]+\])?)\\fR\]?)?\n)");
   EXPECT_EQ(matches(page.substr(start, end - start), item), table());
 }
 
@@ -60,7 +60,8 @@ TEST(OptionsDocumented, TheReadmeListsTheTable) {
   ASSERT_NE(start, std::string::npos);
   const auto end = readme.find("`man dishpoint`", start);
   // `-H`/`--height=METRES`, or `--max-age=DAYS`, or `--motor[=MOUNT]`
-  const std::regex item(R"(`(?:-(\w)`/`)?--([a-z-]+)(?:(\[?)=([A-Z:]+(?:\[[A-Z:\[\]]+\])?)\]?)?`)");
+  const std::regex item(
+      R"(`(?:-(\w)`/`)?--([a-z-]+)(?:(\[?)=([A-Z_:]+(?:\[[A-Z:\[\]]+\])?)\]?)?`)");
   EXPECT_EQ(matches(readme.substr(start, end - start), item), table());
 }
 

@@ -219,6 +219,13 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
     record.track = track_looks(observer, satellite, settings);
   }
   add_mounting(record, observer, satellite, settings);
+  if (settings.budget) {
+    // Along a track, a fixed dish's worst offset from the satellite joins the budget.
+    record.budget = budget_of(
+        *settings.budget, site, record.look,
+        record.track ? std::optional<double>(record.track->summary.greatest_offset) : std::nullopt);
+  }
+  record.lnb = settings.lnb ? &*settings.lnb : nullptr;
   if (settings.sun_bearing) {
     record.sun_bearing.emplace();
     if (record.look.vertical == sky::Vertical::no) {

@@ -32,7 +32,10 @@ enum class When {
   horizon,
   offset,
   motor,
-  also
+  also,
+  budget,
+  smallest_dish,
+  lnb
 };
 
 constexpr bool included(When when, const Parts& parts) {
@@ -57,6 +60,12 @@ constexpr bool included(When when, const Parts& parts) {
       return parts.motor;
     case When::also:
       return parts.also > 0;
+    case When::budget:
+      return parts.budget;
+    case When::smallest_dish:
+      return parts.smallest_dish;
+    case When::lnb:
+      return parts.lnb;
   }
   return false;
 }
