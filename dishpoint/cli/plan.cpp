@@ -189,7 +189,7 @@ std::string budget_from(const Options& options, std::optional<BudgetSettings>& b
           OptionName::modcod, OptionName::required_cn, OptionName::implementation_margin,
           OptionName::rain_rate, OptionName::availability}) {
       if (was_given(options, name)) {
-        return option_text(name) + " is for " + sky::eirp_error(std::nullopt);
+        return option_text(name) + ": " + sky::eirp_error(std::nullopt);
       }
     }
     return {};
