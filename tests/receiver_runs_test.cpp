@@ -111,7 +111,7 @@ TEST(ReceiverRuns, TheBudgetFollowsFromTheLooksOwnPath) {
             "gases, clouds and scintillation are left out (a few tenths of a dB at Ku band)");
   // The verdict's share and hours as the text shows them.
   char shown[32];
-  std::snprintf(shown, sizeof shown, "works %.3f %%", achieved);
+  static_cast<void>(std::snprintf(shown, sizeof shown, "works %.3f %%", achieved));
   EXPECT_TRUE(look["verdict"].get<std::string>().starts_with(shown)) << look["verdict"];
   EXPECT_FALSE(look.contains("smallest_dish_cm"));
 }
@@ -214,11 +214,12 @@ TEST(ReceiverRuns, TheGotoXBytesOfTheMotorAngleShown) {
     const long sixteenths = std::lround(angle * 16);
     const auto word = static_cast<std::uint16_t>(static_cast<std::int16_t>(sixteenths));
     char signed_form[32];
-    std::snprintf(signed_form, sizeof signed_form, "E0 31 6E %02X %02X", word >> 8, word & 0xFF);
+    static_cast<void>(std::snprintf(signed_form, sizeof signed_form, "E0 31 6E %02X %02X",
+                                    word >> 8, word & 0xFF));
     const long magnitude = std::labs(sixteenths);
     char nibble_form[32];
-    std::snprintf(nibble_form, sizeof nibble_form, "E0 31 6E %X%lX %02lX",
-                  sixteenths < 0 ? 0xD : 0xE, magnitude >> 8, magnitude & 0xFF);
+    static_cast<void>(std::snprintf(nibble_form, sizeof nibble_form, "E0 31 6E %X%lX %02lX",
+                                    sixteenths < 0 ? 0xD : 0xE, magnitude >> 8, magnitude & 0xFF));
     EXPECT_EQ(look["goto_x_signed"], signed_form) << satellite << " " << angle;
     EXPECT_EQ(look["goto_x_nibble"], nibble_form) << satellite << " " << angle;
   }

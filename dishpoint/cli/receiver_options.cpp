@@ -76,6 +76,7 @@ std::string apply_modcod(ReceiverOptions& options, std::string_view value,
     return {};
   }
   std::vector<std::string_view> known;
+  known.reserve(sky::kDvbS2Modcods.size());
   for (const sky::Modcod& modcod : sky::kDvbS2Modcods) {
     known.push_back(modcod.name);
   }

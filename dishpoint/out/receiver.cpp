@@ -70,8 +70,6 @@ std::string_view left_out_text(const Record& record) {
 
 namespace {
 
-const std::string kDegreeSign(kDegree);
-
 // A value as given or as a model's round figure: its shortest form ("52", "11.954").
 std::string given(double value) { return shortest_fixed_text(value); }
 
@@ -203,7 +201,7 @@ void text_budget(std::string& out, const Record& record) {
   if (figures->pointing_error_deg) {
     figure_line(out, "pointing_loss_db", clear.pointing_loss_db,
                 " at most: the dish fixed on the track's mean direction, the satellite up to " +
-                    fixed(*figures->pointing_error_deg, 2) + kDegreeSign + " off it");
+                    fixed(*figures->pointing_error_deg, 2) + std::string(kDegree) + " off it");
   }
   const std::string lnb = settings.lnb_noise_figure_db
                               ? fixed(settings.lnb_temperature_k, 1) + " K, its noise figure " +
@@ -221,10 +219,10 @@ void text_budget(std::string& out, const Record& record) {
   out += polarisation_name(settings.polarisation);
   if (settings.polarisation == sky::Polarisation::horizontal ||
       settings.polarisation == sky::Polarisation::vertical) {
-    out += ", tilted " + fixed(figures->tilt_deg, 2) + kDegreeSign +
+    out += ", tilted " + fixed(figures->tilt_deg, 2) + std::string(kDegree) +
            " from the site's horizontal by the skew (the rain model's \u03C4)\n";
   } else {
-    out += " (the rain model's \u03C4 " + given(figures->tilt_deg) + kDegreeSign + ")\n";
+    out += " (the rain model's \u03C4 " + given(figures->tilt_deg) + std::string(kDegree) + ")\n";
   }
   const double p = 100 - settings.availability;
   figure_line(out, "rain_attenuation_db", rain.attenuation_db,
@@ -252,7 +250,8 @@ void text_goto_x(std::string& out, const Record& record) {
   }
   const double degrees = std::abs(command.sixteenths) / 16.0;  // exact
   out += sky::diseqc_text(command.signed_form) + " (signed), " +
-         sky::diseqc_text(command.nibble_form) + " (E/D): " + given(degrees) + kDegreeSign +
+         sky::diseqc_text(command.nibble_form) + " (E/D): " + given(degrees) +
+         std::string(kDegree) +
          (command.sixteenths == 0  ? ""
           : command.sixteenths > 0 ? " east"
                                    : " west") +
