@@ -447,6 +447,11 @@ TEST(BatchRecords, EveryFieldOfEveryLayoutIsRefusedAsACarriedColumn) {
       {"--horizon=h.txt"},
       {"--offset=22", "--motor", "--also=13E", "--local", "--obstacle=10:2", "--horizon=h.txt",
        "--beamwidth=2"},
+      {"--eirp=50", "--frequency=11.778", "--dish=0.6", "--symbol-rate=27.5", "--modcod=8psk-2/3",
+       "--rain-rate=30", "--polarisation=horizontal"},
+      {"--eirp=50", "--frequency=11.778", "--symbol-rate=27.5", "--required-cn=7", "--rain-rate=30",
+       "--polarisation=vertical", "--lnb=universal", "--motor"},
+      {"--lnb=c-band", "--frequency=3.9"},
   };
   const std::string look = "satellite,longitude,latitude\n19.2E,0:7:12W,51:30N\n";
   for (const auto& options : layouts) {

@@ -23,7 +23,7 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 37> kOptions{{
+constexpr std::array<OptionRule, 48> kOptions{{
     {OptionName::height, "height", 'H', "LENGTH",
      "the observer's height above the ellipsoid (30m, 100ft; bare: metres)", -500, 100000, "0",
      OptionKind::length, nullptr, "", false},
@@ -62,6 +62,38 @@ constexpr std::array<OptionRule, 37> kOptions{{
      1, 100, "", OptionKind::number, nullptr, "", false},
     {OptionName::beamwidth, "beamwidth", '\0', "DEGREES", "the half-power beamwidth", 0.01, 30, "",
      OptionKind::number, nullptr, "", false},
+    {OptionName::eirp, "eirp", '\0', "DBW",
+     "the satellite's EIRP toward the site, from the operator's footprint map: a link budget of "
+     "the look's path",
+     0, 100, "", OptionKind::number, nullptr, "", false},
+    {OptionName::efficiency, "efficiency", '\0', "RATIO", "the dish's aperture efficiency", 0.1, 1,
+     "0.65", OptionKind::number, nullptr, "", false},
+    {OptionName::lnb_noise, "lnb-noise", '\0', "DB",
+     "the LNB's noise figure, 0 to 10 dB, or its noise temperature with K, 1K to 3000K", 0, 0,
+     "0.7", OptionKind::text, nullptr, "", false},
+    {OptionName::symbol_rate, "symbol-rate", '\0', "MBAUD", "the carrier's symbol rate, in Mbaud",
+     0.01, 1000, "", OptionKind::number, nullptr, "", false},
+    {OptionName::modcod, "modcod", '\0', "MODCOD",
+     "the carrier's DVB-S2 modulation and code rate, as 8psk-2/3, for the C/N it needs", 0, 0, "",
+     OptionKind::text, nullptr, "", false},
+    {OptionName::required_cn, "required-cn", '\0', "DB",
+     "the C/N the receiver needs, in dB, instead of --modcod", -10, 40, "", OptionKind::number,
+     nullptr, "", false},
+    {OptionName::implementation_margin, "implementation-margin", '\0', "DB",
+     "what the receiver needs beyond --modcod's threshold, in dB", 0, 10, "0.5", OptionKind::number,
+     nullptr, "", false},
+    {OptionName::rain_rate, "rain-rate", '\0', "MM_H",
+     "R0.01, the rain rate exceeded 0.01 % of an average year at the site, in mm/h", 0, 300, "",
+     OptionKind::number, nullptr, "", false},
+    {OptionName::availability, "availability", '\0', "PERCENT",
+     "the share of an average year the carrier is to come through", 99, 99.999, "99.9",
+     OptionKind::number, nullptr, "", false},
+    {OptionName::polarisation, "polarisation", '\0', "POLARISATION",
+     "the carrier's: horizontal, vertical, circular, right-hand or left-hand", 0, 0, "",
+     OptionKind::word, nullptr, "horizontal vertical circular right-hand left-hand", false},
+    {OptionName::lnb, "lnb", '\0', "LNB",
+     "the LNB, for the IF: universal, a single LO in GHz (10.75), or c-band[=LO] (5.15)", 0, 0, "",
+     OptionKind::word, nullptr, "universal c-band", false},
     {OptionName::offset, "offset", '\0', "ANGLE",
      "an offset reflector's offset angle, for the tilt of its face", 0, 45, "", OptionKind::angle,
      nullptr, "", false},
@@ -180,6 +212,16 @@ std::string read_length_value(std::string_view value, const OptionRule& rule,
   target = read.length->metres + 0.0;
   return {};
 }
+
+}  // namespace
+
+std::string read_option_number(std::string_view value, const OptionRule& rule,
+                               std::string_view what, std::string_view unit,
+                               std::optional<double>& target) {
+  return read_number(value, rule, what, unit, target);
+}
+
+namespace {
 
 std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
   // DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: lengths (a bare number metres), and
@@ -455,6 +497,18 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
       return {};
     case OptionName::completions:
       return apply_completions(options, value, label);
+    case OptionName::eirp:
+    case OptionName::efficiency:
+    case OptionName::lnb_noise:
+    case OptionName::symbol_rate:
+    case OptionName::modcod:
+    case OptionName::required_cn:
+    case OptionName::implementation_margin:
+    case OptionName::rain_rate:
+    case OptionName::availability:
+    case OptionName::polarisation:
+    case OptionName::lnb:
+      return apply_receiver_option(options.receiver, rule, value, label);
     default:
       break;  // a flag: the table's
   }

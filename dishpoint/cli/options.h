@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dishpoint/cli/receiver_options.h"
 #include "dishpoint/model/angles.h"
 #include "dishpoint/model/mount.h"
 #include "dishpoint/model/rotator.h"
@@ -40,6 +41,7 @@ struct Options {
   std::optional<double> dish_m;
   std::optional<double> frequency_ghz;
   std::optional<double> beamwidth;  // degrees, given
+  ReceiverOptions receiver;         // the link budget's, the polarisation and the LNB
   std::optional<double> offset;     // --offset, degrees
   std::optional<double> focal_m;    // --focal
   bool imperial = false;            // --units=imperial: the text form's lengths in feet and inches
@@ -81,6 +83,17 @@ enum class OptionName {
   dish,
   frequency,
   beamwidth,
+  eirp,
+  efficiency,
+  lnb_noise,
+  symbol_rate,
+  modcod,
+  required_cn,
+  implementation_margin,
+  rain_rate,
+  availability,
+  polarisation,
+  lnb,
   offset,
   focal,
   motor,
@@ -151,7 +164,7 @@ struct OptionRule {
   RowText<32> fallback;  // the default, as shown; empty when there is none
   OptionKind kind;
   bool Options::*flag;  // what a flag sets; nullptr for an option with a value
-  RowText<48> words;    // the words its value may be, as the completions offer them
+  RowText<56> words;    // the words its value may be, as the completions offer them
   bool repeatable;      // each one given counts, where another option's last counts
 };
 

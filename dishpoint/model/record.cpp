@@ -166,6 +166,17 @@ std::vector<ObstacleLook> obstacle_looks(const sky::Look& look,
   return looks;
 }
 
+// The link budget on the look's path and the LNB's tuning.
+void add_receiver(Record& record, const sky::Site& site, const LookSettings& settings) {
+  if (settings.budget) {
+    // Along a track, a fixed dish's worst offset from the satellite joins the budget.
+    record.budget = budget_of(
+        *settings.budget, site, record.look,
+        record.track ? std::optional<double>(record.track->summary.greatest_offset) : std::nullopt);
+  }
+  record.lnb = settings.lnb ? &*settings.lnb : nullptr;
+}
+
 }  // namespace
 
 Record compute(double longitude, const sky::Site& site, const LookSettings& settings) {
@@ -220,6 +231,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
     record.track = track_looks(observer, satellite, settings);
   }
   add_mounting(record, observer, satellite, settings);
+  add_receiver(record, site, settings);
   if (settings.sun_bearing) {
     record.sun_bearing.emplace();
     if (record.look.vertical == sky::Vertical::no) {

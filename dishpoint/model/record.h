@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dishpoint/model/budget.h"
 #include "dishpoint/model/mount.h"
 #include "dishpoint/model/satellite_orbit.h"
 #include "readers/places.h"
@@ -88,14 +89,16 @@ struct LookSettings {
   // (each look finds them anew): one run's, changed by each look, so not to
   // be shared by looks computed at once.
   HorizonArcs* horizon_arcs = nullptr;
-  std::optional<double> track_s;  // the looks of a track from `time`, this long
-  double step_s = 600;            // and this far apart
-  std::optional<double> offset;   // an offset reflector's offset angle, degrees
-  std::optional<Mount> motor;     // a motorised polar mount
-  std::vector<Satellite> also;    // further satellites beside the main one
-  std::optional<double> focal_m;  // the reflector's focal length, for their LNBs
-  LocalZone local;                // with --local: text times in this zone; else UTC
-  bool imperial = false;          // --units=imperial: the text form's lengths in feet and inches
+  std::optional<double> track_s;         // the looks of a track from `time`, this long
+  double step_s = 600;                   // and this far apart
+  std::optional<double> offset;          // an offset reflector's offset angle, degrees
+  std::optional<Mount> motor;            // a motorised polar mount
+  std::vector<Satellite> also;           // further satellites beside the main one
+  std::optional<double> focal_m;         // the reflector's focal length, for their LNBs
+  LocalZone local;                       // with --local: text times in this zone; else UTC
+  std::optional<BudgetSettings> budget;  // a link budget on each look's path
+  std::optional<LnbSettings> lnb;        // the LNB's tuning
+  bool imperial = false;  // --units=imperial: the text form's lengths in feet and inches
 };
 
 // The instants a stationary satellite's elements are used for, those within
@@ -230,6 +233,8 @@ struct Record {
   std::optional<StationKeeping> station_keeping;
   const LocalZone* local = nullptr;  // LookSettings::local, when it is set
   bool imperial = false;             // LookSettings::imperial
+  std::optional<BudgetLook> budget;  // with LookSettings::budget
+  const LnbSettings* lnb = nullptr;  // LookSettings::lnb, when it is set
 };
 
 // 00:00 of the instant's date: in UTC, or in the local time `offset_s`

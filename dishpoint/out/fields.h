@@ -34,7 +34,10 @@ enum class When {
   motor,
   also,
   place,
-  batch
+  batch,
+  budget,
+  smallest_dish,
+  lnb
 };
 
 constexpr bool included(When when, const Parts& parts) {
@@ -63,6 +66,12 @@ constexpr bool included(When when, const Parts& parts) {
       return parts.place;
     case When::batch:
       return parts.batch;
+    case When::budget:
+      return parts.budget;
+    case When::smallest_dish:
+      return parts.smallest_dish;
+    case When::lnb:
+      return parts.lnb;
   }
   return false;
 }

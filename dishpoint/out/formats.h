@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dishpoint/model/record.h"
@@ -16,6 +18,13 @@ std::string format_text(const Record& record);
 std::string format_json(const Record& record);
 // Appends format_json(record) to `out`, for one who keeps a string's room.
 void append_json(std::string& out, const Record& record);
+
+// A text line's label from the look's field table, "Range:", padded so that
+// its value starts in column 19: the field of JSON key `key`, its label
+// number `which` of those its row lists (0, the first).
+void put_label(PieceWriter& out, std::string_view key, std::size_t which = 0);
+// A line of one figure: its label, its value to the table's decimals, its unit.
+void put_line(PieceWriter& out, std::string_view key, double value);
 
 // --list as text: a table, a row a satellite (each record from elements).
 std::string format_list_text(const std::vector<Record>& records);

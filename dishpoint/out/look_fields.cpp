@@ -10,6 +10,7 @@
 #include "common/utf8.h"
 #include "dishpoint/out/fields.h"
 #include "dishpoint/out/figures.h"
+#include "dishpoint/out/receiver_fields.h"
 #include "sky/time.h"
 
 namespace lookangle::dish {
@@ -381,7 +382,7 @@ void csv_text(std::string& out, std::string_view text) { out += text; }
 // to their defaults on purpose.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-constexpr auto kLook = std::to_array<Field<Record>>({
+constexpr auto kLookOwn = std::to_array<Field<Record>>({
     {.json = "satellite",
      .csv = "satellite",
      .label = "Satellite",
@@ -608,6 +609,23 @@ constexpr auto kLook = std::to_array<Field<Record>>({
 });
 
 #pragma GCC diagnostic pop
+
+// Two tables' rows, the first's then the second's.
+template <std::size_t N, std::size_t M>
+constexpr std::array<Field<Record>, N + M> joined(const std::array<Field<Record>, N>& first,
+                                                  const std::array<Field<Record>, M>& second) {
+  std::array<Field<Record>, N + M> rows{};
+  for (std::size_t i = 0; i < N; ++i) {
+    rows.at(i) = first.at(i);
+  }
+  for (std::size_t i = 0; i < M; ++i) {
+    rows.at(N + i) = second.at(i);
+  }
+  return rows;
+}
+
+// The look's own rows, then the receiver's (out/receiver_fields.h).
+constexpr auto kLook = joined(kLookOwn, kReceiverFields);
 
 }  // namespace
 

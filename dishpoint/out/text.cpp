@@ -9,6 +9,7 @@
 #include "dishpoint/out/fields.h"
 #include "dishpoint/out/figures.h"
 #include "dishpoint/out/formats.h"
+#include "dishpoint/out/receiver_fields.h"
 #include "sky/time.h"
 
 namespace lookangle::dish {
@@ -156,6 +157,7 @@ void text_mounting(std::string& out, const Record& record) {
   }
   if (record.motor) {
     text_motor(out, record);
+    text_goto_x(out, record);
   }
 }
 
@@ -449,9 +451,13 @@ const Field<Record>& look_field(std::string_view key) {
                        [key](const Field<Record>& field) { return field.json == key; });
 }
 
-// A line's label from the field table, "Range:", its value in column 19.
-void put_label(PieceWriter& out, std::string_view key) {
-  const std::string_view label = look_field(key).label;
+}  // namespace
+
+void put_label(PieceWriter& out, std::string_view key, std::size_t which) {
+  std::string_view label = look_field(key).label;
+  for (; which > 0 && label.find(',') != std::string_view::npos; --which) {
+    label.remove_prefix(label.find(',') + 1);
+  }
   const std::string_view first = label.substr(0, label.find(','));
   constexpr std::size_t kValueColumn = 18;
   out.text(first);
@@ -459,7 +465,6 @@ void put_label(PieceWriter& out, std::string_view key) {
   out.text(std::string(kValueColumn - 1 - std::min(first.size(), kValueColumn - 2), ' '));
 }
 
-// A line of one figure: its label, its value to the table's decimals, its unit.
 void put_line(PieceWriter& out, std::string_view key, double value) {
   const Field<Record>& field = look_field(key);
   put_label(out, key);
@@ -467,6 +472,8 @@ void put_line(PieceWriter& out, std::string_view key, double value) {
   out.text(field.unit);
   out.text('\n');
 }
+
+namespace {
 
 // Room for a look's text but its tables (outages, a track): under 1 KiB,
 // grown once at most.
@@ -525,6 +532,7 @@ std::string format_text(const Record& record) {
   text_sun_bearing(out, record);
   text_obstacles_and_horizon(out, record);
   text_track(out, record);
+  text_receiver(out, record);
   return out;
 }
 
