@@ -129,6 +129,13 @@ bool looks_like_angle(std::string_view arg) {
 // A limit as the help and the messages show it: the shortest form.
 std::string limit_text(double value) { return shortest_fixed_text(value); }
 
+// The advice for an option's value written with a decimal comma, that
+// `reads` takes with a point: "write 0.6 (a point, not a comma)".
+template <class Reads>
+std::optional<std::string> comma_advice(std::string_view value, Reads&& reads) {
+  return decimal_comma_advice(value, std::forward<Reads>(reads));
+}
+
 bool within(const OptionRule& rule, double value) {
   return value >= rule.low && value <= rule.high;
 }
@@ -140,7 +147,9 @@ std::string read_number(std::string_view value, const OptionRule& rule, std::str
   const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
   const std::optional<double> read = read_decimal(value);
   if (!read) {
-    return label + "not a number of " + std::string(what);
+    return label + comma_advice(value, [](std::string_view mended) {
+                     return read_decimal(mended).has_value();
+                   }).value_or("not a number of " + std::string(what));
   }
   const double number = *read;
   if (!within(rule, number)) {
@@ -151,23 +160,40 @@ std::string read_number(std::string_view value, const OptionRule& rule, std::str
   return {};
 }
 
-std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
-  // DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]], each a decimal number.
-  std::vector<std::optional<double>> parts;
+// An obstacle's DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]], each a decimal number;
+// none when it is not of that form.
+std::optional<std::vector<double>> obstacle_parts(std::string_view value) {
+  std::vector<double> parts;
   for (std::string_view rest = value;;) {
     const auto colon = rest.find(':');
-    parts.push_back(read_decimal(rest.substr(0, colon)));
+    const std::optional<double> part = read_decimal(rest.substr(0, colon));
+    if (!part) {
+      return std::nullopt;
+    }
+    parts.push_back(*part);
     if (colon == std::string_view::npos) {
       break;
     }
     rest.remove_prefix(colon + 1);
   }
-  if (parts.size() < 2 || parts.size() > 4 ||
-      std::any_of(parts.begin(), parts.end(), [](const auto& part) { return !part; })) {
-    return label + "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
+  if (parts.size() < 2 || parts.size() > 4) {
+    return std::nullopt;
   }
-  const std::optional<double> distance = parts[0];
-  const std::optional<double> height = parts[1];
+  return parts;
+}
+
+std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
+  const std::optional<std::vector<double>> parts = obstacle_parts(value);
+  if (!parts) {
+    return label +
+           comma_advice(value,
+                        [](std::string_view mended) { return obstacle_parts(mended).has_value(); })
+               .value_or(
+                   "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, "
+                   "metres");
+  }
+  const std::optional<double> distance = (*parts)[0];
+  const std::optional<double> height = (*parts)[1];
   if (*distance == 0) {
     return label + "an obstacle at distance 0 stands at the dish, not in front of it";
   }
@@ -178,17 +204,19 @@ std::string apply_obstacle(Options& options, std::string_view value, const std::
     return label + "a height outside -1000 to 10000 m";
   }
   sky::Obstacle obstacle{*distance, *height + 0.0};
-  if (parts.size() > 2) {
-    if (!(*parts[2] >= 0 && *parts[2] <= 360)) {
+  if (parts->size() > 2) {
+    const double azimuth = (*parts)[2];
+    if (!(azimuth >= 0 && azimuth <= 360)) {
       return label + "an azimuth outside 0 to 360 degrees";
     }
-    obstacle.azimuth = *parts[2] == 360 ? 0 : *parts[2] + 0.0;
+    obstacle.azimuth = azimuth == 360 ? 0 : azimuth + 0.0;
   }
-  if (parts.size() > 3) {
-    if (!(*parts[3] >= 0.01 && *parts[3] <= 10000)) {
+  if (parts->size() > 3) {
+    const double width = (*parts)[3];
+    if (!(width >= 0.01 && width <= 10000)) {
       return label + "a width outside 0.01 to 10000 m";
     }
-    obstacle.width_m = *parts[3];
+    obstacle.width_m = width;
   }
   options.obstacles.push_back(obstacle);
   return {};
@@ -198,6 +226,11 @@ std::string apply_duration(Options& options, const OptionRule& rule, std::string
                            const std::string& label) {
   const sky::DurationValue duration = sky::parse_duration(value);
   if (!duration.error.empty()) {
+    if (std::optional<std::string> advice = comma_advice(value, [](std::string_view mended) {
+          return sky::parse_duration(mended).error.empty();
+        })) {
+      return label + *advice;
+    }
     return "--" + std::string(rule.long_name) + " " + duration.error;
   }
   if (rule.name == OptionName::step) {
@@ -225,7 +258,7 @@ std::string read_plain_angle(const OptionRule& rule, std::string_view value,
                              const std::string& label, double& target) {
   const AngleValue angle = check_angle(value, AngleKind::mask);
   if (!angle.error.empty()) {
-    return label + angle.error;
+    return label + angle_comma_advice(value, AngleKind::mask).value_or(angle.error);
   }
   if (!within(rule, angle.degrees)) {
     return label + "outside " + limit_text(rule.low) + "\u00B0 to " + limit_text(rule.high) +
@@ -575,7 +608,8 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     const std::string& given = *line.options.declination_given;
     const AngleValue angle = check_angle(given, AngleKind::declination, line.options.positive);
     if (!angle.error.empty()) {
-      line.error = "--declination " + quoted(given) + ": " + angle.error;
+      line.error = "--declination " + quoted(given) + ": " +
+                   angle_comma_advice(given, AngleKind::declination).value_or(angle.error);
     } else {
       line.options.declination = angle.degrees;
     }

@@ -143,6 +143,9 @@ int run_list_command(Console& console, Output& output, Plan& plan, Elements& ele
   if (!site.error.empty()) {
     return usage_error(output, site.error);
   }
+  if (!site.note.empty()) {
+    output.message(site.note);
+  }
   explain_missing_declination(output, plan.settings);
   return run_list(console, output, plan, elements, site.site);
 }
