@@ -206,4 +206,48 @@ TEST(ChartFile, NeverTheCache) {
   }
 }
 
+// A satellite below the horizon has no motor angle and no face tilt, in
+// any format: each says it is below the horizon, or leaves the figure out.
+TEST(BelowTheHorizon, NoMotorAngleNorFaceTilt) {
+  const std::vector<std::string_view> below = {"--motor", "--offset=20", "120E", "0:7:12W",
+                                               "51:30N"};
+  struct Case {
+    std::string_view format;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"text",
+       {"Face tilt:        none: the satellite is below the horizon\n",
+        "Motor angle:      none: the satellite is below the horizon\n",
+        "Polar mount:      modified polar, axis elevation 51.50\u00B0"},
+       {"east of the meridian", "forward from vertical", "back from vertical"}},
+      {"json",
+       {R"("face_tilt":null,"motor":{"mount":"modified-polar","axis_elevation":51.5,)",
+        R"("angle":null,"direction":"below_horizon","error":null,"within_beam":null})"},
+       {R"("direction":"east")"}},
+      {"csv", {",false,0,", ",20,,modified-polar,51.5,7.413175209679764,,,\n"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> args = {"-f", c.format, "--beamwidth=3"};
+    args.insert(args.end(), below.begin(), below.end());
+    const Outcome outcome = run(args);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    for (const std::string& text : c.present) {
+      EXPECT_NE(outcome.out.find(text), std::string::npos) << c.format << ": " << text << "\n"
+                                                           << outcome.out;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(outcome.out.find(text), std::string::npos) << c.format << ": " << text;
+    }
+  }
+  // Above the horizon both are there.
+  const Outcome above = run({"--motor", "--offset=20", "28.2E", "0:7:12W", "51:30N"});
+  EXPECT_NE(above.out.find("Motor angle:      "), std::string::npos);
+  EXPECT_EQ(above.out.find("none: the satellite is below"), std::string::npos) << above.out;
+  // --list's columns.
+  const Outcome list = run({"--list", "-e", "geo.tle", "--motor", "0:7:12W", "51:30N"});
+  EXPECT_EQ(list.status, 0) << list.err;
+}
+
 }  // namespace

@@ -116,6 +116,10 @@ void text_direction(std::string& out, const Record& record) {
 // The offset reflector's face tilt, as text.
 void text_face_tilt(std::string& out, const Record& record) {
   const std::string degree(kDegree);
+  if (!record.face_tilt) {
+    out += "Face tilt:        none: the satellite is below the horizon\n";
+    return;
+  }
   const double tilt = *record.face_tilt;
   const std::string shown = fixed(std::fabs(tilt), 2);
   out += "Face tilt:        " + shown + degree;
@@ -137,6 +141,10 @@ void text_motor(std::string& out, const Record& record) {
          fixed(motor.axis_elevation, 2) + degree +
          (record.site.latitude >= 0 ? " toward the north" : " toward the south") +
          ", declination offset " + fixed(motor.declination_offset, 2) + degree + "\n";
+  if (record.motor->below_horizon) {
+    out += "Motor angle:      none: the satellite is below the horizon\n";
+    return;
+  }
   const std::string angle = fixed(std::fabs(motor.angle), 2);
   out += "Motor angle:      " + angle + degree +
          (angle == "0.00"
@@ -151,7 +159,7 @@ void text_motor(std::string& out, const Record& record) {
 }
 
 void text_mounting(std::string& out, const Record& record) {
-  if (record.face_tilt) {
+  if (record.offset) {
     text_face_tilt(out, record);
   }
   if (record.motor) {
