@@ -523,7 +523,7 @@ std::string format_text(const Record& record) {
 }
 
 std::string format_rotator_position(const sky::TrackPoint& point) {
-  return second_text(point.time) + "  azimuth " + azimuth_text(point.azimuth) +
+  return second_text(point.time) + "  commanded azimuth " + azimuth_text(point.azimuth) +
          std::string(kDegree) + "  elevation " + fixed(point.elevation, 2) + std::string(kDegree) +
          "\n";
 }
