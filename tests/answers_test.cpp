@@ -317,4 +317,29 @@ TEST(HostileText, NeitherFormulasNorTurnedTextNorCharactersXmlRefuses) {
   EXPECT_NE(chart.out.find("RTSA \uFFFD\uFFFD END"), std::string::npos) << chart.out;
 }
 
+// The option rules' pairs the suite had not held: each refusal, whole.
+TEST(OptionRules, PairsThatGoTogetherOnlyOneWay) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-f", "csv", "--track=1h", "--sun-outage", "--beamwidth=3", "19.2E", "0:7:12W", "51:30N"},
+       "--sun-outage, --sun-bearing and --track make different CSV rows: ask for one at a time, "
+       "or use --format=json"},
+      {{"--list", "-e", "geo.tle", "-f", "text", "--sun-outage", "--beamwidth=3", "0:7:12W",
+        "51:30N"},
+       "--sun-outage is not shown in --list's table: use --format=json or --format=csv with it"},
+      {{"--ca-file=/etc/proxy-ca.pem", "19.2E", "0:7:12W", "51:30N"},
+       "--ca-file goes with --update"},
+      {{"--update", "--batch"}, "--batch cannot be used with --update: update first, then look"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, 2) << c.err;
+    EXPECT_EQ(outcome.out, "") << c.err;
+    EXPECT_EQ(outcome.err, "dishpoint: " + c.err + "\n" + kTry);
+  }
+}
+
 }  // namespace
