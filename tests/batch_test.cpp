@@ -142,8 +142,6 @@ TEST(BatchReaderColumns, WithoutAHeaderTheColumnsAreSatelliteLongitudeLatitude) 
             "expected 3 fields, SATELLITE LONGITUDE LATITUDE, found 4 (a comma between digits "
             "at column 3: write decimals with a point, or give --separator=';' for a file that "
             "writes them with a comma)");
-  EXPECT_EQ(lookangle::dish::decimal_comma_hint("51,5N"), " (write decimals with a point: 51.5N)");
-  EXPECT_EQ(lookangle::dish::decimal_comma_hint("51:30N"), "");
 }
 
 TEST(BatchReaderColumns, ColumnsAndSeparatorGivenOnTheCommandLine) {

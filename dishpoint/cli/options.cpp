@@ -168,6 +168,13 @@ bool looks_like_angle(std::string_view arg) {
 // A limit as the help and the messages show it: the shortest form.
 std::string limit_text(double value) { return shortest_fixed_text(value); }
 
+// The advice for an option's value written with a decimal comma, that
+// `reads` takes with a point: "write 0.6 (a point, not a comma)".
+template <class Reads>
+std::optional<std::string> comma_advice(std::string_view value, Reads&& reads) {
+  return decimal_comma_advice(value, std::forward<Reads>(reads));
+}
+
 bool within(const OptionRule& rule, double value) {
   return value >= rule.low && value <= rule.high;
 }
@@ -179,7 +186,9 @@ std::string read_number(std::string_view value, const OptionRule& rule, std::str
   const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
   const std::optional<double> read = read_decimal(value);
   if (!read) {
-    return label + "not a number of " + std::string(what);
+    return label + comma_advice(value, [](std::string_view mended) {
+                     return read_decimal(mended).has_value();
+                   }).value_or("not a number of " + std::string(what));
   }
   const double number = *read;
   if (!within(rule, number)) {
@@ -223,35 +232,52 @@ std::string read_option_number(std::string_view value, const OptionRule& rule,
 
 namespace {
 
-std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
-  // DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: lengths (a bare number metres), and
-  // the azimuth a decimal number of degrees.
-  std::vector<std::optional<double>> parts;
-  std::string problem;
+// An obstacle's DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: lengths (a bare number
+// metres), and the azimuth a decimal number of degrees; none when it is not
+// of that form, with a length's own problem (a unit unknown) in `problem`.
+std::optional<std::vector<double>> obstacle_parts(std::string_view value,
+                                                  std::string* problem = nullptr) {
+  std::vector<double> parts;
   for (std::string_view rest = value;;) {
     const auto colon = rest.find(':');
     const std::string_view part = rest.substr(0, colon);
+    std::optional<double> number;
     if (parts.size() == 2) {
-      parts.push_back(read_decimal(part));
-    } else {
-      const LengthRead length = read_length(part);
-      parts.push_back(length.length ? std::optional(length.length->metres) : std::nullopt);
-      if (!length.length && problem.empty() && !length.problem.starts_with("not a length")) {
-        problem = length.problem;
-      }
+      number = read_decimal(part);
+    } else if (const LengthRead length = read_length(part); length.length) {
+      number = length.length->metres;
+    } else if (problem != nullptr && problem->empty() &&
+               !length.problem.starts_with("not a length")) {
+      *problem = length.problem;
     }
+    if (!number) {
+      return std::nullopt;
+    }
+    parts.push_back(*number);
     if (colon == std::string_view::npos) {
       break;
     }
     rest.remove_prefix(colon + 1);
   }
-  if (parts.size() < 2 || parts.size() > 4 ||
-      std::any_of(parts.begin(), parts.end(), [](const auto& part) { return !part; })) {
+  if (parts.size() < 2 || parts.size() > 4) {
+    return std::nullopt;
+  }
+  return parts;
+}
+
+std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
+  std::string problem;
+  const std::optional<std::vector<double>> parts = obstacle_parts(value, &problem);
+  if (!parts) {
+    if (std::optional<std::string> advice = comma_advice(
+            value, [](std::string_view mended) { return obstacle_parts(mended).has_value(); })) {
+      return label + *advice;
+    }
     return label + (problem.empty() ? std::string() : problem + "; ") +
            "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
   }
-  const std::optional<double> distance = parts[0];
-  const std::optional<double> height = parts[1];
+  const std::optional<double> distance = (*parts)[0];
+  const std::optional<double> height = (*parts)[1];
   if (*distance == 0) {
     return label + "an obstacle at distance 0 stands at the dish, not in front of it";
   }
@@ -262,17 +288,19 @@ std::string apply_obstacle(Options& options, std::string_view value, const std::
     return label + "a height outside -1000 to 10000 m";
   }
   sky::Obstacle obstacle{*distance, *height + 0.0};
-  if (parts.size() > 2) {
-    if (!(*parts[2] >= 0 && *parts[2] <= 360)) {
+  if (parts->size() > 2) {
+    const double azimuth = (*parts)[2];
+    if (!(azimuth >= 0 && azimuth <= 360)) {
       return label + "an azimuth outside 0 to 360 degrees";
     }
-    obstacle.azimuth = *parts[2] == 360 ? 0 : *parts[2] + 0.0;
+    obstacle.azimuth = azimuth == 360 ? 0 : azimuth + 0.0;
   }
-  if (parts.size() > 3) {
-    if (!(*parts[3] >= 0.01 && *parts[3] <= 10000)) {
+  if (parts->size() > 3) {
+    const double width = (*parts)[3];
+    if (!(width >= 0.01 && width <= 10000)) {
       return label + "a width outside 0.01 to 10000 m";
     }
-    obstacle.width_m = *parts[3];
+    obstacle.width_m = width;
   }
   options.obstacles.push_back(obstacle);
   return {};
@@ -282,6 +310,11 @@ std::string apply_duration(Options& options, const OptionRule& rule, std::string
                            const std::string& label) {
   const sky::DurationValue duration = sky::parse_duration(value);
   if (!duration.error.empty()) {
+    if (std::optional<std::string> advice = comma_advice(value, [](std::string_view mended) {
+          return sky::parse_duration(mended).error.empty();
+        })) {
+      return label + *advice;
+    }
     return "--" + std::string(rule.long_name) + " " + duration.error;
   }
   if (rule.name == OptionName::step) {
@@ -309,7 +342,7 @@ std::string read_plain_angle(const OptionRule& rule, std::string_view value,
                              const std::string& label, double& target) {
   const AngleValue angle = check_angle(value, AngleKind::mask);
   if (!angle.error.empty()) {
-    return label + angle.error;
+    return label + angle_comma_advice(value, AngleKind::mask).value_or(angle.error);
   }
   if (!within(rule, angle.degrees)) {
     return label + "outside " + limit_text(rule.low) + "\u00B0 to " + limit_text(rule.high) +
@@ -677,7 +710,8 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     const std::string& given = *line.options.declination_given;
     const AngleValue angle = check_angle(given, AngleKind::declination, line.options.positive);
     if (!angle.error.empty()) {
-      line.error = "--declination " + quoted(given) + ": " + angle.error;
+      line.error = "--declination " + quoted(given) + ": " +
+                   angle_comma_advice(given, AngleKind::declination).value_or(angle.error);
     } else {
       line.options.declination = angle.degrees;
     }

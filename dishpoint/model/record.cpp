@@ -92,7 +92,9 @@ void add_mounting(Record& record, const sky::Observer& observer, const Satellite
                   const LookSettings& settings) {
   record.offset = settings.offset;
   record.focal_m = settings.focal_m;
-  if (settings.offset) {
+  // Below the horizon no dish reaches the satellite: no face tilt, no motor angle.
+  const bool below_horizon = record.look.elevation < 0;
+  if (settings.offset && !below_horizon) {
     record.face_tilt = face_tilt(record.look.elevation, *settings.offset);
   }
   if (!settings.motor && settings.also.empty()) {
@@ -100,8 +102,8 @@ void add_mounting(Record& record, const sky::Observer& observer, const Satellite
   }
   const sky::Vector position = satellite.position(settings.time);
   if (settings.motor) {
-    MotorRecord motor{motor_look(observer, position, *settings.motor), std::nullopt};
-    if (settings.beam) {
+    MotorRecord motor{motor_look(observer, position, *settings.motor), std::nullopt, below_horizon};
+    if (settings.beam && !below_horizon) {
       motor.within_beam = motor.look.error <= settings.beam->beamwidth / 2;
     }
     record.motor = motor;

@@ -172,6 +172,9 @@ struct HorizonLook {
 struct MotorRecord {
   MotorLook look;
   std::optional<bool> within_beam;
+  // The satellite below the horizon: the mount's axis stands, but it has
+  // no angle to turn to; the look's angle and error are not to be shown.
+  bool below_horizon = false;
 };
 
 // A further satellite beside the main one, for a second feed.

@@ -62,16 +62,26 @@ bool is_number(std::string_view text) {
   return at == text.size();
 }
 
+// A text from outside (an error quoting a line, a carried value) as a field
+// in `style`: after a ' where a spreadsheet would run it as a formula, as
+// csv_field does for the comma.
+std::string outside_field(std::string_view text, SheetStyle style) {
+  if (style.separator != ',' && spreadsheet_formula(text)) {
+    return sheet_field("'" + std::string(text), style);
+  }
+  return sheet_field(text, style);
+}
+
 std::string csv_values(std::size_t line, std::string_view error,
                        const std::vector<std::string>& values, SheetStyle style) {
   const char separator = style.separator;
   std::string out(1, separator);
   out += std::to_string(line);
   out += separator;
-  out += sheet_field(error, style);
+  out += outside_field(error, style);
   for (const std::string& value : values) {
     out += separator;
-    out += sheet_field(value, style);
+    out += outside_field(value, style);
   }
   return out;
 }

@@ -29,7 +29,10 @@ void put_line(PieceWriter& out, std::string_view key, double value);
 // --list as text: a table, a row a satellite (each record from elements).
 std::string format_list_text(const std::vector<Record>& records);
 
-// A position the rotator took, a line: "2026-12-24T12:00:00Z  155.83  28.33".
+// A position the rotator was sent and answered RPRT 0 to, a line:
+// "2026-12-24T12:00:00Z  commanded azimuth 155.83°  elevation 28.33°"; where
+// the rotator then stands it does not say (a rotator may answer before it
+// moves, or stop short).
 std::string format_rotator_position(const sky::TrackPoint& point);
 
 // When the record's track is below the mask or the horizon profile: "below

@@ -42,9 +42,14 @@ constexpr std::array<ListColumn, 14> kList{{
        return r.look.vertical == sky::Vertical::no ? skew_text(r.look.skew) : std::string("none");
      }},
     {"Motor", "", 0, 8, 8, true, When::motor,
-     [](const Record& r) { return hemisphere(r.motor->look.angle, 2, 'E', 'W'); }},
+     [](const Record& r) {
+       return r.motor->below_horizon ? std::string("below")
+                                     : hemisphere(r.motor->look.angle, 2, 'E', 'W');
+     }},
     {"Error", "", 0, 5, 5, true, When::motor,
-     [](const Record& r) { return fixed(r.motor->look.error, 2); }},
+     [](const Record& r) {
+       return r.motor->below_horizon ? std::string("none") : fixed(r.motor->look.error, 2);
+     }},
     {"signed", "GotoX", 0, 14, 14, false, When::motor, goto_signed_text},
     {"E/D", "", 0, 14, 14, false, When::motor, goto_nibble_text},
     {"Class", "", 0, 10, 10, false, When::always,

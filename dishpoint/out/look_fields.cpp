@@ -159,6 +159,10 @@ void json_motor(Writer& w, const Record& record) {
   append_number(out, motor.axis_elevation);
   out += ",\"declination_offset\":";
   append_number(out, motor.declination_offset);
+  if (record.motor->below_horizon) {
+    out += R"(,"angle":null,"direction":"below_horizon","error":null,"within_beam":null})";
+    return;
+  }
   out += ",\"angle\":";
   append_number(out, motor.angle);
   out += R"(,"direction":")" + std::string(motor_direction(motor)) + R"(","error":)";
@@ -175,10 +179,16 @@ void csv_motor(std::string& out, const Record& record) {
   }
   const MotorLook& motor = record.motor->look;
   out += mount_name(motor.mount);
-  for (const double value :
-       {motor.axis_elevation, motor.declination_offset, motor.angle, motor.error}) {
+  for (const double value : {motor.axis_elevation, motor.declination_offset}) {
     out += ',';
     append_number(out, value);
+  }
+  // Below the horizon the angle and its error are empty cells.
+  for (const double value : {motor.angle, motor.error}) {
+    out += ',';
+    if (!record.motor->below_horizon) {
+      append_number(out, value);
+    }
   }
   out += ',';
   append_bool(out, record.motor->within_beam, "");

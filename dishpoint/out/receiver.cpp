@@ -54,14 +54,17 @@ std::string_view lnb_band_name(const Record& record) {
   return "single";
 }
 
+// None for a satellite below the horizon, which no motor angle reaches.
 std::string goto_signed_text(const Record& record) {
-  return record.motor ? sky::diseqc_text(sky::goto_x(record.motor->look.angle).signed_form)
-                      : std::string();
+  return record.motor && !record.motor->below_horizon
+             ? sky::diseqc_text(sky::goto_x(record.motor->look.angle).signed_form)
+             : std::string();
 }
 
 std::string goto_nibble_text(const Record& record) {
-  return record.motor ? sky::diseqc_text(sky::goto_x(record.motor->look.angle).nibble_form)
-                      : std::string();
+  return record.motor && !record.motor->below_horizon
+             ? sky::diseqc_text(sky::goto_x(record.motor->look.angle).nibble_form)
+             : std::string();
 }
 
 std::string_view left_out_text(const Record& record) {
@@ -243,6 +246,9 @@ void text_budget(std::string& out, const Record& record) {
 }  // namespace
 
 void text_goto_x(std::string& out, const Record& record) {
+  if (record.motor->below_horizon) {
+    return;  // the motor's line says so
+  }
   const sky::GotoX command = sky::goto_x(record.motor->look.angle);
   {
     PieceWriter line(out);

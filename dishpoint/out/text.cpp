@@ -117,6 +117,10 @@ void text_direction(std::string& out, const Record& record) {
 // The offset reflector's face tilt, as text.
 void text_face_tilt(std::string& out, const Record& record) {
   const std::string degree(kDegree);
+  if (!record.face_tilt) {
+    out += "Face tilt:        none: the satellite is below the horizon\n";
+    return;
+  }
   const double tilt = *record.face_tilt;
   const std::string shown = fixed(std::fabs(tilt), 2);
   out += "Face tilt:        " + shown + degree;
@@ -138,6 +142,10 @@ void text_motor(std::string& out, const Record& record) {
          fixed(motor.axis_elevation, 2) + degree +
          (record.site.latitude >= 0 ? " toward the north" : " toward the south") +
          ", declination offset " + fixed(motor.declination_offset, 2) + degree + "\n";
+  if (record.motor->below_horizon) {
+    out += "Motor angle:      none: the satellite is below the horizon\n";
+    return;
+  }
   const std::string angle = fixed(std::fabs(motor.angle), 2);
   out += "Motor angle:      " + angle + degree +
          (angle == "0.00"
@@ -152,7 +160,7 @@ void text_motor(std::string& out, const Record& record) {
 }
 
 void text_mounting(std::string& out, const Record& record) {
-  if (record.face_tilt) {
+  if (record.offset) {
     text_face_tilt(out, record);
   }
   if (record.motor) {
@@ -537,7 +545,7 @@ std::string format_text(const Record& record) {
 }
 
 std::string format_rotator_position(const sky::TrackPoint& point) {
-  return second_text(point.time) + "  azimuth " + azimuth_text(point.azimuth) +
+  return second_text(point.time) + "  commanded azimuth " + azimuth_text(point.azimuth) +
          std::string(kDegree) + "  elevation " + fixed(point.elevation, 2) + std::string(kDegree) +
          "\n";
 }

@@ -75,24 +75,6 @@ std::size_t decimal_comma(std::string_view text) {
   return std::string_view::npos;
 }
 
-}  // namespace
-
-std::string decimal_comma_hint(std::string_view text) {
-  const std::size_t comma = decimal_comma(text);
-  if (comma == std::string_view::npos) {
-    return {};
-  }
-  // The text mended, for a number's length: a message never grows with its input.
-  constexpr std::size_t kLongest = 32;
-  if (text.size() > kLongest) {
-    return " (write decimals with a point)";
-  }
-  return " (write decimals with a point: " + std::string(text.substr(0, comma)) + "." +
-         std::string(text.substr(comma + 1)) + ")";
-}
-
-namespace {
-
 bool same_name(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) == (y >= 'A' && y <= 'Z' ? y - 'A' + 'a' : y);

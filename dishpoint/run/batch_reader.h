@@ -21,10 +21,6 @@ enum class Separator { blanks, comma, semicolon, tab };
 // --separator's value: ",", ";" or "tab".
 std::optional<Separator> separator_named(std::string_view text);
 
-// For a number written with a decimal comma ("51,5N"): the message's
-// advice to write a point; else empty.
-std::string decimal_comma_hint(std::string_view text);
-
 // The fields of one line. Blank and "#" lines are skipped. A field may stand
 // in double quotes, as a name with blanks does ("ASTRA 2E" 0:7:12W 51:30N,
 // or in CSV "ASTRA 2E",0:7:12W,51:30N); the quotes are not part of it, and

@@ -138,6 +138,10 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
   if (value.error.empty()) {
     return {stationary_satellite(value.degrees), {}, 0};
   }
+  // No name of a satellite is a longitude with a decimal comma.
+  if (std::optional<std::string> advice = angle_comma_advice(text, AngleKind::longitude)) {
+    return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + *advice, 2};
+  }
   if (std::string error = elements.load(); !error.empty()) {
     return {std::nullopt, error, 2};
   }
@@ -162,10 +166,7 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
                   "dishpoint --update, give --elements or set DISHPOINT_ELEMENTS)",
               2};
     }
-    return {
-        std::nullopt,
-        "satellite longitude " + quoted_field(text) + ": " + value.error + decimal_comma_hint(text),
-        2};
+    return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + value.error, 2};
   }
   const LookupResult found = elements.index(time).find(text);
   if (found.set == nullptr) {

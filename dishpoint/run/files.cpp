@@ -173,6 +173,16 @@ std::string overwrite_error(Console& console, const Inputs& inputs,
   if (inputs.horizon && console.same_file(*inputs.svg, *inputs.horizon)) {
     return refusal("the horizon profile", *inputs.horizon);
   }
+  // The cache, read when no file is named, and its record: a chart over
+  // either leaves every later look without elements.
+  if (const std::optional<CachePaths> cache = console_cache_paths(console)) {
+    for (const std::string* file : {&cache->elements, &cache->record}) {
+      if (console.same_file(*inputs.svg, *file)) {
+        return refusal(file == &cache->elements ? "the cached elements" : "the cache's record",
+                       *file);
+      }
+    }
+  }
   return {};
 }
 

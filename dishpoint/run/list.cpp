@@ -144,6 +144,9 @@ int run_list_command(Console& console, Output& output, Plan& plan, Elements& ele
   if (!site.error.empty()) {
     return site_failure(output, site);
   }
+  if (!site.note.empty()) {
+    output.message(site.note);
+  }
   explain_missing_declination(output, plan.settings);
   return run_list(console, output, plan, elements, site.site);
 }

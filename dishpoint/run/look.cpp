@@ -61,6 +61,9 @@ int run_look_command(Console& console, Output& output, Plan& plan, Elements& ele
     output.message(satellite.error);
     return output.finish(1);
   }
+  if (!site.note.empty()) {
+    output.message(site.note);
+  }
   explain_missing_declination(output, plan.settings);
   return run_look(console, output, plan, *satellite.satellite, site);
 }

@@ -28,6 +28,9 @@ struct SiteValue {
   std::string error;
   std::optional<places::Place> place;  // the place a name gave
   int status = 2;
+  // Said on standard error with the answer: the order a site of two bare
+  // numbers was read in, which a map would have written the other way.
+  std::string note{};
 };
 
 // The gazetteer of a run: its file read the first time a name is looked up
@@ -66,7 +69,8 @@ SiteValue read_site(std::string_view longitude, std::string_view latitude,
                     std::string_view longitude_name, std::string_view latitude_name,
                     const Inputs& inputs);
 
-// Whether an operand is a site as a map copies it, LAT,LON: no angle has a comma.
+// Whether an operand is a site as a map copies it, LAT,LON: no angle has a
+// comma, but for a decimal one (2,24W), which is not a site.
 bool is_map_site(std::string_view operand);
 
 // The site of one operand LAT,LON in signed decimal degrees, north and east
