@@ -179,7 +179,9 @@ std::string csv_field(std::string_view text) {
   // quote makes it text (OWASP's advice against CSV injection).
   const bool formula = spreadsheet_formula(text);
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    return formula ? "'" + std::string(text) : std::string(text);
+    std::string out(formula ? 1 : 0, '\'');
+    out += text;
+    return out;
   }
   std::string out = formula ? "\"'" : "\"";
   for (const char c : text) {

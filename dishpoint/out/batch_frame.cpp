@@ -67,7 +67,9 @@ bool is_number(std::string_view text) {
 // csv_field does for the comma.
 std::string outside_field(std::string_view text, SheetStyle style) {
   if (style.separator != ',' && spreadsheet_formula(text)) {
-    return sheet_field("'" + std::string(text), style);
+    std::string safe(1, '\'');
+    safe += text;
+    return sheet_field(safe, style);
   }
   return sheet_field(text, style);
 }
