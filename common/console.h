@@ -139,6 +139,10 @@ class Console {
   // (at least 1), or 0 where it can start none (a page, a build without
   // threads), and does all its work in its own.
   [[nodiscard]] virtual unsigned cores() { return 0; }
+  // The folder of the running program's file (UTF-8, no trailing
+  // separator), where the data installed with it is found; empty when the
+  // system cannot say, as a console of its own has none.
+  virtual std::string program_folder() { return {}; }
 
   // Whether standard error is a terminal, where progress may be shown.
   virtual bool error_is_terminal() { return false; }

@@ -62,4 +62,22 @@ std::optional<double> read_decimal(std::string_view text) {
   return value + 0.0;
 }
 
+std::optional<std::string> comma_made_point(std::string_view text) {
+  constexpr std::size_t kLongest = 32;
+  const std::size_t comma = text.find(',');
+  const auto digit = [&text](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+  if (comma == std::string_view::npos || text.size() > kLongest || comma == 0 ||
+      comma + 1 >= text.size() || !digit(comma - 1) || !digit(comma + 1) ||
+      text.find(',', comma + 1) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string mended(text);
+  mended[comma] = '.';
+  return mended;
+}
+
+std::string point_not_comma(std::string_view mended) {
+  return "write " + std::string(mended) + " (a point, not a comma)";
+}
+
 }  // namespace lookangle

@@ -63,16 +63,8 @@ std::size_t number_end(std::string_view text) noexcept {
 // The advice for a length written with a decimal comma ("0,6" to "write
 // 0.6 (a point, not a comma)"), if it is one.
 std::optional<std::string> comma_advice(std::string_view whole) {
-  const std::size_t comma = whole.find(',');
-  if (comma == std::string_view::npos) {
-    return std::nullopt;
-  }
-  std::string pointed(whole);
-  pointed[comma] = '.';
-  if (pointed.find(',') != std::string::npos || !read_length(pointed).length) {
-    return std::nullopt;
-  }
-  return "write " + pointed + " (a point, not a comma)";
+  return decimal_comma_advice(whole,
+                              [](std::string_view mended) { return read_length(mended).length; });
 }
 
 bool letters_only(std::string_view text) {

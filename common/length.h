@@ -10,6 +10,10 @@ namespace lookangle {
 
 enum class LengthUnit { bare, mm, cm, m, in, ft };
 
+// The inch and the foot, exactly (the international yard of 1959).
+inline constexpr double kMetresPerInch = 0.0254;
+inline constexpr double kMetresPerFoot = 0.3048;
+
 struct Length {
   double metres;
   LengthUnit unit;  // as typed; bare when the number had none

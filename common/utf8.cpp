@@ -76,16 +76,35 @@ std::size_t utf8_column(std::string_view text, std::size_t at) {
 
 namespace {
 
-// `text` with control characters, bytes that are not UTF-8 and, when
-// `quotes`, the double quote and the backslash as \xHH.
+// Whether the well-formed character of `length` bytes at `text[at]` is one
+// of the marks and overrides that turn the direction of the text after it
+// (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069): shown raw,
+// a name could make a terminal's line read otherwise than it is.
+bool bidirectional_control(std::string_view text, std::size_t at, std::size_t length) {
+  if (length == 2) {
+    return byte_at(text, at) == 0xD8 && byte_at(text, at + 1) == 0x9C;
+  }
+  if (length != 3 || byte_at(text, at) != 0xE2) {
+    return false;
+  }
+  const unsigned second = byte_at(text, at + 1);
+  const unsigned third = byte_at(text, at + 2);
+  return (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
+         (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
+// `text` with control characters (the bidirectional ones too), bytes that
+// are not UTF-8 and, when `quotes`, the double quote and the backslash as
+// \xHH.
 std::string escaped(std::string_view text, bool quotes) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const unsigned byte = byte_at(text, i);
     const std::size_t length = utf8_length(text, i);
     // C1 controls are U+0080 to U+009F: 0xC2 0x80 to 0xC2 0x9F.
-    const bool control =
-        byte < 0x20 || byte == 0x7F || (length == 2 && byte == 0xC2 && byte_at(text, i + 1) < 0xA0);
+    const bool control = byte < 0x20 || byte == 0x7F ||
+                         (length == 2 && byte == 0xC2 && byte_at(text, i + 1) < 0xA0) ||
+                         bidirectional_control(text, i, length);
     if (length == 0 || control || (quotes && (byte == '"' || byte == '\\'))) {
       const std::size_t count = length == 0 ? 1 : length;
       for (std::size_t k = 0; k < count; ++k) {
@@ -151,11 +170,20 @@ std::string json_string(std::string_view text) {
   return out + "\"";
 }
 
+bool spreadsheet_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+}
+
 std::string csv_field(std::string_view text) {
+  // A spreadsheet takes a cell that starts so for a formula: a leading
+  // quote makes it text (OWASP's advice against CSV injection).
+  const bool formula = spreadsheet_formula(text);
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    return std::string(text);
+    std::string out(formula ? 1 : 0, '\'');
+    out += text;
+    return out;
   }
-  std::string out = "\"";
+  std::string out = formula ? "\"'" : "\"";
   for (const char c : text) {
     out += c;
     if (c == '"') {

@@ -18,8 +18,9 @@ std::size_t utf8_length(std::string_view text, std::size_t at);
 std::size_t utf8_column(std::string_view text, std::size_t at);
 
 // `text` in double quotes for a message: well-formed characters as they are;
-// control characters (C0, DEL and C1), bytes that are not UTF-8, the double
-// quote and the backslash as \xHH.
+// control characters (C0, DEL and C1, and the bidirectional marks and
+// overrides such as U+202E), bytes that are not UTF-8, the double quote and
+// the backslash as \xHH.
 std::string quoted(std::string_view text);
 
 // A field read from a file or a line, quoted for a message as quoted() does,
@@ -29,7 +30,8 @@ std::string quoted(std::string_view text);
 std::string quoted_field(std::string_view text);
 
 // `text` for a terminal: well-formed characters as they are; control
-// characters and bytes that are not UTF-8 as \xHH.
+// characters (the bidirectional ones too) and bytes that are not UTF-8 as
+// \xHH.
 std::string printable(std::string_view text);
 
 // `text` as a JSON string, quotes included: only what JSON requires escaped
@@ -37,9 +39,17 @@ std::string printable(std::string_view text);
 // is not UTF-8 becomes U+FFFD, which JSON text must be.
 std::string json_string(std::string_view text);
 
-// `text` as a CSV field (RFC 4180): in double quotes, its own doubled, when
-// it holds a comma, a quote or a line end.
+// A text from outside (a name from an element file, a batch's carried
+// value) as a CSV field (RFC 4180): in double quotes, its own doubled, when
+// it holds a comma, a quote or a line end; one that starts with =, +, -, @,
+// a tab or a CR, which a spreadsheet would run as a formula, after a
+// leading ' (OWASP's advice against CSV injection). Numbers the program
+// writes itself are not written through it.
 std::string csv_field(std::string_view text);
+
+// Whether a cell of `text` would be run as a formula by a spreadsheet: it
+// starts with =, +, -, @, a tab or a CR (csv_field puts a ' before it).
+bool spreadsheet_formula(std::string_view text);
 
 // `text` without a UTF-8 byte-order mark at its start.
 std::string_view without_byte_order_mark(std::string_view text);

@@ -332,7 +332,10 @@ void http_get(const HttpRequest& request, HttpResponse& response) noexcept {
       return;
     }
     for (const auto& [name, value] : request.headers) {
-      if (!handles.add_header(name + ": " + value)) {
+      std::string header = name;
+      header += ": ";
+      header += value;
+      if (!handles.add_header(header)) {
         response.failure = HttpFailure::other;
         response.detail = "out of memory";
         return;

@@ -98,6 +98,8 @@ int LocalConsole::remove_stale_files(const std::string& folder, double age_s) {
 bool LocalConsole::error_is_terminal() { return platform::error_is_terminal(); }
 unsigned LocalConsole::cores() { return platform::cores(); }
 
+std::string LocalConsole::program_folder() { return platform::program_folder(); }
+
 int LocalConsole::connect_tcp(const std::string& /*host*/, const std::string& /*port*/,
                               int /*timeout_ms*/, std::unique_ptr<Link>& /*link*/) {
   return ENOSYS;

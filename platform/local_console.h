@@ -34,6 +34,7 @@ class LocalConsole : public Console {
   int remove_stale_files(const std::string& folder, double age_s) override;
   bool error_is_terminal() override;
   unsigned cores() override;
+  std::string program_folder() override;
 };
 
 }  // namespace lookangle

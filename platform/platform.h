@@ -185,6 +185,11 @@ bool error_is_terminal() noexcept;
 // The processors a program may compute on at once (at least 1), or 0 in a
 // build that cannot start a thread (WebAssembly without its threads).
 unsigned cores() noexcept;
+// The folder that holds the running program's file, in UTF-8 and without a
+// trailing separator, for the data installed beside it: on Linux from
+// /proc/self/exe, on Windows from GetModuleFileNameW. Empty where the system
+// cannot say (another Unix without /proc, WebAssembly under node or a page).
+std::string program_folder();
 
 // The HTTP client of this build ("libcurl/7.88.1", "WinHTTP"), or an empty
 // string when it has none (a build that cannot link one).

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -119,6 +120,27 @@ bool descriptor_link(const std::string& path) {
   return proc;
 }
 
+// The path a symbolic link at `current` (of `size` bytes, as lstat says)
+// leads to, relative ones taken from the link's own folder; 0 or an errno.
+int link_target(std::string& current, off_t size) {
+  std::string target(static_cast<std::size_t>(size > 0 ? size : 256) + 1, '\0');
+  const auto length = ::readlink(current.c_str(), target.data(), target.size());
+  if (length < 0) {
+    return errno;
+  }
+  if (static_cast<std::size_t>(length) >= target.size()) {
+    return ENAMETOOLONG;  // the link changed under us
+  }
+  target.resize(static_cast<std::size_t>(length));
+  if (!target.starts_with('/')) {
+    std::string folder = folder_of(current);
+    folder += '/';
+    target.insert(0, folder);
+  }
+  current = std::move(target);
+  return 0;
+}
+
 int destination_of(const char* path, Destination& out) {
   constexpr int kMostLinks = 40;  // as the system's own limit of a lookup
   std::string current(path);
@@ -143,16 +165,9 @@ int destination_of(const char* path, Destination& out) {
     if (links == kMostLinks) {
       return ELOOP;
     }
-    std::string target(static_cast<std::size_t>(seen.st_size > 0 ? seen.st_size : 256) + 1, '\0');
-    const auto length = ::readlink(current.c_str(), target.data(), target.size());
-    if (length < 0) {
-      return errno;
+    if (const int error = link_target(current, seen.st_size); error != 0) {
+      return error;
     }
-    if (static_cast<std::size_t>(length) >= target.size()) {
-      return ENAMETOOLONG;  // the link changed under us
-    }
-    target.resize(static_cast<std::size_t>(length));
-    current = target.starts_with('/') ? target : folder_of(current) + "/" + target;
   }
 }
 
@@ -387,6 +402,25 @@ unsigned cores() noexcept {
   return 0;  // std::thread compiles, and fails at run time
 #else
   return std::max(1U, std::thread::hardware_concurrency());
+#endif
+}
+
+}  // namespace lookangle::platform
+
+namespace lookangle::platform {
+
+std::string program_folder() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  std::string path(PATH_MAX, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
+    return {};
+  }
+  path.resize(static_cast<std::size_t>(length));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+#else
+  return {};
 #endif
 }
 

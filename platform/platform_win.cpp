@@ -574,3 +574,19 @@ bool error_is_terminal() noexcept {
 unsigned cores() noexcept { return std::max(1U, std::thread::hardware_concurrency()); }
 
 }  // namespace lookangle::platform
+
+namespace lookangle::platform {
+
+std::string program_folder() {
+  // A path of up to 32767 UTF-16 units, the longest Windows has.
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) {
+    return {};
+  }
+  path.resize(length);
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::string() : narrow(path.substr(0, slash));
+}
+
+}  // namespace lookangle::platform

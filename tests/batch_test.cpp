@@ -142,8 +142,6 @@ TEST(BatchReaderColumns, WithoutAHeaderTheColumnsAreSatelliteLongitudeLatitude) 
             "expected 3 fields, SATELLITE LONGITUDE LATITUDE, found 4 (a comma between digits "
             "at column 3: write decimals with a point, or give --separator=';' for a file that "
             "writes them with a comma)");
-  EXPECT_EQ(lookangle::dish::decimal_comma_hint("51,5N"), " (write decimals with a point: 51.5N)");
-  EXPECT_EQ(lookangle::dish::decimal_comma_hint("51:30N"), "");
 }
 
 TEST(BatchReaderColumns, ColumnsAndSeparatorGivenOnTheCommandLine) {
@@ -166,9 +164,15 @@ struct HeaderCase {
 TEST(BatchReaderColumns, ColumnsThatCannotBeUsedAreRefused) {
   const HeaderCase cases[] = {
       {{"satellite", "longitude", "id"},
-       R"(--columns names no "latitude" column (it needs satellite, longitude and latitude))"},
+       "--columns names no latitude column: it looked for latitude or lat, and found satellite, "
+       "longitude, id (or give a place column: place, city or town)"},
+      {{"id", "longitude", "latitude"},
+       "--columns names no satellite column: it looked for satellite or sat, and found id, "
+       "longitude, latitude (or name the satellite: dishpoint --batch 28.2E)"},
       {{"satellite", "longitude", "latitude", "Longitude"},
-       R"(--columns: "Longitude" names two columns, 2 and 4)"},
+       R"(--columns: "longitude" and "Longitude" name one column twice, 2 and 4)"},
+      {{"satellite", "lon", "latitude", "LNG"},
+       R"(--columns: "lon" and "LNG" name one column twice, 2 and 4)"},
       {{"satellite", "longitude", "latitude", ""},
        R"(--columns: column 4 has no name (name it, as "id"))"},
       {{"satellite", "longitude", "latitude", "Elevation"},
@@ -179,10 +183,29 @@ TEST(BatchReaderColumns, ColumnsThatCannotBeUsedAreRefused) {
     EXPECT_EQ(reader.columns_error(), c.error);
   }
   BatchReader header(std::nullopt, {}, {});
-  header.read("satellite,lon,lat");
-  EXPECT_EQ(
-      header.header_error(),
-      R"(the header names no "longitude" column (it needs satellite, longitude and latitude))");
+  header.read("satellite, x ,Lat");
+  EXPECT_EQ(header.header_error(),
+            "the header names no longitude column: it looked for longitude, lon, lng or long, and "
+            "found satellite, x, Lat (or give a place column: place, city or town)");
+  // The names sheets write, in any case and with blanks about them; a place
+  // stands for the coordinates; the operand for the satellite.
+  BatchReader sheet(std::nullopt, {}, {}, true);
+  EXPECT_TRUE(sheet.read(" LNG ;Latitude; ALT ;Town;id").skip);
+  EXPECT_EQ(sheet.header_error(), "");
+  const auto row = sheet.read("6,9603;50,9375;12,5;;K1");
+  EXPECT_EQ(row.error, "");
+  EXPECT_EQ(row.satellite, "");
+  EXPECT_EQ(row.longitude, "6.9603");
+  EXPECT_EQ(row.latitude, "50.9375");
+  EXPECT_EQ(row.height, "12.5");
+  EXPECT_EQ(row.place, "");
+  const auto by_place = sheet.read(";;;Köln;K2");
+  EXPECT_EQ(by_place.error, "");
+  EXPECT_EQ(by_place.place, "Köln");
+  EXPECT_EQ(sheet.read(";50;;Köln;K3").error, "an empty longitude (and no place)");
+  BatchReader places(std::nullopt, {}, {}, true);
+  places.read("city,id");
+  EXPECT_EQ(places.header_error(), "");
 }
 
 struct Outcome {
@@ -272,7 +295,7 @@ TEST(BatchRecords, ALookWithoutRowsAddsNone) {
   std::size_t rows = 0;
   for (std::size_t at = csv.out.find('\n') + 1; at < csv.out.size(); ++rows) {
     const auto end = csv.out.find('\n', at);
-    EXPECT_TRUE(csv.out.substr(at, end - at).starts_with("19.2,51.5,-0.12,0,0.9,"));
+    EXPECT_TRUE(csv.out.substr(at, end - at).starts_with("19.2,51.5,-0.12,0,,0.9,"));
     EXPECT_TRUE(csv.out.substr(at, end - at).ends_with(",2,")) << csv.out.substr(at, end - at);
     at = end + 1;
   }
@@ -285,17 +308,19 @@ TEST(BatchRecords, AHeightColumnGivesEachLineItsOwnHeight) {
       "19.2E;0:7:12W;51:30N;\n19.2E;0:7:12W;51:30N;high\n",
       {"-H", "20"});
   EXPECT_EQ(csv.status, 1);
-  EXPECT_NE(csv.out.find("\n19.2,51.5,-0.12,1234.5,"), std::string::npos) << csv.out;
-  EXPECT_NE(csv.out.find("\n19.2,51.5,-0.12,20,"), std::string::npos) << csv.out;
+  // A ";" sheet comes back as one, its numbers with decimal commas.
+  EXPECT_NE(csv.out.find("\n19,2;51,5;-0,12;1234,5;"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("\n19,2;51,5;-0,12;20;"), std::string::npos) << csv.out;
   EXPECT_EQ(csv.err, "dishpoint: line 4: height \"high\": not a number of metres\n");
 }
 
 TEST(BatchRecords, AHeaderThatCannotBeReadEndsTheBatchAndBadColumnsAreAUsageError) {
   const auto bad_header = batch("satellite,longitude\n19.2E,0\n", {});
   EXPECT_EQ(bad_header.status, 1);
-  EXPECT_EQ(bad_header.err,
-            "dishpoint: line 1: the header names no \"latitude\" column (it needs satellite, "
-            "longitude and latitude)\n");
+  EXPECT_EQ(
+      bad_header.err,
+      "dishpoint: line 1: the header names no latitude column: it looked for latitude or lat, "
+      "and found satellite, longitude (or give a place column: place, city or town)\n");
   const auto clash = batch("", {"--columns=satellite,longitude,latitude,time"});
   EXPECT_EQ(clash.status, 2);
   EXPECT_TRUE(
@@ -510,6 +535,11 @@ TEST(BatchRecords, EveryFieldOfEveryLayoutIsRefusedAsACarriedColumn) {
       {"--horizon=h.txt"},
       {"--offset=22", "--motor", "--also=13E", "--local", "--obstacle=10:2", "--horizon=h.txt",
        "--beamwidth=2"},
+      {"--eirp=50", "--frequency=11.778", "--dish=0.6", "--symbol-rate=27.5", "--modcod=8psk-2/3",
+       "--rain-rate=30", "--polarisation=horizontal"},
+      {"--eirp=50", "--frequency=11.778", "--symbol-rate=27.5", "--required-cn=7", "--rain-rate=30",
+       "--polarisation=vertical", "--lnb=universal", "--motor"},
+      {"--lnb=c-band", "--frequency=3.9"},
   };
   const std::string look = "satellite,longitude,latitude\n19.2E,0:7:12W,51:30N\n";
   for (const auto& options : layouts) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/edit_distance.h"
 #include "dishpoint/cli/completions.h"
 #include "dishpoint/cli/options.h"
 #include "dishpoint/model/suggest.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-using lookangle::dish::edit_distance;
-using lookangle::dish::edit_distance_within;
+using lookangle::edit_distance;
+using lookangle::edit_distance_within;
 
 TEST(EditDistance, CountsTheFewestEdits) {
   struct Case {
@@ -96,8 +97,8 @@ const std::vector<Run> kRuns{
     {"--max-age without elements",
      {"--max-age=3", "19.2E", "0:7:12W", "51:30N"},
      "",
-     "dishpoint: --max-age limits the age of elements, and none are loaded: give --elements or "
-     "set DISHPOINT_ELEMENTS, or leave --max-age out\n" +
+     "dishpoint: --max-age limits the age of elements, and none are loaded: run dishpoint "
+     "--update, give --elements or set DISHPOINT_ELEMENTS, or leave --max-age out\n" +
          kTry,
      2},
     {"standard input for --batch and --elements",

@@ -74,8 +74,12 @@ TEST(LineReaderWholeLines, LimitsLineEndsAndEndOfInputAtEveryReadSize) {
 TEST(LineReaderWholeLines, ALongestLineWhoseLineFeedComesInTheNextRead) {
   constexpr std::size_t kLongest = 65536;
   const std::string line(kLongest, 'x');
+  std::string text = line;
+  text += "\r\n";
+  text += line;
+  text += "\r\nend";
   for (const std::size_t chunk : {kLongest + 1, kLongest, std::size_t{4093}}) {
-    EXPECT_EQ(whole_lines(line + "\r\n" + line + "\r\nend", chunk, lookangle::kUnixText, kLongest),
+    EXPECT_EQ(whole_lines(text, chunk, lookangle::kUnixText, kLongest),
               (std::vector<std::string>{"1:" + line, "2:" + line, "3:end"}))
         << "reads of " << chunk;
   }

@@ -2,6 +2,7 @@
 // the README list exactly those, in its order, with its value names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -50,17 +51,20 @@ TEST(OptionsDocumented, TheManualPageListsTheTable) {
   // .BR \-H ", " \-\-height =\fIMETRES\fR, or .BR \-\-max\-age =\fIDAYS\fR, or .B \-\-list,
   // or .BR \-\-motor [=\fIMOUNT\fR]
   const std::regex item(
-      R"(\.TP\n\.BR? (?:\\-(\w) ", " )?\\-\\-((?:[a-z]|\\-)+)(?: (\[?)=\\fI([A-Z:]+(?:\[[A-Z:\[\]]+\])?)\\fR\]?)?\n)");
+      R"(\.TP\n\.BR? (?:\\-(\w) ", " )?\\-\\-((?:[a-z]|\\-)+)(?: (\[?)=\\fI([A-Z_:]+(?:\[[A-Z:\[\]]+\])?)\\fR\]?)?\n)");
   EXPECT_EQ(matches(page.substr(start, end - start), item), table());
 }
 
 TEST(OptionsDocumented, TheReadmeListsTheTable) {
-  const std::string readme = read(PROJECT_README);
+  // The paragraph's words, whatever its line breaks.
+  std::string readme = read(PROJECT_README);
+  std::replace(readme.begin(), readme.end(), '\n', ' ');
   const auto start = readme.find("comes from `ICBM_LONG` and `ICBM_LAT`. Options:");
   ASSERT_NE(start, std::string::npos);
   const auto end = readme.find("`man dishpoint`", start);
   // `-H`/`--height=METRES`, or `--max-age=DAYS`, or `--motor[=MOUNT]`
-  const std::regex item(R"(`(?:-(\w)`/`)?--([a-z-]+)(?:(\[?)=([A-Z:]+(?:\[[A-Z:\[\]]+\])?)\]?)?`)");
+  const std::regex item(
+      R"(`(?:-(\w)`/`)?--([a-z-]+)(?:(\[?)=([A-Z_:]+(?:\[[A-Z:\[\]]+\])?)\]?)?`)");
   EXPECT_EQ(matches(readme.substr(start, end - start), item), table());
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "dishpoint/out/formats.h"
 #include "dishpoint/program.h"
 #include "fake_console.h"
 
@@ -28,7 +29,7 @@ TEST(RotatorProtocol, ThePositionCommand) {
     const char* command;
   };
   for (const Case& c : {Case{123.456, 34.5649, "P 123.46 34.56\n"},
-                        Case{0, -0.001, "P 0.00 0.00\n"}, Case{359.996, 5, "P 360.00 5.00\n"},
+                        Case{0, -0.001, "P 0.00 0.00\n"}, Case{359.996, 5, "P 0.00 5.00\n"},
                         Case{10, -5.5, "P 10.00 -5.50\n"}, Case{2.675, 0.125, "P 2.68 0.13\n"}}) {
     EXPECT_EQ(lookangle::dish::position_command(c.azimuth, c.elevation), c.command);
   }
@@ -66,6 +67,45 @@ struct Rig {
   FakeConsole console;
   std::unique_ptr<lookangle::Link> link;
 };
+
+// What goes on the wire is held to the mask after its rounding, is the
+// direction the text shows (no 360.00 for 0.00), and is what is printed,
+// as commanded.
+TEST(DriveRotator, TheValueSentIsWithinTheMaskAndIsWhatIsPrinted) {
+  struct Case {
+    double elevation;
+    double azimuth;
+    double mask;
+    const char* sent;
+  };
+  for (const Case& c :
+       {Case{46.1321, 100, 46.1321, "P 100.00 46.14\n"},
+        Case{46.1349, 100, 46.1321, "P 100.00 46.14\n"},
+        Case{46.13, 100, 46.13, "P 100.00 46.13\n"},
+        Case{46.1351, 100, 46.1321, "P 100.00 46.14\n"}, Case{5, 359.996, 0, "P 0.00 5.00\n"},
+        Case{0.001, 12, 0, "P 12.00 0.00\n"}}) {
+    Rig rig({{"RPRT 0"}});
+    auto io = lookangle::dish::rotator_io(rig.console, *rig.link);
+    std::string printed;
+    io.acknowledged = [&printed](const TrackPoint& point) {
+      printed = lookangle::dish::format_rotator_position(point);
+    };
+    const std::vector<TrackPoint> track{
+        TrackPoint{{rig.console.clock}, c.elevation, c.azimuth, 0, 38000, Vertical::no}};
+    const auto run = lookangle::dish::drive_rotator(track, io, {}, c.mask);
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(rig.console.rotator.sent, c.sent) << c.elevation;
+    // The line printed holds the command's own figures.
+    const std::string sent(c.sent);
+    const std::string azimuth = sent.substr(2, sent.find(' ', 2) - 2);
+    const std::string elevation =
+        sent.substr(sent.find(' ', 2) + 1, sent.size() - 1 - sent.find(' ', 2) - 1);
+    EXPECT_NE(printed.find("  commanded azimuth " + azimuth + "\u00B0  elevation " + elevation +
+                           "\u00B0\n"),
+              std::string::npos)
+        << printed;
+  }
+}
 
 TEST(DriveRotator, SendsEachPointAtItsInstant) {
   Rig rig({{"RPRT 0"}, {"RPRT 0"}, {"RPRT 0"}});

@@ -10,16 +10,17 @@ import { join } from 'node:path';
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-// Starts a headless browser with a new profile and attaches to its page.
+// Starts a headless browser with a new profile and attaches to its page;
+// `extraFlags` are added to its command line (such as its fake camera's).
 // Returns { page(method, params), send(method, params), listen(fn),
 // evaluate(expression), until(expression, what[, seconds]), close() }; `listen`
 // hears the page's events, `close` ends the browser and removes the profile.
-export async function openBrowser() {
+export async function openBrowser(extraFlags = []) {
   const profile = mkdtempSync(join(tmpdir(), 'dishpoint-page-'));
   // Without the background services Chromium makes no connection of its own.
   const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync', '--remote-debugging-pipe',
-                 `--user-data-dir=${profile}`, 'about:blank'];
+                 `--user-data-dir=${profile}`, ...extraFlags, 'about:blank'];
   if (process.getuid?.() === 0) flags.unshift('--no-sandbox');  // Chromium refuses to start as root without it
   const browser = spawn(process.env.CHROMIUM || 'chromium', flags, { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
 

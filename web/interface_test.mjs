@@ -2,7 +2,10 @@
 // (looks by longitude and by name, each format, the chart, the Sun, obstacles,
 // tracks, lists and bad input) run through both. Text and SVG must be the
 // same bytes, JSON and CSV the same but for numbers within the cross-build
-// tolerance, standard error and exit status the same.
+// tolerance, standard error and exit status the same. Then the two figures
+// the camera view asks for beside a command line: the Sun now, checked
+// against the instants at which the native program says the Sun stands at a
+// satellite's azimuth, and an obstacle's top, against worked cases.
 // Usage: node interface_test.mjs MODULE.js NATIVE_DISHPOINT DATA_DIR
 import { createRequire } from 'node:module';
 import { spawnSync } from 'node:child_process';
@@ -115,5 +118,31 @@ for (let index = 0; index < 200; ++index) {
     if (page.status !== want.status) console.log(`  status ${page.status}, native ${want.status}`);
   }
 }
+function expect(ok, what) {
+  if (ok) ++passed; else { ++failed; console.log(`not ok: ${what}`); }
+}
+// page_sun at each instant the native --sun-bearing gives: the Sun at the
+// satellite's azimuth (the instant is printed to the second, in which the
+// Sun's azimuth moves under 0.01°), at the elevation printed.
+for (const [satellite, longitude, latitude, day] of [['19.2E', -2.24, 53.48, '2026-12-24T12:00Z'],
+  ['61W', -3.7, 40.4, '2027-06-21T12:00Z'], ['156E', 151.2, -33.9, '2026-03-20T00:00Z'], ['28.2E', -0.1, 51.5, '2027-03-01T12:00Z']]) {
+  const site = [Math.abs(longitude) + (longitude < 0 ? 'W' : 'E'), Math.abs(latitude) + (latitude < 0 ? 'S' : 'N')];
+  const look = JSON.parse(runNative(['--time=' + day, '--sun-bearing', '--format=json', satellite, ...site], '').out);
+  expect(look.sun_bearing.length > 0, `the native program gives the Sun at ${satellite}'s azimuth from ${site.join(' ')}`);
+  for (const at of look.sun_bearing) {
+    core._page_sun(latitude, longitude, 0, Date.parse(at.time) / 1000);
+    const sun = JSON.parse(decoder.decode(core.HEAPU8.slice(core._page_output(), core._page_output() + core._page_output_size())));
+    const off = Math.abs(((sun.azimuth - look.azimuth) % 360 + 540) % 360 - 180);
+    expect(off < 0.01 && Math.abs(sun.elevation - at.sun_elevation) < 0.01,
+           `page_sun at ${at.time} from ${site.join(' ')}: ${JSON.stringify(sun)}, native: azimuth ${look.azimuth}, ` +
+           `elevation ${at.sun_elevation}`);
+  }
+}
+// An obstacle's top: 10 m high 10 m away at 45°; a 3-4-5 triangle; level; below.
+for (const [distance, height, elevation] of [[10, 10, 45], [3, 4, 53.13010235415598], [20, 0, 0], [100, -5, -2.862405226111748]]) {
+  const top = core._page_obstacle_top(distance, height);
+  expect(Math.abs(top - elevation) < 1e-12, `page_obstacle_top(${distance}, ${height}) = ${top}, want ${elevation}`);
+}
+
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

@@ -5,7 +5,9 @@
 // the chart, and every warning it wrote. The one sum done here is the
 // phone's heading against the magnetic azimuth the core gave, to say which
 // way to turn; the one conversion, the Sun's instant from UTC to the
-// phone's local time.
+// phone's local time. The camera view's arithmetic only turns the core's
+// directions (true azimuth less the core's declination, and elevation)
+// into the camera's frame from the phone's orientation.
 'use strict';
 
 (function () {
@@ -197,6 +199,7 @@
       if (value('obstacle-bearing')) parts.push(value('obstacle-bearing'));
       args.push('--obstacle=' + parts.join(':'));
     }
+    for (const other of value('also').split(',').map((name) => name.trim()).filter(Boolean)) args.push('--also=' + other);
     if ($('track').checked) args.push('--track=24h');
     return args;
   }
@@ -326,6 +329,8 @@
     const json = await run([...base, '--format=json', ...operands]);
     clearTurn();
     magneticAzimuth = null;
+    lastLook = null;
+    $('camera-open').hidden = true;
     const lines = reportLines(text.out);
     const worked = text.out.length > 0;
     showError(worked ? '' : text.err);
@@ -351,6 +356,8 @@
     if (json.out) {
       look = JSON.parse(json.out.split('\n')[0]);
       if (typeof look.azimuth_magnetic === 'number') magneticAzimuth = look.azimuth_magnetic;
+      lastLook = { look, base };
+      $('camera-open').hidden = false;
     }
     warnings = withoutHelp(text.err).split('\n').filter(Boolean).map((line) => line.replace(/^dishpoint: /, ''));
     updateTurn();
@@ -455,6 +462,7 @@
   // The compass: the phone's heading, degrees clockwise from magnetic north,
   // from whichever of the phone's routes gives readings first.
   let magneticAzimuth = null;  // of the last answer, degrees clockwise from magnetic north
+  let lastLook = null;  // the last answer's JSON and options, for the camera view
   let warnings = [];  // the core's, of the last answer
   let heading = null;
   let compassOn = false;
@@ -469,8 +477,10 @@
       return;
     }
     if (heading === null) return;
-    $('heading').textContent = 'Phone heading: ' + Math.round(heading) + '° magnetic';
-    const off = ((magneticAzimuth - heading + 540) % 360) - 180;
+    const fix = compassFix();
+    const fixed = fix ? heading - fix.degrees : heading;
+    $('heading').textContent = 'Phone heading: ' + Math.round((fixed + 360) % 360) + '° magnetic' + (fix ? ', ' + fixText(fix) : '');
+    const off = ((magneticAzimuth - fixed + 540) % 360) - 180;
     $('turn').textContent = Math.abs(off) <= 2 ? 'On target'
         : 'Turn ' + Math.round(Math.abs(off)) + '° ' + (off > 0 ? 'right' : 'left');
   }
@@ -523,6 +533,423 @@
     }, 3000);
   }
 
+  // The camera view: the rear camera across the screen and, over it, the
+  // directions the core gave (the arc, the satellites, the obstacles, the
+  // Sun), each turned into the camera's frame from the phone's orientation.
+  // The sensor's north is magnetic, so a direction stands at its true
+  // azimuth less the core's declination, less the compass's own error where
+  // the Sun has measured it. Nothing of the picture is kept or sent.
+  const view = {
+    open: false, stream: null, sensor: null, listeners: [], timer: 0, frame: 0,
+    sky: null,           // the directions to draw, from the core: { satellite, also, arc, obstacles, sun, ... }
+    raw: null,           // the last orientation, a quaternion [x, y, z, w] (device frame into east-north-up)
+    calibrating: false,
+  };
+  const fixKey = 'dishpoint.compassFix';
+  const fixMinutes = 30;
+  const radians = Math.PI / 180;
+  const signed = (degrees) => ((degrees % 360) + 540) % 360 - 180;
+  // A unit vector (east, north, up) toward a magnetic azimuth and an elevation, degrees.
+  const toward = (azimuth, elevation) => [Math.sin(azimuth * radians) * Math.cos(elevation * radians),
+    Math.cos(azimuth * radians) * Math.cos(elevation * radians), Math.sin(elevation * radians)];
+  // The quaternion product a ⊗ b, each [x, y, z, w].
+  function product([ax, ay, az, aw], [bx, by, bz, bw]) {
+    return [aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+      aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz];
+  }
+  const about = (axis, degrees) => {
+    const half = degrees * radians / 2;
+    const q = [0, 0, 0, Math.cos(half)];
+    q[axis] = Math.sin(half);
+    return q;
+  };
+  // The vector v of the device's frame in east-north-up, for the rotation q.
+  function rotate([x, y, z, w], [vx, vy, vz]) {
+    const tx = 2 * (y * vz - z * vy);
+    const ty = 2 * (z * vx - x * vz);
+    const tz = 2 * (x * vy - y * vx);
+    return [vx + w * tx + y * tz - z * ty, vy + w * ty + z * tx - x * tz, vz + w * tz + x * ty - y * tx];
+  }
+  const dot = (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+
+  // The compass's error measured on the Sun, kept for the site for 30 minutes.
+  function compassFix() {
+    const fix = JSON.parse(store.getItem(fixKey) || 'null');
+    if (!fix || !lastLook || fix.site !== siteKey(lastLook.look) || Date.now() - fix.at > fixMinutes * 60000) return null;
+    return fix;
+  }
+  const siteKey = (look) => look.observer.latitude.toFixed(4) + ',' + look.observer.longitude.toFixed(4);
+  const fixText = (fix) => 'compass corrected by ' + Math.abs(fix.degrees).toFixed(1) + '° (from the Sun at ' + localTime(fix.sun) + ')';
+
+  // What the view draws, asked of the core: the look's own JSON for the
+  // satellite and the --also ones, one batch run for the arc every half
+  // degree of longitude, the obstacles' tops, and the Sun at the look's time.
+  async function skyOf(look, base) {
+    const site = look.observer;
+    const where = [Math.abs(site.longitude) + (site.longitude < 0 ? 'W' : 'E'), Math.abs(site.latitude) + (site.latitude < 0 ? 'S' : 'N')];
+    const declination = typeof look.declination === 'number' ? look.declination : null;
+    const magnetic = (azimuth) => azimuth - (declination || 0);
+    const sky = {
+      site: siteKey(look), declination, source: look.declination_source,
+      satellite: { name: look.satellite.name || value('satellite'), at: toward(magnetic(look.azimuth), look.elevation),
+                   azimuth: magnetic(look.azimuth), elevation: look.elevation },
+      also: (look.also || []).map((other) => ({ name: other.satellite.name || formatLongitude(other.satellite.longitude),
+                                                at: toward(magnetic(other.azimuth), other.elevation) })),
+      arc: [], obstacles: [], level: [], sun: null, time: look.time,
+    };
+    for (let azimuth = 0; azimuth <= 360; azimuth += 2) sky.level.push(toward(azimuth, 0));
+    if (look.arc) {
+      const west = look.arc.west;
+      const east = look.arc.east <= west ? look.arc.east + 360 : look.arc.east;
+      const longitudes = [];
+      for (let at = west; at < east; at += 0.5) longitudes.push(at);
+      longitudes.push(east);
+      const height = base.find((arg) => arg.startsWith('--height='));
+      const lines = longitudes.map((at) => formatLongitude(((at + 540) % 360) - 180) + ' ' + where.join(' ')).join('\n') + '\n';
+      const batch = await ask('run', { args: ['--batch', '--format=json', '--time=' + look.time, ...(height ? [height] : [])], input: lines });
+      for (const line of batch.out.split('\n')) {
+        if (!line) continue;
+        const point = JSON.parse(line);
+        if (typeof point.elevation === 'number') sky.arc.push(toward(magnetic(point.azimuth), point.elevation));
+      }
+    }
+    for (const obstacle of look.obstacles || []) {
+      const azimuth = typeof obstacle.azimuth === 'number' ? obstacle.azimuth : look.azimuth;
+      const { elevation } = await ask('top', { distance: obstacle.distance_m, height: obstacle.height_m });
+      const half = typeof obstacle.half_width === 'number' ? obstacle.half_width : 1;
+      sky.obstacles.push({ name: 'obstacle ' + obstacle.distance_m + ' m away, ' + obstacle.height_m + ' m high',
+        corners: [toward(magnetic(azimuth - half), elevation), toward(magnetic(azimuth + half), elevation),
+                  toward(magnetic(azimuth + half), 0), toward(magnetic(azimuth - half), 0)] });
+    }
+    await sunOf(sky, look, value('time') ? look.time : new Date().toISOString());
+    return sky;
+  }
+  // The Sun at an instant (the look's chosen time, else now), from the core.
+  async function sunOf(sky, look, time) {
+    const site = look.observer;
+    const sun = await ask('sun', { latitude: site.latitude, longitude: site.longitude, height: site.height_m,
+                                   seconds: Date.parse(time) / 1000 });
+    sky.sun = { azimuth: sun.azimuth, elevation: sun.elevation, at: toward(sun.azimuth - (sky.declination || 0), sun.elevation), time };
+    if (sky.marks) sky.marks[sky.marks.length - 1].at = sky.sun.at;
+  }
+  function formatLongitude(longitude) {
+    return longitude === 0 ? '0' : Math.abs(longitude) + (longitude < 0 ? 'W' : 'E');
+  }
+
+  // The overlay's marks, made once per answer; each frame only moves them.
+  const svgNode = (name, attributes = {}) => {
+    const node = document.createElementNS('http://www.w3.org/2000/svg', name);
+    for (const [key, text] of Object.entries(attributes)) node.setAttribute(key, text);
+    return node;
+  };
+  function mark(kind, label, text) {
+    const group = svgNode('g', { class: 'mark ' + kind, role: 'img', 'aria-label': label, display: 'none' });
+    group.append(svgNode('circle', { r: kind === 'sun' ? 16 : 14 }));
+    const words = svgNode('text', { x: 20, y: -18 });
+    words.textContent = text;
+    group.append(words);
+    $('overlay-marks').append(group);
+    return group;
+  }
+  function buildMarks() {
+    const sky = view.sky;
+    $('overlay-marks').replaceChildren();
+    $('overlay-obstacles').replaceChildren();
+    sky.marks = [{ node: mark('satellite', 'satellite ' + sky.satellite.name, sky.satellite.name), at: sky.satellite.at }];
+    for (const other of sky.also) sky.marks.push({ node: mark('also', 'also satellite ' + other.name, other.name), at: other.at });
+    sky.marks.push({ node: mark('sun', 'the Sun' + (sky.sun.elevation < 0 ? ', below the horizon' : ''), 'Sun'), at: sky.sun.at });
+    for (const obstacle of sky.obstacles) {
+      const group = svgNode('g', { class: 'obstacle', role: 'img', 'aria-label': obstacle.name });
+      group.append(svgNode('path', { d: '' }));
+      $('overlay-obstacles').append(group);
+      obstacle.node = group.firstChild;
+    }
+  }
+
+  // The camera's frame: its axes in east-north-up, its focal length in
+  // screen pixels. The video fills the screen (object-fit: cover), so the
+  // field of view across the video's long side is shared over its scaled size.
+  const fieldOfView = 65;  // degrees across the long side: a phone's main camera (about 26 mm)
+  function cameraFrame(q) {
+    const angle = (screen.orientation ? screen.orientation.angle : window.orientation || 0) * radians;
+    const width = window.innerWidth;
+    const height = window.innerHeight;
+    const video = $('camera-video');
+    const videoWidth = video.videoWidth || width;
+    const videoHeight = video.videoHeight || height;
+    const scale = Math.max(width / videoWidth, height / videoHeight);
+    const focal = Math.max(videoWidth, videoHeight) / 2 / Math.tan(fieldOfView / 2 * radians) * scale;
+    return { width, height, focal,
+      right: rotate(q, [Math.cos(angle), -Math.sin(angle), 0]), up: rotate(q, [Math.sin(angle), Math.cos(angle), 0]),
+      forward: rotate(q, [0, 0, -1]) };
+  }
+  // Where a direction falls on the screen: [x, y], or null behind the camera.
+  function place(frame, at) {
+    const depth = dot(at, frame.forward);
+    if (depth < 0.02) return null;
+    return [frame.width / 2 + frame.focal * dot(at, frame.right) / depth, frame.height / 2 - frame.focal * dot(at, frame.up) / depth];
+  }
+  function line(frame, points, closed = false) {
+    let path = '';
+    let pen = false;
+    for (const at of points) {
+      const spot = place(frame, at);
+      if (!spot) { pen = false; continue; }
+      path += (pen ? 'L' : 'M') + spot[0].toFixed(1) + ' ' + spot[1].toFixed(1);
+      pen = true;
+    }
+    return closed && path ? path + 'Z' : path;
+  }
+  const onScreen = (frame, spot) => spot && spot[0] >= 0 && spot[0] <= frame.width && spot[1] >= 0 && spot[1] <= frame.height;
+
+  // The orientation with the Sun's correction: the east-north-up frame turned
+  // about the vertical, so that every heading drops by the compass's error.
+  function corrected(q) {
+    const fix = compassFix();
+    return fix ? product(about(2, fix.degrees), q) : q;
+  }
+  function draw() {
+    view.frame = 0;
+    if (!view.open || !view.raw || !view.sky) return;
+    const frame = cameraFrame(corrected(view.raw));
+    const sky = view.sky;
+    $('overlay').setAttribute('viewBox', '0 0 ' + frame.width + ' ' + frame.height);
+    $('overlay-arc').setAttribute('d', line(frame, sky.arc));
+    $('overlay-level').setAttribute('d', line(frame, sky.level));
+    for (const obstacle of sky.obstacles) obstacle.node.setAttribute('d', line(frame, obstacle.corners, true));
+    let satellite = null;
+    for (const { node, at } of sky.marks) {
+      const spot = place(frame, at);
+      if (node === sky.marks[0].node) satellite = spot;
+      if (onScreen(frame, spot)) {
+        node.setAttribute('transform', 'translate(' + spot[0].toFixed(1) + ' ' + spot[1].toFixed(1) + ')');
+        node.setAttribute('display', 'inline');
+      } else {
+        node.setAttribute('display', 'none');
+      }
+    }
+    const middle = [frame.width / 2, frame.height / 2];
+    $('overlay-crosshair').firstChild.setAttribute('d', 'M' + (middle[0] - 30) + ' ' + middle[1] + 'h22m16 0h22M' + middle[0] + ' ' +
+        (middle[1] - 30) + 'v22m0 16v22');
+    // Which way the satellite is, in the phone's own terms.
+    const heading = Math.atan2(frame.forward[0], frame.forward[1]) / radians;
+    const pitch = Math.asin(Math.max(-1, Math.min(1, frame.forward[2]))) / radians;
+    const turn = signed(sky.satellite.azimuth - heading);
+    const tilt = sky.satellite.elevation - pitch;
+    const arrow = $('overlay-arrow');
+    let words;
+    if (onScreen(frame, satellite)) {
+      arrow.setAttribute('display', 'none');
+      const off = Math.acos(Math.max(-1, Math.min(1, dot(sky.satellite.at, frame.forward)))) / radians;
+      words = off <= 1.5 ? 'On target: the satellite is in the crosshair' : 'The satellite is in view: bring it to the crosshair';
+    } else {
+      const parts = [];
+      if (Math.round(Math.abs(turn)) > 0) parts.push('turn ' + Math.round(Math.abs(turn)) + '° ' + (turn < 0 ? 'left' : 'right'));
+      if (Math.round(Math.abs(tilt)) > 0) parts.push('tilt ' + Math.round(Math.abs(tilt)) + '° ' + (tilt < 0 ? 'down' : 'up'));
+      words = parts.join(', ') || 'turn round';
+      // The arrow points at the satellite across the screen, or, behind the camera, the way to turn.
+      const across = satellite ? [satellite[0] - middle[0], satellite[1] - middle[1]]
+                               : [turn < 0 ? -1 : 1, tilt < 0 ? 0.3 : -0.3];
+      const angle = Math.atan2(across[1], across[0]);
+      const reach = Math.min(frame.width, frame.height) * 0.32;
+      arrow.setAttribute('transform', 'translate(' + (middle[0] + reach * Math.cos(angle)).toFixed(1) + ' ' +
+          (middle[1] + reach * Math.sin(angle)).toFixed(1) + ') rotate(' + (angle / radians).toFixed(1) + ')');
+      arrow.setAttribute('display', 'inline');
+    }
+    if ($('camera-turn').textContent !== words) $('camera-turn').textContent = words;
+  }
+  function orientation(q) {
+    view.raw = q;
+    if (view.noSensor) {
+      view.noSensor = false;
+      $('camera-status').textContent = '';
+      showCalibration();
+    }
+    if (!view.frame) view.frame = requestAnimationFrame(draw);
+  }
+
+  // The routes to the phone's orientation, tried in turn; each gives a quaternion.
+  // W3C's DeviceOrientationEvent angles (Z-X'-Y'', degrees) as a quaternion.
+  const fromAngles = (alpha, beta, gamma) => product(product(about(2, alpha), about(0, beta)), about(1, gamma));
+  function listen(target, name, handler) {
+    target.addEventListener(name, handler);
+    view.listeners.push(() => target.removeEventListener(name, handler));
+  }
+  async function followOrientation(permission) {
+    const tried = [];
+    if (permission) {
+      tried.push('orientation events');
+      // Safari: the heading of the camera's side, clockwise from magnetic north, with each event.
+      if (await permission === 'granted') {
+        listen(window, 'deviceorientation', (event) => {
+          if (typeof event.webkitCompassHeading === 'number' && event.beta !== null) {
+            orientation(fromAngles(360 - event.webkitCompassHeading, event.beta, event.gamma));
+          }
+        });
+      }
+    }
+    if ('AbsoluteOrientationSensor' in window) {
+      tried.push('the orientation sensor');
+      try {
+        const sensor = new window.AbsoluteOrientationSensor({ frequency: 60 });
+        sensor.addEventListener('reading', () => orientation(Array.from(sensor.quaternion)));
+        sensor.addEventListener('error', () => {});
+        sensor.start();
+        view.sensor = sensor;
+      } catch (error) { /* none here: the other routes */ }
+    }
+    if ('ondeviceorientationabsolute' in window) {
+      tried.push('absolute orientation events');
+      listen(window, 'deviceorientationabsolute', (event) => {
+        if (event.absolute && typeof event.alpha === 'number') orientation(fromAngles(event.alpha, event.beta, event.gamma));
+      });
+    }
+    view.timer = setTimeout(() => {
+      if (view.raw) return;
+      view.noSensor = true;
+      showCalibration();
+      $('camera-status').textContent = 'No orientation sensor on this phone: it told nothing of where the camera points in 3 s' +
+          (tried.length ? ' (tried ' + tried.join(', ') + ')' : '') + ', so the arc cannot be drawn over the picture. ' + sunWords();
+    }, 3000);
+  }
+  const sunWords = () => 'Use the Sun aid instead: ' + ($('sun').textContent.split('\n')[0] || 'the card gives the satellite\'s elevation and azimuth.');
+
+  function showCalibration() {
+    const fix = compassFix();
+    $('camera-clear').hidden = !fix;
+    const sky = view.sky;
+    let words = fix ? fixText(fix) + '.' : 'Compass not corrected: correct it by the Sun.';
+    if (view.calibrating) {
+      words = 'Line up the crosshair with the Sun, then tap. Look at the screen, not at the Sun: never look at the Sun ' +
+          'itself. Too bright to frame? ' + sunWords();
+    }
+    $('camera-calibration').textContent = words;
+    $('camera-sun').textContent = view.calibrating ? 'Tap: the Sun is in the crosshair' : 'Correct by the Sun';
+    $('camera-sun').disabled = !sky || sky.sun.elevation < 1 || view.noSensor;
+    if (view.noSensor) {
+      $('camera-calibration').textContent = '';
+    } else if (sky && sky.sun.elevation < 1 && !view.calibrating) {
+      $('camera-calibration').textContent = words + ' The Sun is below the horizon now, so it cannot correct the compass.';
+    }
+    $('camera-note').textContent = !sky ? '' : sky.declination === null
+      ? 'dishpoint has no magnetic declination for this date: directions are drawn by true azimuth, right only once the Sun has corrected the compass.'
+      : 'Directions drawn at their magnetic azimuths, as the phone\'s compass reads them (dishpoint\'s ' + sky.source +
+        ' declination ' + Math.abs(sky.declination).toFixed(2) + '°' + (sky.declination < 0 ? 'W' : 'E') +
+        '); the sky as at ' + localTime(sky.time) + '; field of view ' + fieldOfView +
+        '° across the picture\'s long side, a phone\'s usual. A phone\'s compass is often off by degrees near steel ' +
+        '(railings, dishes, cars): the Sun corrects it. Nothing of the picture is kept or sent.';
+  }
+  // The tap with the Sun in the crosshair: the camera's heading by the sensor,
+  // less the Sun's magnetic azimuth by the core, is the compass's error.
+  async function takeSun() {
+    if (!view.raw) {
+      $('camera-calibration').textContent = 'No reading of the phone\'s orientation yet: the Sun cannot correct it.';
+      return;
+    }
+    const frame = cameraFrame(view.raw);
+    const heading = Math.atan2(frame.forward[0], frame.forward[1]) / radians;
+    const pitch = Math.asin(Math.max(-1, Math.min(1, frame.forward[2]))) / radians;
+    if (!value('time')) await sunOf(view.sky, lastLook.look, new Date().toISOString());
+    const sun = view.sky.sun;
+    view.calibrating = false;
+    if (Math.abs(pitch - sun.elevation) > 8) {
+      showCalibration();
+      $('camera-calibration').textContent = 'The crosshair was ' + Math.round(Math.abs(pitch - sun.elevation)) + '° ' +
+          (pitch > sun.elevation ? 'above' : 'below') + ' the Sun: line it up and tap again.';
+      return;
+    }
+    const degrees = signed(heading - (sun.azimuth - (view.sky.declination || 0)));
+    store.setItem(fixKey, JSON.stringify({ site: view.sky.site, degrees, at: Date.now(), sun: sun.time }));
+    showCalibration();
+    updateTurn();
+    draw();
+  }
+
+  async function openCamera() {
+    if (view.open || !lastLook) return;
+    view.open = true;
+    view.raw = null;
+    view.noSensor = false;
+    view.calibrating = false;
+    $('camera').hidden = false;
+    document.documentElement.classList.add('camera-open');
+    $('camera-turn').textContent = '';
+    $('camera-status').textContent = 'Opening the camera...';
+    // Safari asks for the motion sensor only now, within the tap.
+    // Both asked at once, within the tap; each answer is taken as it comes.
+    const permission = typeof DeviceOrientationEvent !== 'undefined' && DeviceOrientationEvent.requestPermission
+      ? DeviceOrientationEvent.requestPermission().catch(() => 'refused') : null;
+    const camera = (navigator.mediaDevices && navigator.mediaDevices.getUserMedia
+      ? navigator.mediaDevices.getUserMedia({ video: { facingMode: { ideal: 'environment' }, width: { ideal: 1920 }, height: { ideal: 1080 } }, audio: false })
+      : Promise.reject(Object.assign(new Error('no camera'), { name: 'NoMediaDevices' })))
+      .then((stream) => ({ stream }), (error) => ({ error }));
+    $('camera-close').focus();
+    view.sky = await skyOf(lastLook.look, lastLook.base);
+    buildMarks();
+    showCalibration();
+    followOrientation(permission);
+    // The Sun moves a quarter of a degree a minute: now is kept now.
+    if (!value('time')) view.sunTimer = setInterval(() => sunOf(view.sky, lastLook.look, new Date().toISOString()).then(draw), 60000);
+    try {
+      const { stream, error } = await camera;
+      if (error) throw error;
+      view.stream = stream;
+      if (!view.open) { closeCamera(); return; }
+      const video = $('camera-video');
+      video.srcObject = view.stream;
+      await video.play();
+      if ($('camera-status').textContent === 'Opening the camera...') $('camera-status').textContent = '';
+    } catch (error) {
+      const why = error.name === 'NotAllowedError' ? 'The camera was refused, so the page cannot show the view: allow it in the browser\'s settings for this page to try again.'
+        : error.name === 'NotFoundError' || error.name === 'OverconstrainedError' ? 'This phone has no camera the page can use.'
+        : error.name === 'NoMediaDevices' ? 'This browser gives the page no camera.'
+        : 'The camera could not be started (' + error.message + ').';
+      $('camera-status').textContent = why + ' The overlay still follows the phone, over black. ' + sunWords();
+    }
+    document.body.dataset.camera = 'open';  // for the tests: the view has its figures
+    if (view.raw) draw();
+  }
+  function closeCamera() {
+    view.open = false;
+    view.calibrating = false;
+    clearTimeout(view.timer);
+    clearInterval(view.sunTimer);
+    if (view.frame) cancelAnimationFrame(view.frame);
+    view.frame = 0;
+    if (view.sensor) view.sensor.stop();
+    view.sensor = null;
+    for (const stop of view.listeners) stop();
+    view.listeners = [];
+    if (view.stream) for (const track of view.stream.getTracks()) track.stop();
+    view.stream = null;
+    $('camera-video').srcObject = null;
+    $('camera').hidden = true;
+    document.documentElement.classList.remove('camera-open');
+    delete document.body.dataset.camera;
+    $('camera-open').focus();
+  }
+  function startCamera() {
+    $('camera-open').addEventListener('click', () => openCamera().catch((error) => {
+      $('camera-status').textContent = 'The camera view failed: ' + String(error);
+    }));
+    $('camera-close').addEventListener('click', closeCamera);
+    $('camera-sun').addEventListener('click', (event) => {
+      event.stopPropagation();
+      if (view.calibrating) { takeSun(); return; }
+      view.calibrating = true;
+      showCalibration();
+    });
+    $('camera-clear').addEventListener('click', () => {
+      store.removeItem(fixKey);
+      showCalibration();
+      updateTurn();
+      draw();
+    });
+    $('overlay').addEventListener('click', () => { if (view.calibrating) takeSun(); });
+    window.addEventListener('resize', () => { if (view.open && !view.frame) view.frame = requestAnimationFrame(draw); });
+    document.addEventListener('keydown', (event) => { if (view.open && event.key === 'Escape') closeCamera(); });
+  }
+
   async function start() {
     await startCore();
     listSites();
@@ -559,6 +986,7 @@
     showFixedNeeds();
     $('locate').addEventListener('click', locate);
     $('compass').addEventListener('click', startCompass);
+    startCamera();
     // Served with its manifest (web/hosting) from HTTPS or this machine, the page keeps itself for offline use.
     if (window.isSecureContext && location.protocol !== 'file:' && 'serviceWorker' in navigator &&
         document.querySelector('link[rel=manifest]')) {

@@ -6,8 +6,13 @@
 // Messages in: { id, type, ... }; each is answered by { id, ... } or
 // { id, failure }.
 //   start                     loads the core
-//   run { args }              one command line, run in the kept file's folder:
+//   run { args[, input] }     one command line, run in the kept file's folder,
+//                             `input` (text) its standard input:
 //                             { status, out, err }
+//   sun { latitude, longitude, height, seconds }
+//                             the Sun from the site (degrees, metres) at the
+//                             instant (Unix seconds): { azimuth, elevation }
+//   top { distance, height }  the elevation of an obstacle's top: { elevation }
 //   keep { name, file }       checks an element file (a Blob) with the core and,
 //                             if it holds geosynchronous objects, keeps it in
 //                             place of the last one: { kept, err, names }
@@ -33,18 +38,24 @@ async function start() {
   return {};
 }
 
-function run(args, folder = kept) {
+function run(args, folder = kept, input = '') {
   core.FS.chdir(folder);
   try {
     const bytes = encoder.encode(args.map((arg) => arg + '\0').join(''));
+    const given = encoder.encode(input);
     const status = core.ccall('page_run', 'number', ['array', 'number', 'array', 'number'],
-                              [bytes, bytes.length, new Uint8Array(0), 0]);
+                              [bytes, bytes.length, given, given.length]);
     const text = (at, size) => decoder.decode(core.HEAPU8.subarray(at, at + size));
     return { status, out: text(core._page_output(), core._page_output_size()),
              err: text(core._page_error(), core._page_error_size()) };
   } finally {
     core.FS.chdir(kept);
   }
+}
+
+function sun({ latitude, longitude, height, seconds }) {
+  core._page_sun(latitude, longitude, height, seconds);
+  return JSON.parse(decoder.decode(core.HEAPU8.subarray(core._page_output(), core._page_output() + core._page_output_size())));
 }
 
 function empty(folder) {
@@ -89,7 +100,9 @@ self.onmessage = async (event) => {
   try {
     let answer;
     if (type === 'start') answer = await start();
-    else if (type === 'run') answer = run(event.data.args);
+    else if (type === 'run') answer = run(event.data.args, kept, event.data.input || '');
+    else if (type === 'sun') answer = sun(event.data);
+    else if (type === 'top') answer = { elevation: core._page_obstacle_top(event.data.distance, event.data.height) };
     else if (type === 'keep') answer = await keep(event.data);
     else if (type === 'forget') answer = (empty(kept), {});
     else throw new Error('no such request: ' + type);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/decimal.h"
+#include "common/length.h"
 #include "common/number_text.h"
 #include "common/text.h"
 #include "common/utf8.h"
@@ -22,9 +23,10 @@ namespace {
 // Every option, once: what it is called, what it takes and its line of help.
 // --help is made from this table, and the tests hold the manual page and the
 // README to it.
-constexpr std::array<OptionRule, 37> kOptions{{
-    {OptionName::height, "height", 'H', "METRES", "the observer's height above the ellipsoid", -500,
-     100000, "0", OptionKind::number, nullptr, "", false},
+constexpr std::array<OptionRule, 49> kOptions{{
+    {OptionName::height, "height", 'H', "LENGTH",
+     "the observer's height above the ellipsoid (30m, 100ft; bare: metres)", -500, 100000, "0",
+     OptionKind::length, nullptr, "", false},
     {OptionName::mask, "mask", 'm', "ANGLE", "the lowest usable elevation", -10, 90, "0",
      OptionKind::angle, nullptr, "", false},
     {OptionName::declination, "declination", 'd', "ANGLE",
@@ -53,18 +55,51 @@ constexpr std::array<OptionRule, 37> kOptions{{
     {OptionName::ca_file, "ca-file", '\0', "FILE",
      "trust the certificate authorities of this PEM file for --update", 0, 0, "", OptionKind::file,
      nullptr, "", false},
-    {OptionName::dish, "dish", '\0', "METRES", "the dish's diameter, for the beamwidth", 0.1, 100,
-     "", OptionKind::number, nullptr, "", false},
+    {OptionName::dish, "dish", '\0', "LENGTH",
+     "the dish's diameter, for the beamwidth (60cm, 24in; bare: metres)", 0.1, 100, "",
+     OptionKind::length, nullptr, "", false},
     {OptionName::frequency, "frequency", '\0', "GHZ", "the frequency received, for the beamwidth",
      1, 100, "", OptionKind::number, nullptr, "", false},
     {OptionName::beamwidth, "beamwidth", '\0', "DEGREES", "the half-power beamwidth", 0.01, 30, "",
      OptionKind::number, nullptr, "", false},
+    {OptionName::eirp, "eirp", '\0', "DBW",
+     "the satellite's EIRP toward the site, from the operator's footprint map: a link budget of "
+     "the look's path",
+     0, 100, "", OptionKind::number, nullptr, "", false},
+    {OptionName::efficiency, "efficiency", '\0', "RATIO", "the dish's aperture efficiency", 0.1, 1,
+     "0.65", OptionKind::number, nullptr, "", false},
+    {OptionName::lnb_noise, "lnb-noise", '\0', "DB",
+     "the LNB's noise figure, 0 to 10 dB, or its noise temperature with K, 1K to 3000K", 0, 0,
+     "0.7", OptionKind::text, nullptr, "", false},
+    {OptionName::symbol_rate, "symbol-rate", '\0', "MBAUD", "the carrier's symbol rate, in Mbaud",
+     0.01, 1000, "", OptionKind::number, nullptr, "", false},
+    {OptionName::modcod, "modcod", '\0', "MODCOD",
+     "the carrier's DVB-S2 modulation and code rate, as 8psk-2/3, for the C/N it needs", 0, 0, "",
+     OptionKind::text, nullptr, "", false},
+    {OptionName::required_cn, "required-cn", '\0', "DB",
+     "the C/N the receiver needs, in dB, instead of --modcod", -10, 40, "", OptionKind::number,
+     nullptr, "", false},
+    {OptionName::implementation_margin, "implementation-margin", '\0', "DB",
+     "what the receiver needs beyond --modcod's threshold, in dB", 0, 10, "0.5", OptionKind::number,
+     nullptr, "", false},
+    {OptionName::rain_rate, "rain-rate", '\0', "MM_H",
+     "R0.01, the rain rate exceeded 0.01 % of an average year at the site, in mm/h", 0, 300, "",
+     OptionKind::number, nullptr, "", false},
+    {OptionName::availability, "availability", '\0', "PERCENT",
+     "the share of an average year the carrier is to come through", 99, 99.999, "99.9",
+     OptionKind::number, nullptr, "", false},
+    {OptionName::polarisation, "polarisation", '\0', "POLARISATION",
+     "the carrier's: horizontal, vertical, circular, right-hand or left-hand", 0, 0, "",
+     OptionKind::word, nullptr, "horizontal vertical circular right-hand left-hand", false},
+    {OptionName::lnb, "lnb", '\0', "LNB",
+     "the LNB, for the IF: universal, a single LO in GHz (10.75), or c-band[=LO] (5.15)", 0, 0, "",
+     OptionKind::word, nullptr, "universal c-band", false},
     {OptionName::offset, "offset", '\0', "ANGLE",
      "an offset reflector's offset angle, for the tilt of its face", 0, 45, "", OptionKind::angle,
      nullptr, "", false},
-    {OptionName::focal, "focal", '\0', "METRES",
-     "the reflector's focal length, for the LNBs of --also", 0.05, 10, "", OptionKind::number,
-     nullptr, "", false},
+    {OptionName::focal, "focal", '\0', "LENGTH",
+     "the reflector's focal length, for the LNBs of --also (45cm; bare: metres)", 0.05, 10, "",
+     OptionKind::length, nullptr, "", false},
     {OptionName::motor, "motor", '\0', "[MOUNT]",
      "the motor angle of a polar mount: modified-polar or true-polar", 0, 0, "modified-polar",
      OptionKind::word, nullptr, "", false},
@@ -78,8 +113,9 @@ constexpr std::array<OptionRule, 37> kOptions{{
      "when the Sun stands at the satellite's azimuth on TIME's date", 0, 0, "", OptionKind::flag,
      &Options::sun_bearing, "", false},
     {OptionName::obstacle, "obstacle", '\0', "DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]",
-     "does the line of sight clear it? metres along the ground and above the dish, the true "
-     "azimuth it stands at (none: in the line of sight) and its width (1 m); repeatable",
+     "does the line of sight clear it? lengths along the ground and above the dish (12m, 40ft; "
+     "bare: metres), the true azimuth it stands at (none: in the line of sight) and its width "
+     "(1 m); repeatable",
      0, 0, "", OptionKind::text, nullptr, "", true},
     {OptionName::horizon, "horizon", '\0', "FILE",
      "a horizon profile: lines of AZIMUTH ELEVATION, in degrees", 0, 0, "", OptionKind::file,
@@ -94,6 +130,9 @@ constexpr std::array<OptionRule, 37> kOptions{{
      nullptr, "", false},
     {OptionName::format, "format", 'f', "FORMAT", "text, json or csv (csv with --batch)", 0, 0,
      "text", OptionKind::word, nullptr, "text json csv", false},
+    {OptionName::units, "units", '\0', "UNITS",
+     "the text form's lengths in metric or imperial (feet and inches); JSON and CSV stay in metres",
+     0, 0, "metric", OptionKind::word, nullptr, "metric imperial", false},
     {OptionName::batch, "batch", 'b', "",
      "read SATELLITE LONGITUDE LATITUDE, or the columns a header names, from each line of input", 0,
      0, "", OptionKind::flag, &Options::batch, "", false},
@@ -132,6 +171,13 @@ bool looks_like_angle(std::string_view arg) {
 // A limit as the help and the messages show it: the shortest form.
 std::string limit_text(double value) { return shortest_fixed_text(value); }
 
+// The advice for an option's value written with a decimal comma, that
+// `reads` takes with a point: "write 0.6 (a point, not a comma)".
+template <class Reads>
+std::optional<std::string> comma_advice(std::string_view value, Reads&& reads) {
+  return decimal_comma_advice(value, std::forward<Reads>(reads));
+}
+
 bool within(const OptionRule& rule, double value) {
   return value >= rule.low && value <= rule.high;
 }
@@ -143,7 +189,9 @@ std::string read_number(std::string_view value, const OptionRule& rule, std::str
   const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
   const std::optional<double> read = read_decimal(value);
   if (!read) {
-    return label + "not a number of " + std::string(what);
+    return label + comma_advice(value, [](std::string_view mended) {
+                     return read_decimal(mended).has_value();
+                   }).value_or("not a number of " + std::string(what));
   }
   const double number = *read;
   if (!within(rule, number)) {
@@ -154,23 +202,85 @@ std::string read_number(std::string_view value, const OptionRule& rule, std::str
   return {};
 }
 
-std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
-  // DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]], each a decimal number.
-  std::vector<std::optional<double>> parts;
+// A length in the option's range (its limits in metres), into `target`; the
+// error, if any. A bare --dish of more than a few metres is questioned.
+std::string read_length_value(std::string_view value, const OptionRule& rule,
+                              std::optional<double>& target) {
+  const std::string label = "--" + std::string(rule.long_name) + " " + quoted(value) + ": ";
+  const LengthRead read = read_length(value);
+  if (!read.length) {
+    // A unit unknown or a decimal comma: read_length's advice; else not a number at all.
+    return label + (read.problem.starts_with("not a length") ? std::string("not a number of metres")
+                                                             : read.problem);
+  }
+  if (rule.name == OptionName::dish) {
+    if (std::optional<std::string> question = bare_dish_question(value)) {
+      return label + *question;
+    }
+  }
+  if (!within(rule, read.length->metres)) {
+    return label + "outside " + limit_text(rule.low) + " to " + limit_text(rule.high) + " m";
+  }
+  target = read.length->metres + 0.0;
+  return {};
+}
+
+}  // namespace
+
+std::string read_option_number(std::string_view value, const OptionRule& rule,
+                               std::string_view what, std::string_view unit,
+                               std::optional<double>& target) {
+  return read_number(value, rule, what, unit, target);
+}
+
+namespace {
+
+// An obstacle's DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: lengths (a bare number
+// metres), and the azimuth a decimal number of degrees; none when it is not
+// of that form, with a length's own problem (a unit unknown) in `problem`.
+std::optional<std::vector<double>> obstacle_parts(std::string_view value,
+                                                  std::string* problem = nullptr) {
+  std::vector<double> parts;
   for (std::string_view rest = value;;) {
     const auto colon = rest.find(':');
-    parts.push_back(read_decimal(rest.substr(0, colon)));
+    const std::string_view part = rest.substr(0, colon);
+    std::optional<double> number;
+    if (parts.size() == 2) {
+      number = read_decimal(part);
+    } else if (const LengthRead length = read_length(part); length.length) {
+      number = length.length->metres;
+    } else if (problem != nullptr && problem->empty() &&
+               !length.problem.starts_with("not a length")) {
+      *problem = length.problem;
+    }
+    if (!number) {
+      return std::nullopt;
+    }
+    parts.push_back(*number);
     if (colon == std::string_view::npos) {
       break;
     }
     rest.remove_prefix(colon + 1);
   }
-  if (parts.size() < 2 || parts.size() > 4 ||
-      std::any_of(parts.begin(), parts.end(), [](const auto& part) { return !part; })) {
-    return label + "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
+  if (parts.size() < 2 || parts.size() > 4) {
+    return std::nullopt;
   }
-  const std::optional<double> distance = parts[0];
-  const std::optional<double> height = parts[1];
+  return parts;
+}
+
+std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
+  std::string problem;
+  const std::optional<std::vector<double>> parts = obstacle_parts(value, &problem);
+  if (!parts) {
+    if (std::optional<std::string> advice = comma_advice(
+            value, [](std::string_view mended) { return obstacle_parts(mended).has_value(); })) {
+      return label + *advice;
+    }
+    return label + (problem.empty() ? std::string() : problem + "; ") +
+           "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
+  }
+  const std::optional<double> distance = (*parts)[0];
+  const std::optional<double> height = (*parts)[1];
   if (*distance == 0) {
     return label + "an obstacle at distance 0 stands at the dish, not in front of it";
   }
@@ -181,17 +291,19 @@ std::string apply_obstacle(Options& options, std::string_view value, const std::
     return label + "a height outside -1000 to 10000 m";
   }
   sky::Obstacle obstacle{*distance, *height + 0.0};
-  if (parts.size() > 2) {
-    if (!(*parts[2] >= 0 && *parts[2] <= 360)) {
+  if (parts->size() > 2) {
+    const double azimuth = (*parts)[2];
+    if (!(azimuth >= 0 && azimuth <= 360)) {
       return label + "an azimuth outside 0 to 360 degrees";
     }
-    obstacle.azimuth = *parts[2] == 360 ? 0 : *parts[2] + 0.0;
+    obstacle.azimuth = azimuth == 360 ? 0 : azimuth + 0.0;
   }
-  if (parts.size() > 3) {
-    if (!(*parts[3] >= 0.01 && *parts[3] <= 10000)) {
+  if (parts->size() > 3) {
+    const double width = (*parts)[3];
+    if (!(width >= 0.01 && width <= 10000)) {
       return label + "a width outside 0.01 to 10000 m";
     }
-    obstacle.width_m = *parts[3];
+    obstacle.width_m = width;
   }
   options.obstacles.push_back(obstacle);
   return {};
@@ -201,6 +313,11 @@ std::string apply_duration(Options& options, const OptionRule& rule, std::string
                            const std::string& label) {
   const sky::DurationValue duration = sky::parse_duration(value);
   if (!duration.error.empty()) {
+    if (std::optional<std::string> advice = comma_advice(value, [](std::string_view mended) {
+          return sky::parse_duration(mended).error.empty();
+        })) {
+      return label + *advice;
+    }
     return "--" + std::string(rule.long_name) + " " + duration.error;
   }
   if (rule.name == OptionName::step) {
@@ -243,7 +360,7 @@ std::string read_plain_angle(const OptionRule& rule, std::string_view value,
                              const std::string& label, double& target) {
   const AngleValue angle = check_angle(value, AngleKind::mask);
   if (!angle.error.empty()) {
-    return label + angle.error;
+    return label + angle_comma_advice(value, AngleKind::mask).value_or(angle.error);
   }
   if (!within(rule, angle.degrees)) {
     return label + "outside " + limit_text(rule.low) + "\u00B0 to " + limit_text(rule.high) +
@@ -344,7 +461,7 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
   switch (rule.name) {
     case OptionName::height: {
       std::optional<double> metres;
-      std::string error = read_number(value, rule, "metres", " m", metres);
+      std::string error = read_length_value(value, rule, metres);
       options.height_m = metres.value_or(0);
       return error;
     }
@@ -358,7 +475,7 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
       }
       return read_number(value, rule, "days", " days", options.max_age);
     case OptionName::dish:
-      return read_number(value, rule, "metres", " m", options.dish_m);
+      return read_length_value(value, rule, options.dish_m);
     case OptionName::frequency:
       return read_number(value, rule, "GHz", " GHz", options.frequency_ghz);
     case OptionName::beamwidth:
@@ -375,7 +492,7 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
     case OptionName::offset:
       return apply_offset(options, rule, value, label);
     case OptionName::focal:
-      return read_number(value, rule, "metres", " m", options.focal_m);
+      return read_length_value(value, rule, options.focal_m);
     case OptionName::motor:
       return apply_motor(options, value, label);
     case OptionName::also:
@@ -413,6 +530,12 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
       return apply_time(options, value, label);
     case OptionName::format:
       return apply_format(options, value, label);
+    case OptionName::units:
+      if (value != "metric" && value != "imperial") {
+        return label + "not metric or imperial";
+      }
+      options.imperial = value == "imperial";
+      return {};
     case OptionName::svg:
       options.svg = std::string(value);
       return {};
@@ -427,6 +550,18 @@ std::string apply_value(Options& options, const OptionRule& rule, std::string_vi
       return {};
     case OptionName::completions:
       return apply_completions(options, value, label);
+    case OptionName::eirp:
+    case OptionName::efficiency:
+    case OptionName::lnb_noise:
+    case OptionName::symbol_rate:
+    case OptionName::modcod:
+    case OptionName::required_cn:
+    case OptionName::implementation_margin:
+    case OptionName::rain_rate:
+    case OptionName::availability:
+    case OptionName::polarisation:
+    case OptionName::lnb:
+      return apply_receiver_option(options.receiver, rule, value, label);
     default:
       break;  // a flag: the table's
   }
@@ -595,7 +730,8 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     const std::string& given = *line.options.declination_given;
     const AngleValue angle = check_angle(given, AngleKind::declination, line.options.positive);
     if (!angle.error.empty()) {
-      line.error = "--declination " + quoted(given) + ": " + angle.error;
+      line.error = "--declination " + quoted(given) + ": " +
+                   angle_comma_advice(given, AngleKind::declination).value_or(angle.error);
     } else {
       line.options.declination = angle.degrees;
     }
@@ -627,7 +763,8 @@ std::string option_synopsis(const OptionRule& rule) {
 std::string option_help(const OptionRule& rule) {
   std::string text(rule.help);
   if (rule.low < rule.high) {
-    text += ", " + limit_text(rule.low) + " to " + limit_text(rule.high);
+    text += ", " + limit_text(rule.low) + " to " + limit_text(rule.high) +
+            (rule.kind == OptionKind::length ? " m" : "");
   }
   if (!rule.fallback.empty() && rule.name != OptionName::format) {
     text += " (default " + std::string(rule.fallback) + ")";

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dishpoint/cli/receiver_options.h"
 #include "dishpoint/model/angles.h"
 #include "dishpoint/model/mount.h"
 #include "dishpoint/model/rotator.h"
@@ -40,8 +41,10 @@ struct Options {
   std::optional<double> dish_m;
   std::optional<double> frequency_ghz;
   std::optional<double> beamwidth;  // degrees, given
+  ReceiverOptions receiver;         // the link budget's, the polarisation and the LNB
   std::optional<double> offset;     // --offset, degrees
   std::optional<double> focal_m;    // --focal
+  bool imperial = false;            // --units=imperial: the text form's lengths in feet and inches
   std::optional<Mount> motor;       // --motor
   std::vector<std::string> also;    // --also, as given, in order
   bool sun_outage = false;
@@ -81,6 +84,17 @@ enum class OptionName {
   dish,
   frequency,
   beamwidth,
+  eirp,
+  efficiency,
+  lnb_noise,
+  symbol_rate,
+  modcod,
+  required_cn,
+  implementation_margin,
+  rain_rate,
+  availability,
+  polarisation,
+  lnb,
   offset,
   focal,
   motor,
@@ -93,6 +107,7 @@ enum class OptionName {
   step,
   rotctld,
   format,
+  units,
   batch,
   jobs,
   columns,
@@ -107,8 +122,9 @@ enum class OptionName {
 };
 
 // What an option's value is: none (a flag), a decimal number, an angle, a
-// duration (90m), an instant, a file's name, one of a few words, or any text.
-enum class OptionKind { flag, number, angle, duration, time, file, word, text };
+// duration (90m), an instant, a file's name, one of a few words, a length
+// (60cm, 24in; a bare number is metres), or any text.
+enum class OptionKind { flag, number, angle, duration, time, file, word, length, text };
 
 // Text of at most `Capacity` characters held in a row of a constant table
 // itself, read as a std::string_view. A table of these holds no pointer, so
@@ -150,7 +166,7 @@ struct OptionRule {
   RowText<32> fallback;  // the default, as shown; empty when there is none
   OptionKind kind;
   bool Options::*flag;  // what a flag sets; nullptr for an option with a value
-  RowText<48> words;    // the words its value may be, as the completions offer them
+  RowText<56> words;    // the words its value may be, as the completions offer them
   bool repeatable;      // each one given counts, where another option's last counts
 };
 

@@ -128,16 +128,24 @@ std::string standard_input_once(const Options& options) {
 
 // The beamwidth the options give, or the usage error that they are.
 std::string beam_from(const Options& options, std::optional<Beam>& beam) {
-  if (options.beamwidth && (options.dish_m || options.frequency_ghz)) {
+  const ReceiverOptions& receiver = options.receiver;
+  if (options.beamwidth && receiver.eirp_dbw) {
+    return "a link budget takes the dish's diameter, not its beamwidth: give --dish (or leave it "
+           "out for the smallest dish), not --beamwidth";
+  }
+  if (options.beamwidth && (options.dish_m || options.frequency_ghz) &&
+      !(options.frequency_ghz && !options.dish_m && receiver.lnb)) {
     return "give --beamwidth, or --dish with --frequency, not both";
   }
-  if (options.dish_m.has_value() != options.frequency_ghz.has_value()) {
+  // --frequency alone serves a budget (the smallest dish) and the LNB.
+  const bool frequency_alone = options.frequency_ghz && (receiver.eirp_dbw || receiver.lnb);
+  if (options.dish_m.has_value() != options.frequency_ghz.has_value() && !frequency_alone) {
     return options.dish_m ? "--dish needs --frequency for the beamwidth"
                           : "--frequency needs --dish for the beamwidth";
   }
   if (options.beamwidth) {
     beam = Beam{*options.beamwidth, std::nullopt, std::nullopt};
-  } else if (options.dish_m) {
+  } else if (options.dish_m && options.frequency_ghz) {
     beam = Beam{beamwidth_of(*options.dish_m, *options.frequency_ghz), options.dish_m,
                 options.frequency_ghz};
   }
@@ -161,6 +169,113 @@ std::string mounting_from(const Options& options, LookSettings& settings) {
   settings.motor = options.motor;
   settings.focal_m = options.focal_m;
   return {};
+}
+
+// The option table's rule of `name`.
+const OptionRule& rule_of(OptionName name) {
+  return *std::find_if(option_table().begin(), option_table().end(),
+                       [name](const OptionRule& rule) { return rule.name == name; });
+}
+
+std::string option_text(OptionName name) { return "--" + std::string(rule_of(name).long_name); }
+
+// The frequency above which ITU-R P.618's rain method does not hold, GHz.
+constexpr double kRainMethodHighGhz = 55;
+
+// The link budget's settings, or the usage error that its options are: a
+// budget's options without --eirp, or --eirp without what a budget needs.
+std::string budget_from(const Options& options, std::optional<BudgetSettings>& budget) {
+  const ReceiverOptions& receiver = options.receiver;
+  if (!receiver.eirp_dbw) {
+    for (const OptionName name :
+         {OptionName::efficiency, OptionName::lnb_noise, OptionName::symbol_rate,
+          OptionName::modcod, OptionName::required_cn, OptionName::implementation_margin,
+          OptionName::rain_rate, OptionName::availability}) {
+      if (was_given(options, name)) {
+        return option_text(name) + ": " + sky::eirp_error(std::nullopt);
+      }
+    }
+    return {};
+  }
+  if (options.list) {
+    return "a link budget is of one satellite's carrier: --eirp is not for --list";
+  }
+  if (!options.frequency_ghz) {
+    return "a link budget needs the carrier's frequency: give --frequency=GHZ";
+  }
+  if (std::string error = sky::rain_frequency_error(*options.frequency_ghz); !error.empty()) {
+    return "--frequency: " + error;
+  }
+  if (*options.frequency_ghz > kRainMethodHighGhz) {
+    return "a link budget's rain (ITU-R P.618) holds up to 55 GHz: give a --frequency of at most "
+           "55";
+  }
+  if (!receiver.symbol_rate_mbaud) {
+    return "a link budget needs the carrier's symbol rate: give --symbol-rate=MBAUD";
+  }
+  if (receiver.modcod.has_value() == receiver.required_cn_db.has_value()) {
+    return receiver.modcod ? "give --modcod or --required-cn, not both"
+                           : "a link budget needs what the receiver needs: give "
+                             "--modcod=MODCOD (as 8psk-2/3) or --required-cn=DB";
+  }
+  if (receiver.required_cn_db && was_given(options, OptionName::implementation_margin)) {
+    return "--implementation-margin is added to --modcod's threshold: put it into --required-cn";
+  }
+  if (!receiver.rain_rate_mm_h) {
+    return "a link budget needs the site's rain: give --rain-rate=MM_H, R0.01, the rate exceeded "
+           "0.01 % of an average year (ITU-R P.837's map, or the national table)";
+  }
+  if (!receiver.polarisation) {
+    return "a link budget needs the carrier's polarisation, for the rain's: give "
+           "--polarisation=horizontal, vertical or circular";
+  }
+  budget = BudgetSettings{
+      .eirp_dbw = *receiver.eirp_dbw,
+      .frequency_ghz = *options.frequency_ghz,
+      .dish_m = options.dish_m,
+      .efficiency = receiver.efficiency,
+      .lnb_temperature_k = receiver.lnb_temperature_k,
+      .lnb_noise_figure_db = receiver.lnb_noise_figure_db,
+      .symbol_rate_baud = *receiver.symbol_rate_mbaud * 1e6,
+      .modcod = receiver.modcod.value_or(""),
+      .threshold_db = receiver.modcod ? receiver.modcod_db : *receiver.required_cn_db,
+      .implementation_margin_db = receiver.modcod ? receiver.implementation_margin_db : 0,
+      .polarisation = *receiver.polarisation,
+      .rain_rate_mm_h = *receiver.rain_rate_mm_h,
+      .availability = receiver.availability};
+  return {};
+}
+
+// The LNB's settings, or the usage error: --lnb needs the frequency, whose IF
+// must fall within the receiver's.
+std::string lnb_from(const Options& options, std::optional<LnbSettings>& lnb) {
+  const ReceiverOptions& receiver = options.receiver;
+  if (!receiver.lnb) {
+    if (receiver.polarisation && !receiver.eirp_dbw) {
+      return "--polarisation sets the LNB's supply and the rain's tilt: give --lnb or --eirp";
+    }
+    return {};
+  }
+  if (options.list) {
+    return "--lnb tunes one carrier of one satellite: not for --list";
+  }
+  if (!options.frequency_ghz) {
+    return "--lnb needs the carrier's frequency for the IF: give --frequency=GHZ";
+  }
+  const sky::LnbTuning tuning = sky::lnb_tuning(*receiver.lnb, *options.frequency_ghz);
+  if (!tuning.error.empty()) {
+    return "--lnb: " + tuning.error;
+  }
+  lnb = LnbSettings{*receiver.lnb, *options.frequency_ghz, receiver.polarisation, tuning};
+  return {};
+}
+
+// The receiver's settings, or the usage error.
+std::string receiver_from(const Options& options, LookSettings& settings) {
+  if (std::string error = budget_from(options, settings.budget); !error.empty()) {
+    return error;
+  }
+  return lnb_from(options, settings.lnb);
 }
 
 // The rules of --track and --rotctld, into `settings`.
@@ -203,6 +318,10 @@ std::string settings_from(const Options& options, double now, LookSettings& sett
   settings.sun_outage = options.sun_outage;
   settings.sun_bearing = options.sun_bearing;
   settings.obstacles = options.obstacles;
+  settings.imperial = options.imperial;
+  if (std::string error = receiver_from(options, settings); !error.empty()) {
+    return error;
+  }
   return track_from(options, settings);
 }
 
@@ -214,6 +333,13 @@ std::string layout_from(const Options& options, Plan& plan) {
           1) {
     return "--sun-outage, --sun-bearing and --track make different CSV rows: ask for one at a "
            "time, or use --format=json";
+  }
+  const bool receiver = plan.settings.budget || plan.settings.lnb;
+  if (format == Format::csv && receiver &&
+      (options.sun_outage || options.sun_bearing || options.track_s)) {
+    return std::string(plan.settings.budget ? "--eirp" : "--lnb") +
+           " adds a look's columns, and the CSV rows of --sun-outage, --sun-bearing and --track "
+           "are not looks: use --format=json";
   }
   if (std::string error = mounting_from(options, plan.settings); !error.empty()) {
     return error;
@@ -227,14 +353,12 @@ std::string layout_from(const Options& options, Plan& plan) {
                            .offset = options.offset.has_value(),
                            .motor = options.motor.has_value(),
                            .also = options.also.size(),
-                           .local = options.local}};
+                           .local = options.local,
+                           .budget = plan.settings.budget.has_value(),
+                           .smallest_dish = plan.settings.budget && !options.dish_m,
+                           .lnb = plan.settings.lnb.has_value(),
+                           .batch = options.batch}};
   return {};
-}
-
-// The option table's rule of `name`.
-const OptionRule& rule_of(OptionName name) {
-  return *std::find_if(option_table().begin(), option_table().end(),
-                       [name](const OptionRule& rule) { return rule.name == name; });
 }
 
 // What the run reads and writes besides the looks' settings.

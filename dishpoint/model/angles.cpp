@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/angle_parse.h"
+#include "common/decimal.h"
 #include "common/text.h"
 #include "common/utf8.h"
 #include "sky/earth.h"
@@ -255,6 +256,13 @@ AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare) {
   // The grammar gives north and west positive, a bare number as written; a
   // zero is a plain zero.
   return checked_value(given, parsed.degrees + 0.0, lettered, kind, bare);
+}
+
+std::optional<std::string> angle_comma_advice(std::string_view given, AngleKind kind) {
+  return decimal_comma_advice(given, [kind](std::string_view mended) {
+    const AngleValue value = check_angle(mended, kind);
+    return value.error.empty() || value.bare;
+  });
 }
 
 }  // namespace lookangle::dish

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,10 @@ struct AngleValue {
 // refusal's error says how to write it: "write 28.2E or 28.2W, or say
 // --positive=east".
 AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare = BareSign::refused);
+
+// The advice for an angle written with a decimal comma, when with a point
+// it is one of `kind` (or lacks only its E or W): "51,5N" gives "write
+// 51.5N (a point, not a comma)". None for any other text.
+std::optional<std::string> angle_comma_advice(std::string_view given, AngleKind kind);
 
 }  // namespace lookangle::dish

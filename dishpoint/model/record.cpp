@@ -101,7 +101,9 @@ void add_mounting(Record& record, const sky::Observer& observer, const Satellite
                   const LookSettings& settings) {
   record.offset = settings.offset;
   record.focal_m = settings.focal_m;
-  if (settings.offset) {
+  // Below the horizon no dish reaches the satellite: no face tilt, no motor angle.
+  const bool below_horizon = record.look.elevation < 0;
+  if (settings.offset && !below_horizon) {
     record.face_tilt = face_tilt(record.look.elevation, *settings.offset);
   }
   if (!settings.motor && settings.also.empty()) {
@@ -109,8 +111,8 @@ void add_mounting(Record& record, const sky::Observer& observer, const Satellite
   }
   const sky::Vector position = satellite.position(settings.time);
   if (settings.motor) {
-    MotorRecord motor{motor_look(observer, position, *settings.motor), std::nullopt};
-    if (settings.beam) {
+    MotorRecord motor{motor_look(observer, position, *settings.motor), std::nullopt, below_horizon};
+    if (settings.beam && !below_horizon) {
       motor.within_beam = motor.look.error <= settings.beam->beamwidth / 2;
     }
     record.motor = motor;
@@ -175,6 +177,17 @@ std::vector<ObstacleLook> obstacle_looks(const sky::Look& look,
   return looks;
 }
 
+// The link budget on the look's path and the LNB's tuning.
+void add_receiver(Record& record, const sky::Site& site, const LookSettings& settings) {
+  if (settings.budget) {
+    // Along a track, a fixed dish's worst offset from the satellite joins the budget.
+    record.budget = budget_of(
+        *settings.budget, site, record.look,
+        record.track ? std::optional<double>(record.track->summary.greatest_offset) : std::nullopt);
+  }
+  record.lnb = settings.lnb ? &*settings.lnb : nullptr;
+}
+
 }  // namespace
 
 Record compute(double longitude, const sky::Site& site, const LookSettings& settings) {
@@ -190,6 +203,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   record.time = settings.time;
   record.time_text = settings.time_text;
   record.local = settings.local ? &settings.local : nullptr;
+  record.imperial = settings.imperial;
   const sky::Observer observer(site);
   record.look = observer.look_at(satellite.position(settings.time));
   record.field = settings.magnetic_year != nullptr &&
@@ -228,6 +242,7 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
     record.track = track_looks(observer, satellite, settings);
   }
   add_mounting(record, observer, satellite, settings);
+  add_receiver(record, site, settings);
   if (settings.sun_bearing) {
     record.sun_bearing.emplace();
     if (record.look.vertical == sky::Vertical::no) {

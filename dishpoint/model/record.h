@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "dishpoint/model/budget.h"
 #include "dishpoint/model/mount.h"
 #include "dishpoint/model/satellite_orbit.h"
+#include "readers/places.h"
 #include "sky/earth.h"
 #include "sky/horizon.h"
 #include "sky/obstacle.h"
@@ -93,13 +95,16 @@ struct LookSettings {
   // (each look finds them anew): one run's, changed by each look, so not to
   // be shared by looks computed at once.
   HorizonArcs* horizon_arcs = nullptr;
-  std::optional<double> track_s;  // the looks of a track from `time`, this long
-  double step_s = 600;            // and this far apart
-  std::optional<double> offset;   // an offset reflector's offset angle, degrees
-  std::optional<Mount> motor;     // a motorised polar mount
-  std::vector<Satellite> also;    // further satellites beside the main one
-  std::optional<double> focal_m;  // the reflector's focal length, for their LNBs
-  LocalZone local;                // with --local: text times in this zone; else UTC
+  std::optional<double> track_s;         // the looks of a track from `time`, this long
+  double step_s = 600;                   // and this far apart
+  std::optional<double> offset;          // an offset reflector's offset angle, degrees
+  std::optional<Mount> motor;            // a motorised polar mount
+  std::vector<Satellite> also;           // further satellites beside the main one
+  std::optional<double> focal_m;         // the reflector's focal length, for their LNBs
+  LocalZone local;                       // with --local: text times in this zone; else UTC
+  std::optional<BudgetSettings> budget;  // a link budget on each look's path
+  std::optional<LnbSettings> lnb;        // the LNB's tuning
+  bool imperial = false;  // --units=imperial: the text form's lengths in feet and inches
 };
 
 // The instants a stationary satellite's elements are used for, those within
@@ -173,6 +178,9 @@ struct HorizonLook {
 struct MotorRecord {
   MotorLook look;
   std::optional<bool> within_beam;
+  // The satellite below the horizon: the mount's axis stands, but it has
+  // no angle to turn to; the look's angle and error are not to be shown.
+  bool below_horizon = false;
 };
 
 // A further satellite beside the main one, for a second feed.
@@ -209,6 +217,7 @@ struct Record {
   double satellite;  // the satellite's longitude: the sub-satellite point's for elements
   std::optional<OrbitFigures> orbit;  // the satellite's own figures, from elements
   sky::Site site;
+  std::optional<places::Place> place;  // the gazetteer's place whose centre the site is
   sky::Instant time;
   std::string_view time_text;  // LookSettings::time_text: as the formats write it
   sky::Look look;
@@ -232,6 +241,9 @@ struct Record {
   // Satellite::station_keeping: where the elements give way to the slot.
   std::optional<StationKeeping> station_keeping;
   const LocalZone* local = nullptr;  // LookSettings::local, when it is set
+  bool imperial = false;             // LookSettings::imperial
+  std::optional<BudgetLook> budget;  // with LookSettings::budget
+  const LnbSettings* lnb = nullptr;  // LookSettings::lnb, when it is set
 };
 
 // 00:00 of the instant's date: in UTC, or in the local time `offset_s`

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "common/decimal.h"
 #include "common/fixed.h"
 #include "common/text.h"
 #include "common/utf8.h"
@@ -73,7 +74,25 @@ Exchange receive_answer(const RotatorIo& io, std::string_view command, std::stri
 }  // namespace
 
 std::string position_command(double azimuth, double elevation) {
-  return "P " + degrees(azimuth) + " " + degrees(elevation) + "\n";
+  std::string turn = degrees(azimuth);
+  if (turn == "360.00") {
+    turn = "0.00";  // the same direction, and the one the text shows
+  }
+  return "P " + turn + " " + degrees(elevation) + "\n";
+}
+
+sky::TrackPoint sent_position(sky::TrackPoint point, double mask) {
+  // The values of the command's own digits.
+  const std::string command = position_command(point.azimuth, point.elevation);
+  const std::string_view fields = std::string_view(command).substr(2);
+  const auto blank = fields.find(' ');
+  point.azimuth = read_decimal(fields.substr(0, blank)).value_or(point.azimuth);
+  point.elevation = read_decimal(trim(fields.substr(blank + 1), "\n")).value_or(point.elevation);
+  if (point.elevation < mask) {
+    // Rounded below the mask: the hundredth above it, which is within it.
+    point.elevation = read_decimal(degrees(point.elevation + 0.01)).value_or(point.elevation);
+  }
+  return point;
 }
 
 std::string check_reply(std::string_view command, std::string_view reply) {
@@ -158,7 +177,7 @@ RotatorAddress parse_rotator_address(std::string_view text) {
 }
 
 RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io,
-                         const std::vector<sky::Below>& below) {
+                         const std::vector<sky::Below>& below, double mask) {
   RotatorRun run;
   double azimuth = 0;
   std::string reply;
@@ -181,7 +200,10 @@ RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const Rotato
                   " is no finite direction: nothing more is sent to the rotator";
       return run;
     }
-    const std::string command = position_command(azimuth, point.elevation);
+    sky::TrackPoint aimed = point;
+    aimed.azimuth = azimuth;
+    const sky::TrackPoint sent = sent_position(aimed, mask);
+    const std::string command = position_command(sent.azimuth, sent.elevation);
     Exchange exchange = send_command(io, command);
     if (exchange.error.empty() && !exchange.interrupted) {
       exchange = receive_answer(io, command, reply);
@@ -196,7 +218,7 @@ RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const Rotato
     }
     ++run.acknowledged;
     if (io.acknowledged) {
-      io.acknowledged(point);
+      io.acknowledged(sent);
     }
   }
   return run;

@@ -30,8 +30,14 @@ RotatorAddress parse_rotator_address(std::string_view text);
 
 // The command that turns the rotator to a direction, its line end included:
 // "P 123.45 34.56\n", azimuth then elevation in degrees with two decimals
-// (the azimuth as given, in [0, 360]; the elevation as given, never "-0.00").
+// (the azimuth as given, in [0, 360], but 0.00 for one that rounds to
+// 360.00; the elevation as given, never "-0.00").
 std::string position_command(double azimuth, double elevation);
+
+// `point` as position_command sends it: its azimuth and elevation the
+// values of the command's digits, and an elevation those digits put below
+// `mask` (degrees) a hundredth higher, so that the value sent is within it.
+sky::TrackPoint sent_position(sky::TrackPoint point, double mask);
 
 // Empty when `reply` is Hamlib's success, "RPRT 0" (a carriage return or
 // blanks after it allowed), else the message: the rotator refused `command`
@@ -69,9 +75,10 @@ struct RotatorRun {
 // one before (0 at the start), so that the rotator does not swing round for
 // an azimuth that means nothing. A point that `below` (sky::below_of of the
 // same track, or empty) has below the mask or the horizon profile is not
-// sent: the rotator holds the last position it reached. The first failure
-// ends the run.
+// sent: the rotator holds the last position it reached. What is sent is
+// sent_position's, held to `mask` after its rounding, and is what
+// `acknowledged` is given. The first failure ends the run.
 RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io,
-                         const std::vector<sky::Below>& below = {});
+                         const std::vector<sky::Below>& below = {}, double mask = -90);
 
 }  // namespace lookangle::dish

@@ -7,17 +7,8 @@
 #include <vector>
 
 // What a user probably meant by a word the program does not know: the
-// nearest of the words it does.
+// nearest of the words it does, by common/edit_distance.h's distance.
 namespace lookangle::dish {
-
-// The optimal string alignment distance between `a` and `b`, in bytes: the
-// fewest insertions, deletions, substitutions and swaps of two neighbours
-// that turn one into the other ("frequncy" to "frequency": 1).
-std::size_t edit_distance(std::string_view a, std::string_view b);
-
-// The least edit distance between `a` and any stretch of `b` ("inclinde" in
-// "sampleinclined64.5e": 1).
-std::size_t edit_distance_within(std::string_view a, std::string_view b);
 
 // The indices in `known` of up to `most` words within reach of `word`,
 // nearest first (of two as near, the earlier in `known`); none equal to it,

@@ -12,15 +12,78 @@ namespace lookangle::dish {
 
 namespace {
 
+// A field in `style`: quoted where it holds the separator, a quote or a line break.
+std::string sheet_field(std::string_view text, SheetStyle style) {
+  if (style.separator == ',') {
+    return csv_field(text);
+  }
+  if (text.find_first_of(std::string{style.separator, '"', '\n', '\r'}) == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string out = "\"";
+  for (const char c : text) {
+    out += c == '"' ? "\"\"" : std::string(1, c);
+  }
+  return out + "\"";
+}
+
+// A number as the program writes it: "-12.5", "1e-07", "38751.92".
+bool is_number(std::string_view text) {
+  std::size_t at = text.starts_with('-') ? 1 : 0;
+  const std::size_t digits = at;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    ++at;
+  }
+  if (at == digits) {
+    return false;
+  }
+  if (at < text.size() && text[at] == '.') {
+    const std::size_t after = ++at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      ++at;
+    }
+    if (at == after) {
+      return false;
+    }
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+      ++at;
+    }
+    const std::size_t exponent = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      ++at;
+    }
+    if (at == exponent) {
+      return false;
+    }
+  }
+  return at == text.size();
+}
+
+// A text from outside (an error quoting a line, a carried value) as a field
+// in `style`: after a ' where a spreadsheet would run it as a formula, as
+// csv_field does for the comma.
+std::string outside_field(std::string_view text, SheetStyle style) {
+  if (style.separator != ',' && spreadsheet_formula(text)) {
+    std::string safe(1, '\'');
+    safe += text;
+    return sheet_field(safe, style);
+  }
+  return sheet_field(text, style);
+}
+
 std::string csv_values(std::size_t line, std::string_view error,
-                       const std::vector<std::string>& values) {
-  std::string out(1, ',');
+                       const std::vector<std::string>& values, SheetStyle style) {
+  const char separator = style.separator;
+  std::string out(1, separator);
   out += std::to_string(line);
-  out += ',';
-  out += csv_field(error);
+  out += separator;
+  out += outside_field(error, style);
   for (const std::string& value : values) {
-    out += ',';
-    out += csv_field(value);
+    out += separator;
+    out += outside_field(value, style);
   }
   return out;
 }
@@ -58,22 +121,71 @@ std::string text_values(std::size_t line, const std::vector<std::string>& carrie
 
 }  // namespace
 
-std::string batch_csv_header(std::string_view header, const std::vector<std::string>& carried) {
+std::string styled_csv(std::string_view rows, SheetStyle style) {
+  if (style.separator == ',' && !style.decimal_comma) {
+    return std::string(rows);
+  }
+  std::string out;
+  out.reserve(rows.size());
+  std::string field;
+  bool quoted_field = false;
+  const auto end_field = [&](char after) {
+    if (style.decimal_comma && !quoted_field && is_number(field)) {
+      std::replace(field.begin(), field.end(), '.', ',');
+    }
+    out += sheet_field(field, style);
+    out += after;
+    field.clear();
+    quoted_field = false;
+  };
+  for (std::size_t at = 0; at < rows.size(); ++at) {
+    const char c = rows[at];
+    if (c == '"' && field.empty() && !quoted_field) {
+      // A quoted field, to its closing quote: "" within it is a quote.
+      quoted_field = true;
+      for (++at; at < rows.size(); ++at) {
+        if (rows[at] == '"' && at + 1 < rows.size() && rows[at + 1] == '"') {
+          field += '"';
+          ++at;
+        } else if (rows[at] == '"') {
+          break;
+        } else {
+          field += rows[at];
+        }
+      }
+    } else if (c == ',') {
+      end_field(style.separator);
+    } else if (c == '\n') {
+      end_field('\n');
+    } else {
+      field += c;
+    }
+  }
+  if (!field.empty() || quoted_field) {
+    end_field('\n');
+    out.pop_back();
+  }
+  return out;
+}
+
+std::string batch_csv_header(std::string_view header, const std::vector<std::string>& carried,
+                             SheetStyle style) {
   std::string out(header.substr(0, header.find('\n')));
   for (const FrameField& field : kBatchFrame) {
-    out += ',';
+    out += style.separator;
     out += field.csv;
   }
   for (const std::string& name : carried) {
-    out += ',';
-    out += csv_field(name);
+    out += style.separator;
+    out += sheet_field(name, style);
   }
   out += '\n';
   return out;
 }
 
-void append_batch_csv(std::string& rows, std::size_t line, const std::vector<std::string>& values) {
-  const std::string after = csv_values(line, {}, values);
+void append_batch_csv(std::string& rows, std::size_t line, const std::vector<std::string>& values,
+                      SheetStyle style) {
+  const std::string after = csv_values(line, {}, values, style);
   if (!rows.empty() && rows.find('\n') + 1 == rows.size()) {
     rows.insert(rows.size() - 1, after);  // one row, as most looks have
     return;
@@ -89,11 +201,13 @@ void append_batch_csv(std::string& rows, std::size_t line, const std::vector<std
 }
 
 std::string batch_csv_error(std::string_view header, std::size_t line, std::string_view error,
-                            const std::vector<std::string>& values) {
-  // The look's columns empty: one comma fewer than it has columns.
+                            const std::vector<std::string>& values, SheetStyle style) {
+  // The look's columns empty: one separator fewer than it has columns.
   const std::string_view names = header.substr(0, header.find('\n'));
-  return std::string(static_cast<std::size_t>(std::count(names.begin(), names.end(), ',')), ',') +
-         csv_values(line, error, values) + "\n";
+  return std::string(
+             static_cast<std::size_t>(std::count(names.begin(), names.end(), style.separator)),
+             style.separator) +
+         csv_values(line, error, values, style) + "\n";
 }
 
 std::string batch_json_start(std::size_t line, const std::vector<std::string>& carried,

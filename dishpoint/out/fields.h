@@ -32,7 +32,12 @@ enum class When {
   horizon,
   offset,
   motor,
-  also
+  also,
+  place,
+  batch,
+  budget,
+  smallest_dish,
+  lnb
 };
 
 constexpr bool included(When when, const Parts& parts) {
@@ -57,6 +62,16 @@ constexpr bool included(When when, const Parts& parts) {
       return parts.motor;
     case When::also:
       return parts.also > 0;
+    case When::place:
+      return parts.place;
+    case When::batch:
+      return parts.batch;
+    case When::budget:
+      return parts.budget;
+    case When::smallest_dish:
+      return parts.smallest_dish;
+    case When::lnb:
+      return parts.lnb;
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/fixed.h"
+#include "common/length.h"
 #include "common/utf8.h"
 #include "sky/time.h"
 
@@ -86,8 +87,31 @@ std::string duration_text(double seconds) {
 }
 
 // Metres to 0.1 m; a height the line of sight never comes down to, "any height".
-std::string distance_text(double metres) {
-  return std::isfinite(metres) ? fixed(metres, 1) + " m" : "any height";
+std::string distance_text(double metres, bool imperial) {
+  if (!std::isfinite(metres)) {
+    return "any height";
+  }
+  if (!imperial) {
+    return fixed(metres, 1) + " m";
+  }
+  // 1 in = 0.0254 m exactly; to the whole inch, then feet of 12.
+  const double inches = std::round(std::fabs(metres) / kMetresPerInch);
+  const auto feet = static_cast<long long>(inches / 12);
+  const auto rest = static_cast<long long>(inches - static_cast<double>(feet) * 12);
+  const std::string sign = metres < 0 && inches > 0 ? "-" : "";
+  if (feet == 0) {
+    return sign + std::to_string(rest) + " in";
+  }
+  return sign + std::to_string(feet) + " ft " + std::to_string(rest) + " in";
+}
+
+std::string inch_or_metre_text(double metres, int decimals, bool imperial) {
+  return imperial ? fixed(metres / kMetresPerInch, decimals) + " in"
+                  : fixed(metres, decimals) + " m";
+}
+
+std::string height_text(double metres, bool imperial) {
+  return imperial ? fixed(metres / kMetresPerFoot, 0) + " ft" : fixed(metres, 0) + " m";
 }
 
 // The characters of `text` as a terminal shows them, each one column.
@@ -248,11 +272,15 @@ void put_skew_words(PieceWriter& out, double skew, std::string_view shown) {
 }
 
 // Writes site_text(site).
-void put_site(PieceWriter& out, const sky::Site& site) {
+void put_site(PieceWriter& out, const sky::Site& site, bool imperial) {
   put_hemisphere(out, site.latitude, 4, 'N', 'S');
   out.text(' ');
   put_hemisphere(out, site.longitude, 4, 'E', 'W');
   out.text(", ");
+  if (imperial) {
+    out.text(height_text(site.height_m, true));
+    return;
+  }
   out.text(Figure(site.height_m, 0).text());
   out.text(" m");
 }

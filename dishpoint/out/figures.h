@@ -71,7 +71,7 @@ void put_hemisphere(PieceWriter& out, double value, int decimals, char positive,
 void put_azimuth(PieceWriter& out, double degrees);
 void put_skew(PieceWriter& out, double degrees, std::string_view shown);
 void put_skew_words(PieceWriter& out, double skew, std::string_view shown);
-void put_site(PieceWriter& out, const sky::Site& site);
+void put_site(PieceWriter& out, const sky::Site& site, bool imperial = false);
 void put_arc(PieceWriter& out, const std::optional<sky::Arc>& arc);
 
 // "3 h ago": a time span back from now, in its largest whole unit (s, min,
@@ -82,7 +82,17 @@ std::string ago_text(double seconds);
 std::string duration_text(double seconds);
 
 // Metres to 0.1 m; a height the line of sight never comes down to, "any height".
-std::string distance_text(double metres);
+// With `imperial` (--units=imperial), in feet and inches to the inch:
+// "39 ft 4 in", "7 in".
+std::string distance_text(double metres, bool imperial = false);
+
+// A length in the text form: metres to `decimals` ("0.60 m"), or with
+// `imperial` inches to `decimals` ("23.62 in").
+std::string inch_or_metre_text(double metres, int decimals, bool imperial);
+
+// A site's height in the text form: metres to the metre ("35 m"), or with
+// `imperial` feet to the foot ("116 ft").
+std::string height_text(double metres, bool imperial);
 
 // The characters of `text` as a terminal shows them, each one column; the
 // text padded with blanks to `width` columns, on the right (left) or the left

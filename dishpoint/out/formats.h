@@ -20,6 +20,13 @@ std::string format_json(const Record& record);
 // Appends format_json(record) to `out`, for one who keeps a string's room.
 void append_json(std::string& out, const Record& record);
 
+// A text line's label from the look's field table, "Range:", padded so that
+// its value starts in column 19: the field of JSON key `key`, its label
+// number `which` of those its row lists (0, the first).
+void put_label(PieceWriter& out, std::string_view key, std::size_t which = 0);
+// A line of one figure: its label, its value to the table's decimals, its unit.
+void put_line(PieceWriter& out, std::string_view key, double value);
+
 // --list as text: a table, a row a satellite (each record from elements).
 std::string format_list_text(const std::vector<Record>& records);
 
@@ -34,7 +41,10 @@ std::string list_text_heading(const Parts& parts, std::size_t first);
 void append_list_text_row(std::string& out, std::string_view name, std::size_t first,
                           std::string_view rest);
 
-// A position the rotator took, a line: "2026-12-24T12:00:00Z  155.83  28.33".
+// A position the rotator was sent and answered RPRT 0 to, a line:
+// "2026-12-24T12:00:00Z  commanded azimuth 155.83°  elevation 28.33°"; where
+// the rotator then stands it does not say (a rotator may answer before it
+// moves, or stop short).
 std::string format_rotator_position(const sky::TrackPoint& point);
 
 // When the record's track is below the mask or the horizon profile: "below

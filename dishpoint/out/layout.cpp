@@ -31,7 +31,11 @@ Parts parts_of(const Record& record) {
           .offset = record.offset.has_value(),
           .motor = record.motor.has_value(),
           .also = record.also.size(),
-          .local = record.local != nullptr};
+          .local = record.local != nullptr,
+          .budget = record.budget.has_value(),
+          .smallest_dish = record.budget && !record.budget->settings->dish_m,
+          .lnb = record.lnb != nullptr,
+          .place = record.place.has_value()};
 }
 
 RowKind csv_rows(const Parts& parts) {

@@ -16,15 +16,20 @@ enum class Format { text, json, csv };
 // The parts of a record that options add: of a run (its options), or of one
 // record (what it has). A record's fields are included by them (When).
 struct Parts {
-  bool outages = false;      // --sun-outage: the year's outages (CSV: one row an outage)
-  bool sun_bearing = false;  // --sun-bearing: the Sun at the azimuth (CSV: one row an instant)
-  bool track = false;        // --track: the track's looks (CSV: one row a look)
-  bool obstacles = false;    // --obstacle
-  bool horizon = false;      // --horizon
-  bool offset = false;       // --offset: an offset reflector's face
-  bool motor = false;        // --motor: a polar mount
-  std::size_t also = 0;      // --also: the further satellites
-  bool local = false;        // --local: the local time's offset
+  bool outages = false;        // --sun-outage: the year's outages (CSV: one row an outage)
+  bool sun_bearing = false;    // --sun-bearing: the Sun at the azimuth (CSV: one row an instant)
+  bool track = false;          // --track: the track's looks (CSV: one row a look)
+  bool obstacles = false;      // --obstacle
+  bool horizon = false;        // --horizon
+  bool offset = false;         // --offset: an offset reflector's face
+  bool motor = false;          // --motor: a polar mount
+  std::size_t also = 0;        // --also: the further satellites
+  bool local = false;          // --local: the local time's offset
+  bool budget = false;         // --eirp: the link budget
+  bool smallest_dish = false;  // --eirp without --dish: the smallest dish
+  bool lnb = false;            // --lnb: the LNB's tuning
+  bool place = false;          // a site named by a place: its name and GeoNames id
+  bool batch = false;          // --batch: a track's and an outage's rows name their satellite
 };
 
 struct Layout {

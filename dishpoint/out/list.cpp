@@ -10,6 +10,7 @@
 #include "dishpoint/out/fields.h"
 #include "dishpoint/out/figures.h"
 #include "dishpoint/out/formats.h"
+#include "dishpoint/out/receiver_fields.h"
 
 namespace lookangle::dish {
 
@@ -19,7 +20,7 @@ std::string az_or_none(const sky::Look& look) {
   return look.vertical == sky::Vertical::no ? azimuth_text(look.azimuth) : "none";
 }
 
-constexpr std::array<ListColumn, 12> kList{{
+constexpr std::array<ListColumn, 14> kList{{
     {"Satellite", "", 0, 9, 9, false, When::always,
      [](const Record& r) { return printable(r.orbit->name); }},
     {"Number", "", 0, 6, 6, true, When::always,
@@ -41,9 +42,16 @@ constexpr std::array<ListColumn, 12> kList{{
        return r.look.vertical == sky::Vertical::no ? skew_text(r.look.skew) : std::string("none");
      }},
     {"Motor", "", 0, 8, 8, true, When::motor,
-     [](const Record& r) { return hemisphere(r.motor->look.angle, 2, 'E', 'W'); }},
+     [](const Record& r) {
+       return r.motor->below_horizon ? std::string("below")
+                                     : hemisphere(r.motor->look.angle, 2, 'E', 'W');
+     }},
     {"Error", "", 0, 5, 5, true, When::motor,
-     [](const Record& r) { return fixed(r.motor->look.error, 2); }},
+     [](const Record& r) {
+       return r.motor->below_horizon ? std::string("none") : fixed(r.motor->look.error, 2);
+     }},
+    {"signed", "GotoX", 0, 14, 14, false, When::motor, goto_signed_text},
+    {"E/D", "", 0, 14, 14, false, When::motor, goto_nibble_text},
     {"Class", "", 0, 10, 10, false, When::always,
      [](const Record& r) { return std::string(class_name(r.orbit->klass)); }},
 }};
@@ -74,7 +82,8 @@ std::string above_line(const Parts& parts, std::size_t first) {
       continue;
     }
     if (!column.above.empty()) {
-      above = std::string(at + column.above_at, ' ') + std::string(column.above);
+      above.resize(at + column.above_at, ' ');
+      above += column.above;
     }
     at += (at == 0 ? first : column.width) + 2;
   }

@@ -10,6 +10,7 @@
 #include "common/utf8.h"
 #include "dishpoint/out/fields.h"
 #include "dishpoint/out/figures.h"
+#include "dishpoint/out/receiver_fields.h"
 #include "sky/time.h"
 
 namespace lookangle::dish {
@@ -38,9 +39,14 @@ void json_orbit(std::string& out, const Record& record) {
     out += R"(,"elements_source":)";
     out += orbit.from_cache ? R"("cache")" : R"("file")";
     if (orbit.from_cache) {
-      out += R"(,"elements_fetched":)" +
-             (orbit.fetched ? "\"" + sky::format_time(sky::Instant{*orbit.fetched}) + "\""
-                            : std::string("null"));
+      out += R"(,"elements_fetched":)";
+      if (orbit.fetched) {
+        out += '"';
+        out += sky::format_time(sky::Instant{*orbit.fetched});
+        out += '"';
+      } else {
+        out += "null";
+      }
     }
   }
 }
@@ -90,6 +96,31 @@ void csv_site(std::string& out, const Record& record) {
   append_number(out, record.site.height_m);
 }
 
+// The place the site was named by: GeoNames' name, country, first-level
+// division and id; null for a site by coordinates.
+void json_place(Writer& w, const Record& record) {
+  if (!record.place) {
+    w.text("null");
+    return;
+  }
+  const places::Place& place = *record.place;
+  std::string& out = w.string();
+  out += "{\"name\":" + json_string(place.name) + ",\"country\":" + json_string(place.country) +
+         ",\"admin1\":" + (place.admin1.empty() ? std::string("null") : json_string(place.admin1)) +
+         ",\"population\":" + std::to_string(place.population) +
+         ",\"geonames_id\":" + std::to_string(place.geonames_id) + R"(,"source":"GeoNames"})";
+}
+
+// "place_name,place_country,place_geonames_id", empty for a site by coordinates.
+void csv_place(std::string& out, const Record& record) {
+  if (!record.place) {
+    out += ",,";
+    return;
+  }
+  out += csv_field(record.place->name) + ',' + record.place->country + ',' +
+         std::to_string(record.place->geonames_id);
+}
+
 void json_arc(Writer& w, const Record& record) {
   if (record.arc) {
     w.text("{\"west\":");
@@ -128,6 +159,10 @@ void json_motor(Writer& w, const Record& record) {
   append_number(out, motor.axis_elevation);
   out += ",\"declination_offset\":";
   append_number(out, motor.declination_offset);
+  if (record.motor->below_horizon) {
+    out += R"(,"angle":null,"direction":"below_horizon","error":null,"within_beam":null})";
+    return;
+  }
   out += ",\"angle\":";
   append_number(out, motor.angle);
   out += R"(,"direction":")" + std::string(motor_direction(motor)) + R"(","error":)";
@@ -144,10 +179,16 @@ void csv_motor(std::string& out, const Record& record) {
   }
   const MotorLook& motor = record.motor->look;
   out += mount_name(motor.mount);
-  for (const double value :
-       {motor.axis_elevation, motor.declination_offset, motor.angle, motor.error}) {
+  for (const double value : {motor.axis_elevation, motor.declination_offset}) {
     out += ',';
     append_number(out, value);
+  }
+  // Below the horizon the angle and its error are empty cells.
+  for (const double value : {motor.angle, motor.error}) {
+    out += ',';
+    if (!record.motor->below_horizon) {
+      append_number(out, value);
+    }
   }
   out += ',';
   append_bool(out, record.motor->within_beam, "");
@@ -351,7 +392,7 @@ void csv_text(std::string& out, std::string_view text) { out += text; }
 // to their defaults on purpose.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-constexpr auto kLook = std::to_array<Field<Record>>({
+constexpr auto kLookOwn = std::to_array<Field<Record>>({
     {.json = "satellite",
      .csv = "satellite",
      .label = "Satellite",
@@ -369,6 +410,12 @@ constexpr auto kLook = std::to_array<Field<Record>>({
      .label = "Observer",
      .json_value = json_observer,
      .csv_value = csv_site,
+     .csv_place = 2},
+    {.json = "place",
+     .csv = "place_name,place_country,place_geonames_id",
+     .when = When::place,
+     .json_value = json_place,
+     .csv_value = csv_place,
      .csv_place = 2},
     {.json = "time",
      .csv = "time",
@@ -572,6 +619,23 @@ constexpr auto kLook = std::to_array<Field<Record>>({
 });
 
 #pragma GCC diagnostic pop
+
+// Two tables' rows, the first's then the second's.
+template <std::size_t N, std::size_t M>
+constexpr std::array<Field<Record>, N + M> joined(const std::array<Field<Record>, N>& first,
+                                                  const std::array<Field<Record>, M>& second) {
+  std::array<Field<Record>, N + M> rows{};
+  for (std::size_t i = 0; i < N; ++i) {
+    rows.at(i) = first.at(i);
+  }
+  for (std::size_t i = 0; i < M; ++i) {
+    rows.at(N + i) = second.at(i);
+  }
+  return rows;
+}
+
+// The look's own rows, then the receiver's (out/receiver_fields.h).
+constexpr auto kLook = joined(kLookOwn, kReceiverFields);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "common/utf8.h"
 #include "dishpoint/out/fields.h"
 #include "dishpoint/out/figures.h"
 #include "sky/track.h"
@@ -34,6 +35,19 @@ void csv_site(std::string& out, const Row& row) {
 template <typename Row>
 constexpr Field<Row> kSite{
     .csv = "satellite,latitude,longitude,height_m", .csv_value = csv_site<Row>, .csv_place = -1};
+
+// In a batch, the satellite's name from its elements (empty for a
+// longitude), after the site's columns: which satellite each row is of.
+template <typename Row>
+constexpr Field<Row> kSatelliteName{.csv = "satellite_name",
+                                    .when = When::batch,
+                                    .csv_value =
+                                        [](std::string& out, const Row& row) {
+                                          if (row.record.orbit) {
+                                            out += csv_field(row.record.orbit->name);
+                                          }
+                                        },
+                                    .csv_place = -1};
 
 // An instant to the second, quoted in JSON.
 void json_second(Writer& w, sky::Instant t) {
@@ -64,6 +78,7 @@ sky::Instant bearing_time(const BearingRow& row) { return row.bearing.when; }
 constexpr auto kTrack =
     std::to_array<Field<TrackRow>>({
         kSite<TrackRow>,
+        kSatelliteName<TrackRow>,
         {.json = "time",
          .csv = "time",
          .json_value = [](Writer& w, const TrackRow& row) { json_second(w, row.point.time); },
@@ -121,6 +136,7 @@ constexpr auto kTrack =
 
 constexpr auto kOutage = std::to_array<Field<OutageRow>>({
     kSite<OutageRow>,
+    kSatelliteName<OutageRow>,
     {.csv = "beamwidth",
      .csv_value =
          [](std::string& out, const OutageRow& row) {

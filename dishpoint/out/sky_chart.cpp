@@ -146,12 +146,70 @@ Box text_box(double x, double baseline, std::string_view words, double size) {
   return {x, baseline - 0.8 * size, x + text_width(words, size), baseline + 0.25 * size};
 }
 
+// Boxes on the page, each kept in the cells of a grid over the plot that
+// it covers (one beyond the plot in the cells at its edge), so that a
+// question asks only the boxes near it: the chart's cost grows with the
+// marks and labels, not with their square.
+class BoxGrid {
+ public:
+  void add(const Box& box) {
+    const std::size_t index = boxes_.size();
+    boxes_.push_back(box);
+    for_cells(box, [this, index](std::size_t cell) {
+      cells_[cell].push_back(index);
+      return false;
+    });
+  }
+  [[nodiscard]] bool meets(const Box& box) const {
+    return for_cells(box, [this, &box](std::size_t cell) {
+      return std::any_of(cells_[cell].begin(), cells_[cell].end(),
+                         [this, &box](std::size_t index) { return box.meets(boxes_[index]); });
+    });
+  }
+
+ private:
+  static constexpr double kCell = 16;  // page units: about a line of text
+  static constexpr std::size_t kColumns = static_cast<std::size_t>((kRight - kLeft) / kCell) + 2;
+  static constexpr std::size_t kRows = static_cast<std::size_t>((kBottom - kTop) / kCell) + 2;
+
+  // The cell of a coordinate `offset` page units from the plot's edge, of
+  // `count`; one outside (or not a number) in the nearest edge's.
+  static std::size_t cell_of(double offset, std::size_t count) {
+    const double cell = offset / kCell;
+    if (!(cell > 0)) {
+      return 0;
+    }
+    return cell >= static_cast<double>(count - 1) ? count - 1 : static_cast<std::size_t>(cell);
+  }
+
+  // Calls `visit` with each cell `box` covers, until it returns true.
+  template <typename Visit>
+  bool for_cells(const Box& box, Visit visit) const {
+    const std::size_t c0 = cell_of(box.x0 - kLeft, kColumns);
+    const std::size_t c1 = cell_of(box.x1 - kLeft, kColumns);
+    const std::size_t r0 = cell_of(box.y0 - kTop, kRows);
+    const std::size_t r1 = cell_of(box.y1 - kTop, kRows);
+    for (std::size_t row = r0; row <= r1; ++row) {
+      for (std::size_t column = c0; column <= c1; ++column) {
+        if (visit(row * kColumns + column)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  std::vector<Box> boxes_;
+  std::vector<std::vector<std::size_t>> cells_ =
+      std::vector<std::vector<std::size_t>>(kColumns * kRows);
+};
+
 // The labels and marks placed so far, as boxes, so that no label covers
 // another label or a mark.
 class Labels {
  public:
   void mark(double x, double y, double radius) {
-    boxes_.push_back({x - radius, y - radius, x + radius, y + radius});
+    boxes_.add({x - radius, y - radius, x + radius, y + radius});
   }
 
   // Places `words` near the mark at (x, y), `gap` from its centre: above
@@ -186,11 +244,10 @@ class Labels {
         if (box.y0 < kTop || box.y1 > kBottom) {
           continue;
         }
-        if (std::any_of(boxes_.begin(), boxes_.end(),
-                        [&](const Box& other) { return box.meets(other); })) {
+        if (boxes_.meets(box)) {
           continue;
         }
-        boxes_.push_back(box);
+        boxes_.add(box);
         if (ring > 1) {
           // The line from the mark to the nearest point of the label's box.
           line(svg, x, y, std::clamp(x, box.x0, box.x1), std::clamp(y, box.y0, box.y1),
@@ -204,7 +261,7 @@ class Labels {
   }
 
  private:
-  std::vector<Box> boxes_;
+  BoxGrid boxes_;
 };
 
 // The lines above the plot: the title, the site, the look; each wrapped to

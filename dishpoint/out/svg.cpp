@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,25 @@
 namespace lookangle::dish {
 
 namespace {
+
+// Whether the character of `length` bytes at `text[at]` (0: a byte that is
+// not UTF-8) is one an XML document may hold, and no non-character: not a
+// C0 control but tab, LF and CR; not U+FDD0 to U+FDEF, nor the last two
+// code points of any plane (U+FFFE, U+FFFF, U+1FFFE...).
+bool xml_character(std::string_view text, std::size_t at, std::size_t length) {
+  if (length == 0) {
+    return false;
+  }
+  const auto byte = [&text, at](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  if (length == 1) {
+    return byte(0) >= 0x20 || byte(0) == '\t' || byte(0) == '\n' || byte(0) == '\r';
+  }
+  std::uint32_t code = byte(0) & (0xFFU >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    code = (code << 6U) | (byte(k) & 0x3FU);
+  }
+  return !(code >= 0xFDD0 && code <= 0xFDEF) && (code & 0xFFFEU) != 0xFFFEU;
+}
 
 // The advance of the character starting at `words[at]`, in ems, and its
 // length in bytes (each byte of an ill-formed sequence one character).
@@ -91,8 +111,26 @@ void text(std::string& svg, double x, double y, std::string_view anchor, std::st
     svg += extra;
   }
   svg += '>';
-  // Names from element files and titles may hold XML's own characters.
-  for (const char c : content) {
+  append_xml_text(svg, content);
+  svg += "</text>\n";
+}
+
+void append_xml_text(std::string& svg, std::string_view content) {
+  // Names from element files and titles may hold XML's own characters, and
+  // characters XML does not take at all.
+  for (std::size_t at = 0; at < content.size();) {
+    const std::size_t length = utf8_length(content, at);
+    if (!xml_character(content, at, length)) {
+      svg += "\uFFFD";
+      at += std::max<std::size_t>(1, length);
+      continue;
+    }
+    if (length > 1) {
+      svg += content.substr(at, length);
+      at += length;
+      continue;
+    }
+    const char c = content[at++];
     switch (c) {
       case '&':
         svg += "&amp;";
@@ -107,7 +145,6 @@ void text(std::string& svg, double x, double y, std::string_view anchor, std::st
         svg += c;
     }
   }
-  svg += "</text>\n";
 }
 
 void circle(std::string& svg, double x, double y, std::string_view style, double radius) {

@@ -27,6 +27,10 @@ double text_width(std::string_view words, double size);
 // The elements, each on a line of its own; `style` and `extra` their
 // attributes as written ("stroke=\"#555555\""). Text is escaped for XML.
 void line(std::string& svg, double x1, double y1, double x2, double y2, std::string_view style);
+// XML text: &, < and > as entities; a character XML does not take (a C0
+// control, a byte that is not UTF-8, a non-character such as U+FFFE) as
+// U+FFFD.
+void append_xml_text(std::string& svg, std::string_view content);
 void text(std::string& svg, double x, double y, std::string_view anchor, std::string_view content,
           std::string_view extra = {});
 void circle(std::string& svg, double x, double y, std::string_view style,

@@ -9,6 +9,7 @@
 #include "dishpoint/out/fields.h"
 #include "dishpoint/out/figures.h"
 #include "dishpoint/out/formats.h"
+#include "dishpoint/out/receiver_fields.h"
 #include "sky/time.h"
 
 namespace lookangle::dish {
@@ -116,6 +117,10 @@ void text_direction(std::string& out, const Record& record) {
 // The offset reflector's face tilt, as text.
 void text_face_tilt(std::string& out, const Record& record) {
   const std::string degree(kDegree);
+  if (!record.face_tilt) {
+    out += "Face tilt:        none: the satellite is below the horizon\n";
+    return;
+  }
   const double tilt = *record.face_tilt;
   const std::string shown = fixed(std::fabs(tilt), 2);
   out += "Face tilt:        " + shown + degree;
@@ -137,6 +142,10 @@ void text_motor(std::string& out, const Record& record) {
          fixed(motor.axis_elevation, 2) + degree +
          (record.site.latitude >= 0 ? " toward the north" : " toward the south") +
          ", declination offset " + fixed(motor.declination_offset, 2) + degree + "\n";
+  if (record.motor->below_horizon) {
+    out += "Motor angle:      none: the satellite is below the horizon\n";
+    return;
+  }
   const std::string angle = fixed(std::fabs(motor.angle), 2);
   out += "Motor angle:      " + angle + degree +
          (angle == "0.00"
@@ -151,11 +160,12 @@ void text_motor(std::string& out, const Record& record) {
 }
 
 void text_mounting(std::string& out, const Record& record) {
-  if (record.face_tilt) {
+  if (record.offset) {
     text_face_tilt(out, record);
   }
   if (record.motor) {
     text_motor(out, record);
+    text_goto_x(out, record);
   }
 }
 
@@ -184,12 +194,15 @@ void text_also(std::string& out, const Record& record) {
     }
     out += "\n";
     if (feed.lnb_m) {
-      out += "                  its LNB " + fixed(*feed.lnb_m * 1000, 0) + " mm from the main LNB";
+      out += "                  its LNB " +
+             (record.imperial ? inch_or_metre_text(*feed.lnb_m, 2, true)
+                              : fixed(*feed.lnb_m * 1000, 0) + " mm") +
+             " from the main LNB";
       if (feed.lnb_clock) {
         out += ", toward " + clock_text(*feed.lnb_clock);
       }
-      out += ", to first order (f tan " + fixed(feed.separation, 2) + degree +
-             ", f = " + fixed(*record.focal_m, 3) + " m)\n";
+      out += ", to first order (f tan " + fixed(feed.separation, 2) + degree + ", f = " +
+             inch_or_metre_text(*record.focal_m, record.imperial ? 1 : 3, record.imperial) + ")\n";
     }
   }
 }
@@ -221,8 +234,9 @@ void text_beam_and_outages(std::string& out, const Record& record) {
   if (record.beam) {
     out += "Beamwidth:        " + fixed(record.beam->beamwidth, 2) + degree;
     if (record.beam->dish_m) {
-      out += " (a " + fixed(*record.beam->dish_m, 2) + " m dish at " +
-             fixed(*record.beam->frequency_ghz, 2) + " GHz)";
+      out += " (a " +
+             inch_or_metre_text(*record.beam->dish_m, record.imperial ? 1 : 2, record.imperial) +
+             " dish at " + fixed(*record.beam->frequency_ghz, 2) + " GHz)";
     }
     out += "\n";
   }
@@ -265,14 +279,15 @@ void text_sun_bearing(std::string& out, const Record& record) {
 }
 
 // An obstacle's line: where it stands, how the line of sight passes it.
-std::string obstacle_text(const ObstacleLook& look) {
+std::string obstacle_text(const ObstacleLook& look, bool imperial) {
   const std::string degree(kDegree);
+  const auto metres = [imperial](double value) { return distance_text(value, imperial); };
   const auto& [obstacle, clearance, passing, clear] = look;
   std::string out =
-      "Obstacle:         " + fixed(obstacle.distance_m, 1) + " m away" +
+      "Obstacle:         " + metres(obstacle.distance_m) + " away" +
       (obstacle.azimuth ? " at " + azimuth_text(*obstacle.azimuth) + degree + " true" : "") + ", " +
-      fixed(obstacle.height_m, 1) + " m high" +
-      (obstacle.azimuth ? ", " + fixed(obstacle.width_m, 1) + " m wide: " : ": ");
+      metres(obstacle.height_m) + " high" +
+      (obstacle.azimuth ? ", " + metres(obstacle.width_m) + " wide: " : ": ");
   if (!obstacle.azimuth) {
     out += "assumed in the line of sight, ";
   } else if (passing) {
@@ -288,11 +303,11 @@ std::string obstacle_text(const ObstacleLook& look) {
     out += ", within its width: ";
   }
   return out +
-         (clearance.clear ? "clears by " + distance_text(clearance.clearance_m)
-                          : "blocks, " + distance_text(-clearance.clearance_m) + " too high") +
-         "; the tallest that clears there " + distance_text(clearance.tallest_m) + ", one " +
-         fixed(obstacle.height_m, 1) + " m high clears " +
-         (clearance.nearest_m ? "from " + distance_text(*clearance.nearest_m) + " away"
+         (clearance.clear ? "clears by " + metres(clearance.clearance_m)
+                          : "blocks, " + metres(-clearance.clearance_m) + " too high") +
+         "; the tallest that clears there " + metres(clearance.tallest_m) + ", one " +
+         metres(obstacle.height_m) + " high clears " +
+         (clearance.nearest_m ? "from " + metres(*clearance.nearest_m) + " away"
                               : "nowhere within 100 km") +
          "\n";
 }
@@ -300,7 +315,7 @@ std::string obstacle_text(const ObstacleLook& look) {
 void text_obstacles_and_horizon(std::string& out, const Record& record) {
   const std::string degree(kDegree);
   for (const ObstacleLook& look : record.obstacles) {
-    out += obstacle_text(look);
+    out += obstacle_text(look, record.imperial);
   }
   if (record.horizon) {
     out += "Horizon:          " + fixed(record.horizon->elevation, 2) + degree +
@@ -444,9 +459,13 @@ const Field<Record>& look_field(std::string_view key) {
                        [key](const Field<Record>& field) { return field.json == key; });
 }
 
-// A line's label from the field table, "Range:", its value in column 19.
-void put_label(PieceWriter& out, std::string_view key) {
-  const std::string_view label = look_field(key).label;
+}  // namespace
+
+void put_label(PieceWriter& out, std::string_view key, std::size_t which) {
+  std::string_view label = look_field(key).label;
+  for (; which > 0 && label.find(',') != std::string_view::npos; --which) {
+    label.remove_prefix(label.find(',') + 1);
+  }
   const std::string_view first = label.substr(0, label.find(','));
   constexpr std::size_t kValueColumn = 18;
   out.text(first);
@@ -454,7 +473,6 @@ void put_label(PieceWriter& out, std::string_view key) {
   out.text(std::string(kValueColumn - 1 - std::min(first.size(), kValueColumn - 2), ' '));
 }
 
-// A line of one figure: its label, its value to the table's decimals, its unit.
 void put_line(PieceWriter& out, std::string_view key, double value) {
   const Field<Record>& field = look_field(key);
   put_label(out, key);
@@ -462,6 +480,8 @@ void put_line(PieceWriter& out, std::string_view key, double value) {
   out.text(field.unit);
   out.text('\n');
 }
+
+namespace {
 
 // Room for a look's text but its tables (outages, a track): under 1 KiB,
 // grown once at most.
@@ -478,7 +498,16 @@ std::string format_text(const Record& record) {
   {
     PieceWriter lines(out);
     put_label(lines, "observer");
-    put_site(lines, record.site);
+    if (record.place) {
+      // The place's centre, as the gazetteer gives it; a height only when one is given.
+      lines.text(places::place_text(*record.place));
+      if (record.site.height_m != 0) {
+        lines.text(", ");
+        lines.text(height_text(record.site.height_m, record.imperial));
+      }
+    } else {
+      put_site(lines, record.site, record.imperial);
+    }
     lines.text('\n');
     put_label(lines, "time");
     if (record.local != nullptr) {
@@ -511,11 +540,12 @@ std::string format_text(const Record& record) {
   text_sun_bearing(out, record);
   text_obstacles_and_horizon(out, record);
   text_track(out, record);
+  text_receiver(out, record);
   return out;
 }
 
 std::string format_rotator_position(const sky::TrackPoint& point) {
-  return second_text(point.time) + "  azimuth " + azimuth_text(point.azimuth) +
+  return second_text(point.time) + "  commanded azimuth " + azimuth_text(point.azimuth) +
          std::string(kDegree) + "  elevation " + fixed(point.elevation, 2) + std::string(kDegree) +
          "\n";
 }

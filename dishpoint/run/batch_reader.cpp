@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "common/text.h"
 #include "common/utf8.h"
 
 namespace lookangle::dish {
@@ -74,36 +75,51 @@ std::size_t decimal_comma(std::string_view text) {
   return std::string_view::npos;
 }
 
-}  // namespace
-
-std::string decimal_comma_hint(std::string_view text) {
-  const std::size_t comma = decimal_comma(text);
-  if (comma == std::string_view::npos) {
-    return {};
-  }
-  // The text mended, for a number's length: a message never grows with its input.
-  constexpr std::size_t kLongest = 32;
-  if (text.size() > kLongest) {
-    return " (write decimals with a point)";
-  }
-  return " (write decimals with a point: " + std::string(text.substr(0, comma)) + "." +
-         std::string(text.substr(comma + 1)) + ")";
-}
-
-namespace {
-
 bool same_name(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) == (y >= 'A' && y <= 'Z' ? y - 'A' + 'a' : y);
   });
 }
 
-constexpr std::array<std::string_view, 4> kColumnNames = {"satellite", "longitude", "latitude",
-                                                          "height"};
+// The columns a batch reads, each by its names as sheets write them (any
+// case, blanks about them ignored); the first is the one messages use.
+enum Column : std::size_t { kSatellite, kLongitude, kLatitude, kHeight, kPlace, kColumns };
+constexpr std::array<std::array<std::string_view, 4>, kColumns> kColumnNames{{
+    {"satellite", "sat"},
+    {"longitude", "lon", "lng", "long"},
+    {"latitude", "lat"},
+    {"height", "alt", "altitude"},
+    {"place", "city", "town"},
+}};
 
-bool names_a_column(std::string_view field) {
-  return std::any_of(kColumnNames.begin(), kColumnNames.end(),
-                     [field](std::string_view name) { return same_name(field, name); });
+// The column a name names, or kColumns for none.
+std::size_t column_named(std::string_view field) {
+  const std::string_view name = trim(field, " \t");
+  for (std::size_t column = 0; column < kColumns; ++column) {
+    for (const std::string_view known : kColumnNames.at(column)) {
+      if (!known.empty() && same_name(name, known)) {
+        return column;
+      }
+    }
+  }
+  return kColumns;
+}
+
+bool names_a_column(std::string_view field) { return column_named(field) != kColumns; }
+
+// "latitude or lat": the names a column is looked for by.
+std::string names_of(std::size_t column) {
+  std::vector<std::string> names;
+  for (const std::string_view name : kColumnNames.at(column)) {
+    if (!name.empty()) {
+      names.emplace_back(name);
+    }
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  }
+  return text;
 }
 
 // The separator a header shows: a ";" outside quotes, else a tab, else a comma, else blanks.
@@ -240,8 +256,9 @@ void split_batch_fields(std::string_view line, Separator separator, BatchFields&
 }
 
 BatchReader::BatchReader(std::optional<Separator> separator,
-                         const std::vector<std::string>& columns, std::vector<std::string> reserved)
-    : given_(separator), reserved_(std::move(reserved)) {
+                         const std::vector<std::string>& columns, std::vector<std::string> reserved,
+                         bool satellite_given)
+    : given_(separator), reserved_(std::move(reserved)), satellite_given_(satellite_given) {
   separator_ = given_.value_or(Separator::blanks);
   if (!columns.empty()) {
     columns_error_ = use_names(columns, "--columns");
@@ -253,7 +270,7 @@ std::string BatchReader::use_names(const std::vector<std::string>& names, std::s
   source_ = what;
   named_ = true;
   count_ = names.size();
-  std::array<std::optional<std::size_t>, kColumnNames.size()> found{};
+  std::array<std::optional<std::size_t>, kColumns> found{};
   carried_.clear();
   carried_names_.clear();
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -263,16 +280,14 @@ std::string BatchReader::use_names(const std::vector<std::string>& names, std::s
              " has no name (name it, as \"id\")";
     }
     for (std::size_t j = 0; j < i; ++j) {
-      if (same_name(names[j], name)) {
-        return std::string(what) + ": " + quoted_field(name) + " names two columns, " +
-               std::to_string(j + 1) + " and " + std::to_string(i + 1);
+      if (same_name(names[j], name) ||
+          (names_a_column(name) && column_named(names[j]) == column_named(name))) {
+        return std::string(what) + ": " + quoted_field(names[j]) + " and " + quoted_field(name) +
+               " name one column twice, " + std::to_string(j + 1) + " and " + std::to_string(i + 1);
       }
     }
-    const auto* const known =
-        std::find_if(kColumnNames.begin(), kColumnNames.end(),
-                     [&name](std::string_view n) { return same_name(name, n); });
-    if (known != kColumnNames.end()) {
-      found.at(static_cast<std::size_t>(known - kColumnNames.begin())) = i;
+    if (const std::size_t column = column_named(name); column != kColumns) {
+      found.at(column) = i;
       continue;
     }
     for (const std::string& output : reserved_) {
@@ -284,16 +299,28 @@ std::string BatchReader::use_names(const std::vector<std::string>& names, std::s
     carried_.push_back(i);
     carried_names_.push_back(name);
   }
-  for (std::size_t k = 0; k < 3; ++k) {
-    if (!found.at(k)) {
-      return std::string(what) + " names no " + quoted(kColumnNames.at(k)) +
-             " column (it needs satellite, longitude and latitude)";
+  // The satellite may come from the operand; the site from a place's name.
+  const bool by_place = found[kPlace].has_value() && !found[kLongitude] && !found[kLatitude];
+  for (const std::size_t column : {kSatellite, kLongitude, kLatitude}) {
+    if (found.at(column) || (column == kSatellite && satellite_given_) ||
+        (column != kSatellite && by_place)) {
+      continue;
     }
+    std::string found_names;
+    for (const std::string& name : names) {
+      found_names += (found_names.empty() ? "" : ", ") + printable(name);
+    }
+    return std::string(what) + " names no " + std::string(kColumnNames.at(column).front()) +
+           " column: it looked for " + names_of(column) + ", and found " + found_names +
+           (column == kSatellite ? " (or name the satellite: dishpoint --batch 28.2E)"
+                                 : " (or give a place column: place, city or town)");
   }
-  satellite_ = *found[0];
-  longitude_ = *found[1];
-  latitude_ = *found[2];
-  height_ = found[3];
+  satellite_ = found[kSatellite];
+  longitude_ = found[kLongitude];
+  latitude_ = found[kLatitude];
+  height_ = found[kHeight];
+  place_ = found[kPlace];
+  east_positive_ = longitude_ && !same_name(trim(names[*longitude_], " \t"), "longitude");
   return {};
 }
 
@@ -346,12 +373,17 @@ BatchEntry BatchReader::entry(std::string_view line) {
     }
     return result;
   }
-  result.satellite = std::move(fields[satellite_]);
-  result.longitude = std::move(fields[longitude_]);
-  result.latitude = std::move(fields[latitude_]);
-  if (height_) {
-    result.height = std::move(fields[*height_]);
-  }
+  const auto take = [&fields](const std::optional<std::size_t>& column, std::string& into) {
+    if (column) {
+      into = std::move(fields[*column]);
+    }
+  };
+  take(satellite_, result.satellite);
+  take(longitude_, result.longitude);
+  take(latitude_, result.latitude);
+  take(height_, result.height);
+  take(place_, result.place);
+  result.east_positive = east_positive_;
   if (separator_ == Separator::semicolon) {
     // Decimal commas, as spreadsheets write numbers where ";" separates them.
     // A satellite's name keeps its commas; a longitude starts as a number.
@@ -366,16 +398,70 @@ BatchEntry BatchReader::entry(std::string_view line) {
     to_points(result.latitude);
     to_points(result.height);
   }
+  if (result.satellite.empty() && !satellite_given_) {
+    result.error = "an empty satellite";
+    return result;
+  }
+  // With neither coordinate, the place's name, when the row gives one.
+  if (result.longitude.empty() && result.latitude.empty() && !result.place.empty()) {
+    return result;
+  }
+  result.place.clear();
   for (const auto& [text, name] :
-       {std::pair<const std::string&, std::string_view>{result.satellite, "satellite"},
-        {result.longitude, "longitude"},
+       {std::pair<const std::string&, std::string_view>{result.longitude, "longitude"},
         {result.latitude, "latitude"}}) {
     if (text.empty()) {
-      result.error = "an empty " + std::string(name);
+      result.error = "an empty " + std::string(name) + (place_ ? " (and no place)" : "");
       return result;
     }
   }
   return result;
+}
+
+}  // namespace lookangle::dish
+
+namespace lookangle::dish {
+
+bool BatchReader::continues(std::string_view record) const {
+  const Separator separator = known_ ? separator_ : given_.value_or(separator_of(record));
+  if (separator == Separator::blanks) {
+    return false;  // a hand-written file's quotes end on their line
+  }
+  // Field by field: a quote opens a field only at its start; within one,
+  // two quotes are a quote.
+  bool start = true;
+  bool inside = false;
+  for (std::size_t at = 0; at < record.size(); ++at) {
+    const char c = record[at];
+    if (inside) {
+      if (c == '"' && at + 1 < record.size() && record[at + 1] == '"') {
+        ++at;
+      } else if (c == '"') {
+        inside = false;
+      }
+    } else if (ends_field(c, separator)) {
+      start = true;
+    } else if (start && c == '"') {
+      inside = true;
+      start = false;
+    } else if (!pad(c, separator)) {
+      start = false;
+    }
+  }
+  return inside;
+}
+
+SheetStyle BatchReader::style() const {
+  switch (known_ ? separator_ : given_.value_or(Separator::blanks)) {
+    case Separator::semicolon:
+      return {';', true};
+    case Separator::tab:
+      return {'\t', false};
+    case Separator::comma:
+    case Separator::blanks:
+      break;
+  }
+  return {',', false};
 }
 
 }  // namespace lookangle::dish

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -187,10 +188,7 @@ SatelliteValue named_in(std::string_view text, const AngleValue& value, const El
                   "dishpoint --update, give --elements or set DISHPOINT_ELEMENTS)",
               2};
     }
-    return {
-        std::nullopt,
-        "satellite longitude " + quoted_field(text) + ": " + value.error + decimal_comma_hint(text),
-        2};
+    return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + value.error, 2};
   }
   return lookup();
 }
@@ -204,6 +202,10 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
   const AngleValue value = check_angle(text, AngleKind::longitude, inputs.positive);
   if (value.error.empty()) {
     return {stationary_satellite(value.degrees), {}, 0};
+  }
+  // No name of a satellite is a longitude with a decimal comma.
+  if (std::optional<std::string> advice = angle_comma_advice(text, AngleKind::longitude)) {
+    return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + *advice, 2};
   }
   if (std::string error = elements.load(); !error.empty()) {
     return {std::nullopt, error, 2};
@@ -222,6 +224,10 @@ SatelliteValue satellite_named(std::string_view text, const Elements& elements, 
   const AngleValue value = check_angle(text, AngleKind::longitude, inputs.positive);
   if (value.error.empty()) {
     return {stationary_satellite(value.degrees), {}, 0};
+  }
+  // No name of a satellite is a longitude with a decimal comma.
+  if (std::optional<std::string> advice = angle_comma_advice(text, AngleKind::longitude)) {
+    return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + *advice, 2};
   }
   return named_in(text, value, elements, [&]() -> SatelliteValue {
     const LookupResult found = elements.ready_index().find(text);

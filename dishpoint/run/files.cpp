@@ -85,9 +85,12 @@ std::string load_horizon(Console& console, Output& output, const std::string& fi
            error_text(read.read_error);
   }
   if (!read.refused.empty()) {
-    return "horizon " + quoted(shown_file(file)) +
-           (read.refused_line > 0 ? ":" + std::to_string(read.refused_line) : "") + ": " +
-           read.refused;
+    std::string where = "horizon " + quoted(shown_file(file));
+    if (read.refused_line > 0) {
+      where += ':';
+      where += std::to_string(read.refused_line);
+    }
+    return where + ": " + read.refused;
   }
   if (read.bad_lines > 0) {
     return "horizon " + quoted(shown_file(file)) + ": " + std::to_string(read.bad_lines) +
@@ -169,6 +172,16 @@ std::string overwrite_error(Console& console, const Inputs& inputs,
   }
   if (inputs.horizon && console.same_file(*inputs.svg, *inputs.horizon)) {
     return refusal("the horizon profile", *inputs.horizon);
+  }
+  // The cache, read when no file is named, and its record: a chart over
+  // either leaves every later look without elements.
+  if (const std::optional<CachePaths> cache = console_cache_paths(console)) {
+    for (const std::string* file : {&cache->elements, &cache->record}) {
+      if (console.same_file(*inputs.svg, *file)) {
+        return refusal(file == &cache->elements ? "the cached elements" : "the cache's record",
+                       *file);
+      }
+    }
   }
   return {};
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/io.h"
@@ -56,10 +57,11 @@ struct Event {
 
 // A line read, or the place of a read of the console between two lines.
 struct Item {
-  bool flush = false;     // a read of the console, before which one job hands its output over
-  bool too_long = false;  // a line longer than kBatchLineMax
-  std::size_t number = 0;
-  std::size_t at = 0;  // the line's text in Chunk::text
+  bool flush = false;      // a read of the console, before which one job hands its output over
+  bool too_long = false;   // a line longer than kBatchLineMax
+  std::size_t number = 0;  // the line it starts on
+  std::size_t next = 0;    // the line after its last
+  std::size_t at = 0;      // the line's text in Chunk::text
   std::size_t size = 0;
 };
 
@@ -111,11 +113,12 @@ struct Shared {
   std::size_t read_error_after = 0;           // the line before which it came
 };
 
-// The reading: lines into chunks, handed over when full and before each
-// read of the console (which may wait), so that the answers to the lines
-// before are written first.
-void read_chunks(Shared& shared, LineReader& lines, std::function<void()>& before_read,
-                 std::size_t number) {
+// The reading: records (a line, or more for a quoted line break, as told by
+// `reader`, the thread's own) into chunks, handed over when full and before
+// each read of the console (which may wait), so that the answers to the
+// lines before are written first.
+void read_chunks(Shared& shared, LineReader& lines, const BatchReader& reader,
+                 std::function<void()>& before_read, std::size_t number) {
   auto chunk = std::make_unique<Chunk>();
   const auto hand_over = [&shared, &chunk] {
     if (chunk->items.empty()) {
@@ -144,12 +147,13 @@ void read_chunks(Shared& shared, LineReader& lines, std::function<void()>& befor
         break;
       }
     }
-    const LineReader::Line line = lines.read_line(kBatchLineMax);
+    const std::size_t first = number;
+    const InputRecord line = read_record(lines, reader, number);
     if (const int error = lines.read_error(); error != 0) {
       const std::lock_guard<std::mutex> hold(shared.lock);
       if (shared.read_error == 0) {
         shared.read_error = error;
-        shared.read_error_after = number;
+        shared.read_error_after = first;
       }
     }
     if (line.ended) {
@@ -157,7 +161,8 @@ void read_chunks(Shared& shared, LineReader& lines, std::function<void()>& befor
     }
     Item item;
     item.too_long = line.too_long;
-    item.number = number;
+    item.number = first;
+    item.next = number + 1;
     item.at = chunk->text.size();
     item.size = line.text.size();
     chunk->text += line.text;
@@ -178,12 +183,16 @@ void read_chunks(Shared& shared, LineReader& lines, std::function<void()>& befor
 // and propagators; the run's elements, Sun table, magnetic model and
 // horizon only read.
 struct Job {
-  Job(const BatchReader& batch_reader, const Plan& plan, const Elements& elements,
+  Job(BatchReader batch_reader, const LineTools& run, const Elements& elements,
       const std::atomic<bool>& ready)
-      : reader(batch_reader),
-        settings(plan.settings),
-        records(sink, plan.layout, reader),
-        finder{nullptr, &elements, &propagators, &ready} {
+      : reader(std::move(batch_reader)),
+        settings(*run.settings),
+        records(sink, run.plan->layout, reader),
+        tools{run.plan,
+              &settings,
+              {nullptr, &elements, &propagators, &ready},
+              run.places,
+              run.east_positive} {
     if (settings.horizon_arcs != nullptr) {
       settings.horizon_arcs = &arcs;
     }
@@ -195,10 +204,10 @@ struct Job {
   Propagators propagators;
   ChunkSink sink;
   BatchOutput records;
-  SatelliteFinder finder;
+  LineTools tools;
 };
 
-void compute_chunk(Job& job, Chunk& chunk, const Plan& plan) {
+void compute_chunk(Job& job, Chunk& chunk) {
   job.sink.use(chunk);
   job.records.clear_bad();
   for (std::size_t i = 0; i < chunk.items.size(); ++i) {
@@ -208,16 +217,16 @@ void compute_chunk(Job& job, Chunk& chunk, const Plan& plan) {
       continue;
     }
     job.sink.step(Step::line, i);
-    bool header_error = false;  // the header was read before the jobs began
+    LineStop stop = LineStop::none;  // the header was read, and held, before the jobs began
     if (!batch_line(item.number, item.too_long, chunk.line(item), job.reader, job.records,
-                    job.finder, plan, job.settings, header_error)) {
+                    job.tools, stop)) {
       job.sink.step(Step::left, i);
     }
   }
   chunk.bad = job.records.bad();
 }
 
-void compute_chunks(Shared& shared, Job& job, const Plan& plan) {
+void compute_chunks(Shared& shared, Job& job) {
   for (;;) {
     Chunk* chunk = nullptr;
     {
@@ -230,7 +239,7 @@ void compute_chunks(Shared& shared, Job& job, const Plan& plan) {
       chunk = shared.waiting.front();
       shared.waiting.pop_front();
     }
-    compute_chunk(job, *chunk, plan);
+    compute_chunk(job, *chunk);
     const std::lock_guard<std::mutex> hold(shared.lock);
     chunk->computed = true;
     shared.done.notify_all();
@@ -241,10 +250,10 @@ void compute_chunks(Shared& shared, Job& job, const Plan& plan) {
 // state of one job's loop carried from chunk to chunk.
 class Writer {
  public:
-  Writer(Output& output, const Plan& plan, Elements& elements, BatchReader& reader,
+  Writer(Output& output, const LineTools& tools, Elements& elements, BatchReader& reader,
          OutputSink& sink, BatchOutput& records, std::atomic<bool>& ready, std::size_t next)
       : output_(output),
-        plan_(plan),
+        tools_(tools),
         elements_(elements),
         reader_(reader),
         sink_(sink),
@@ -272,7 +281,7 @@ class Writer {
             return false;
           }
           checked_ = false;
-          next_ = chunk.items[event.item].number + 1;
+          next_ = chunk.items[event.item].next;
           records_.header_once();
           break;
         case Step::record_starts:
@@ -299,15 +308,13 @@ class Writer {
   // A line that reads the elements or makes their index: answered here, in
   // its place, as one job answers it.
   void answer(const Chunk& chunk, const Item& item) {
-    const SatelliteFinder finder{&elements_, nullptr, nullptr, nullptr};
-    bool header_error = false;
-    batch_line(item.number, item.too_long, chunk.line(item), reader_, records_, finder, plan_,
-               plan_.settings, header_error);
-    ready_.store(elements_.ready(plan_.settings.time), std::memory_order_release);
+    LineStop stop = LineStop::none;
+    batch_line(item.number, item.too_long, chunk.line(item), reader_, records_, tools_, stop);
+    ready_.store(elements_.ready(tools_.settings->time), std::memory_order_release);
   }
 
   Output& output_;
-  const Plan& plan_;
+  const LineTools& tools_;  // the run's: its elements read and indexed as needed
   Elements& elements_;
   BatchReader& reader_;
   OutputSink& sink_;
@@ -321,12 +328,13 @@ class Writer {
 
 }  // namespace
 
-int run_batch_jobs(Output& output, const Plan& plan, Elements& elements, BatchReader& reader,
+int run_batch_jobs(Output& output, const LineTools& tools, Elements& elements, BatchReader& reader,
                    LineReader& lines, std::function<void()>& before_read, std::size_t next_number,
                    OutputSink& sink, BatchOutput& records, unsigned jobs) {
   Shared shared;
   shared.most = kChunksPerJob * jobs;
-  std::atomic<bool> ready(elements.ready(plan.settings.time));
+  std::atomic<bool> ready(elements.ready(tools.settings->time));
+  const BatchReader record_reader = reader;  // the reading thread's: the columns are known
   std::vector<std::unique_ptr<Job>> states;
   std::vector<std::thread> threads;
   const auto stop = [&shared] {
@@ -342,9 +350,8 @@ int run_batch_jobs(Output& output, const Plan& plan, Elements& elements, BatchRe
   };
   try {
     for (unsigned i = 0; i < jobs; ++i) {
-      states.push_back(std::make_unique<Job>(reader, plan, elements, ready));
-      threads.emplace_back(compute_chunks, std::ref(shared), std::ref(*states.back()),
-                           std::cref(plan));
+      states.push_back(std::make_unique<Job>(reader, tools, elements, ready));
+      threads.emplace_back(compute_chunks, std::ref(shared), std::ref(*states.back()));
     }
   } catch (const std::system_error&) {
     // Fewer threads than asked for: the ones started do the work.
@@ -354,14 +361,14 @@ int run_batch_jobs(Output& output, const Plan& plan, Elements& elements, BatchRe
   }
   std::thread reading;
   try {
-    reading = std::thread(read_chunks, std::ref(shared), std::ref(lines), std::ref(before_read),
-                          next_number);
+    reading = std::thread(read_chunks, std::ref(shared), std::ref(lines), std::cref(record_reader),
+                          std::ref(before_read), next_number);
   } catch (const std::system_error&) {
     stop();
     join();
     return -1;
   }
-  Writer writer(output, plan, elements, reader, sink, records, ready, next_number);
+  Writer writer(output, tools, elements, reader, sink, records, ready, next_number);
   bool stopped = false;
   for (;;) {
     std::unique_ptr<Chunk> chunk;

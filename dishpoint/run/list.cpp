@@ -267,9 +267,13 @@ int run_list_command(Console& console, Output& output, Plan& plan, Elements& ele
   if (std::string error = command_rule(plan, !elements.empty()); !error.empty()) {
     return usage_error(output, error);
   }
-  const SiteValue site = list_site(console, inputs);
+  PlaceBook book(console);
+  const SiteValue site = list_site(console, inputs, book);
   if (!site.error.empty()) {
-    return usage_error(output, site.error);
+    return site_failure(output, site);
+  }
+  if (!site.note.empty()) {
+    output.message(site.note);
   }
   explain_missing_declination(output, plan.settings);
   return run_list(console, output, plan, elements, site.site);

@@ -14,9 +14,12 @@ namespace lookangle::dish {
 namespace {
 
 int run_look(Console& console, Output& output, const Plan& plan, const Satellite& satellite,
-             const sky::Site& site) {
+             const SiteValue& site) {
   const Inputs& inputs = plan.inputs;
-  const Record record = compute(satellite, site, plan.settings);
+  Record record = compute(satellite, site.site, plan.settings);
+  record.place = site.place;
+  Layout layout = plan.layout;
+  layout.parts.place = site.place.has_value();
   if (inputs.rotctld) {
     return run_rotator(console, output, *inputs.rotctld, record);
   }
@@ -32,8 +35,8 @@ int run_look(Console& console, Output& output, const Plan& plan, const Satellite
       status = 1;
     }
   }
-  output.out(header(plan.layout));
-  output.out(formatted(record, plan.layout));
+  output.out(header(layout));
+  output.out(formatted(record, layout));
   return output.finish(status);
 }
 
@@ -41,7 +44,8 @@ int run_look(Console& console, Output& output, const Plan& plan, const Satellite
 
 int run_look_command(Console& console, Output& output, Plan& plan, Elements& elements) {
   const Inputs& inputs = plan.inputs;
-  const SiteValue site = operand_site(console, inputs);
+  PlaceBook book(console);
+  const SiteValue site = operand_site(console, inputs, book);
   // The satellite is named first on the command line: its error comes first.
   const SatelliteValue satellite =
       inputs.operands.empty()
@@ -51,14 +55,17 @@ int run_look_command(Console& console, Output& output, Plan& plan, Elements& ele
     return usage_error(output, satellite.error);
   }
   if (!site.error.empty()) {
-    return usage_error(output, site.error);
+    return site_failure(output, site);
   }
   if (!satellite.satellite) {
     output.message(satellite.error);
     return output.finish(1);
   }
+  if (!site.note.empty()) {
+    output.message(site.note);
+  }
   explain_missing_declination(output, plan.settings);
-  return run_look(console, output, plan, *satellite.satellite, site.site);
+  return run_look(console, output, plan, *satellite.satellite, site);
 }
 
 }  // namespace lookangle::dish

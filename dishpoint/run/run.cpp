@@ -31,8 +31,8 @@ void explain_missing_declination(Output& output, const LookSettings& settings) {
 
 std::string elements_rule(const Inputs& inputs, bool elements_loaded) {
   if (!elements_loaded && inputs.max_age_given) {
-    return "--max-age limits the age of elements, and none are loaded: give "
-           "--elements or set DISHPOINT_ELEMENTS, or leave --max-age out";
+    return "--max-age limits the age of elements, and none are loaded: run dishpoint --update, "
+           "give --elements or set DISHPOINT_ELEMENTS, or leave --max-age out";
   }
   return {};
 }
@@ -50,10 +50,6 @@ std::string command_rule(const Plan& plan, bool elements_loaded) {
   } else if (plan.command == Command::batch) {
     if (inputs.svg) {
       return "--svg draws one look and cannot be used with --batch";
-    }
-    if (!inputs.operands.empty()) {
-      return "extra operand " + quoted(inputs.operands.front()) +
-             " (--batch reads its looks from standard input)";
     }
   }
   return {};
@@ -92,6 +88,12 @@ int run_planned(Console& console, Output& output, Plan& plan) {
   elements.cover(span_of(plan.settings));
   if (std::string error = load_elements(console, output, files, elements); !error.empty()) {
     return usage_error(output, error);
+  }
+  // --max-age with the cache's elements: the rule holds once they are read.
+  if (inputs.max_age_given) {
+    if (std::string error = elements.load(); !error.empty()) {
+      return usage_error(output, error);
+    }
   }
   if (std::string error = elements_rule(inputs, !elements.empty()); !error.empty()) {
     return usage_error(output, error);

@@ -39,7 +39,7 @@ int run_rotator(Console& console, Output& output, const RotatorAddress& where,
     output.out(format_rotator_position(point));
     output.flush();
   };
-  const RotatorRun run = drive_rotator(track.points, io, track.below);
+  const RotatorRun run = drive_rotator(track.points, io, track.below, record.mask);
   if (!run.error.empty()) {
     output.message(run.error);
     return output.finish(1);

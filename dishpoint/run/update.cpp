@@ -113,13 +113,17 @@ HttpRequest update_request(Console& console, const UpdateSettings& update,
 // An answer of another status than 200 and 304: said, and not retried.
 int refuse_status(ProgramOutput& output, const HttpResponse& response, const std::string& source,
                   const std::string& kept) {
-  std::string what = source + " answered " + std::to_string(response.status);
+  std::string what = source;
+  what += " answered ";
+  what += std::to_string(response.status);
   if (!response.reason.empty()) {
-    what += " " + printable(response.reason);
+    what += ' ';
+    what += printable(response.reason);
   }
   const bool moved = response.status / 100 == 3;
   if (!response.location.empty() && moved) {
-    what += ", to " + quoted(response.location);
+    what += ", to ";
+    what += quoted(response.location);
   }
   if (const std::string line = first_line(response.body); !line.empty()) {
     what += ": " + line;
