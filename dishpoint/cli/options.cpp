@@ -223,21 +223,26 @@ std::string read_option_number(std::string_view value, const OptionRule& rule,
 
 namespace {
 
-std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
-  // DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: lengths (a bare number metres), and
-  // the azimuth a decimal number of degrees.
+// DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]] split at its colons: lengths (a bare
+// number metres), and the azimuth a decimal number of degrees; each part
+// empty where it cannot be read.
+struct ObstacleParts {
   std::vector<std::optional<double>> parts;
-  std::string problem;
+  std::string problem;  // read_length's advice on the first length it could not read, if any
+};
+
+ObstacleParts split_obstacle(std::string_view value) {
+  ObstacleParts read;
   for (std::string_view rest = value;;) {
     const auto colon = rest.find(':');
     const std::string_view part = rest.substr(0, colon);
-    if (parts.size() == 2) {
-      parts.push_back(read_decimal(part));
+    if (read.parts.size() == 2) {
+      read.parts.push_back(read_decimal(part));
     } else {
       const LengthRead length = read_length(part);
-      parts.push_back(length.length ? std::optional(length.length->metres) : std::nullopt);
-      if (!length.length && problem.empty() && !length.problem.starts_with("not a length")) {
-        problem = length.problem;
+      read.parts.push_back(length.length ? std::optional(length.length->metres) : std::nullopt);
+      if (!length.length && read.problem.empty() && !length.problem.starts_with("not a length")) {
+        read.problem = length.problem;
       }
     }
     if (colon == std::string_view::npos) {
@@ -245,33 +250,48 @@ std::string apply_obstacle(Options& options, std::string_view value, const std::
     }
     rest.remove_prefix(colon + 1);
   }
+  return read;
+}
+
+// What is out of range among an obstacle's figures (all read, two to four of
+// them: metres, metres, degrees, metres); empty for nothing.
+std::string obstacle_range_problem(const std::vector<std::optional<double>>& parts) {
+  const double distance = *parts[0];
+  const double height = *parts[1];
+  if (distance == 0) {
+    return "an obstacle at distance 0 stands at the dish, not in front of it";
+  }
+  if (!(distance >= 0.1 && distance <= 100000)) {
+    return "a distance outside 0.1 to 100000 m";
+  }
+  if (!(height >= -1000 && height <= 10000)) {
+    return "a height outside -1000 to 10000 m";
+  }
+  if (parts.size() > 2 && !(*parts[2] >= 0 && *parts[2] <= 360)) {
+    return "an azimuth outside 0 to 360 degrees";
+  }
+  if (parts.size() > 3 && !(*parts[3] >= 0.01 && *parts[3] <= 10000)) {
+    return "a width outside 0.01 to 10000 m";
+  }
+  return {};
+}
+
+std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
+  const ObstacleParts read = split_obstacle(value);
+  const std::vector<std::optional<double>>& parts = read.parts;
   if (parts.size() < 2 || parts.size() > 4 ||
       std::any_of(parts.begin(), parts.end(), [](const auto& part) { return !part; })) {
-    return label + (problem.empty() ? std::string() : problem + "; ") +
+    return label + (read.problem.empty() ? std::string() : read.problem + "; ") +
            "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
   }
-  const std::optional<double> distance = parts[0];
-  const std::optional<double> height = parts[1];
-  if (*distance == 0) {
-    return label + "an obstacle at distance 0 stands at the dish, not in front of it";
+  if (const std::string problem = obstacle_range_problem(parts); !problem.empty()) {
+    return label + problem;
   }
-  if (!(*distance >= 0.1 && *distance <= 100000)) {
-    return label + "a distance outside 0.1 to 100000 m";
-  }
-  if (!(*height >= -1000 && *height <= 10000)) {
-    return label + "a height outside -1000 to 10000 m";
-  }
-  sky::Obstacle obstacle{*distance, *height + 0.0};
+  sky::Obstacle obstacle{*parts[0], *parts[1] + 0.0};
   if (parts.size() > 2) {
-    if (!(*parts[2] >= 0 && *parts[2] <= 360)) {
-      return label + "an azimuth outside 0 to 360 degrees";
-    }
     obstacle.azimuth = *parts[2] == 360 ? 0 : *parts[2] + 0.0;
   }
   if (parts.size() > 3) {
-    if (!(*parts[3] >= 0.01 && *parts[3] <= 10000)) {
-      return label + "a width outside 0.01 to 10000 m";
-    }
     obstacle.width_m = *parts[3];
   }
   options.obstacles.push_back(obstacle);

@@ -157,6 +157,24 @@ RotatorAddress parse_rotator_address(std::string_view text) {
   return address;
 }
 
+namespace {
+
+// A position command sent, and its answer received and checked.
+Exchange send_position(const RotatorIo& io, std::string_view command, std::string& reply) {
+  Exchange exchange = send_command(io, command);
+  if (exchange.interrupted || !exchange.error.empty()) {
+    return exchange;
+  }
+  exchange = receive_answer(io, command, reply);
+  if (exchange.interrupted || !exchange.error.empty()) {
+    return exchange;
+  }
+  exchange.error = check_reply(command, reply);
+  return exchange;
+}
+
+}  // namespace
+
 RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io,
                          const std::vector<sky::Below>& below) {
   RotatorRun run;
@@ -181,14 +199,7 @@ RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const Rotato
                   " is no finite direction: nothing more is sent to the rotator";
       return run;
     }
-    const std::string command = position_command(azimuth, point.elevation);
-    Exchange exchange = send_command(io, command);
-    if (exchange.error.empty() && !exchange.interrupted) {
-      exchange = receive_answer(io, command, reply);
-    }
-    if (exchange.error.empty() && !exchange.interrupted) {
-      exchange.error = check_reply(command, reply);
-    }
+    Exchange exchange = send_position(io, position_command(azimuth, point.elevation), reply);
     if (exchange.interrupted || !exchange.error.empty()) {
       run.interrupted = exchange.interrupted;
       run.error = std::move(exchange.error);
