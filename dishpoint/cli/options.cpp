@@ -268,6 +268,29 @@ std::optional<std::vector<double>> obstacle_parts(std::string_view value,
   return parts;
 }
 
+// What is out of range among an obstacle's figures (two to four of them:
+// metres, metres, degrees, metres); empty for nothing.
+std::string obstacle_range_problem(const std::vector<double>& parts) {
+  const double distance = parts[0];
+  const double height = parts[1];
+  if (distance == 0) {
+    return "an obstacle at distance 0 stands at the dish, not in front of it";
+  }
+  if (!(distance >= 0.1 && distance <= 100000)) {
+    return "a distance outside 0.1 to 100000 m";
+  }
+  if (!(height >= -1000 && height <= 10000)) {
+    return "a height outside -1000 to 10000 m";
+  }
+  if (parts.size() > 2 && !(parts[2] >= 0 && parts[2] <= 360)) {
+    return "an azimuth outside 0 to 360 degrees";
+  }
+  if (parts.size() > 3 && !(parts[3] >= 0.01 && parts[3] <= 10000)) {
+    return "a width outside 0.01 to 10000 m";
+  }
+  return {};
+}
+
 std::string apply_obstacle(Options& options, std::string_view value, const std::string& label) {
   std::string problem;
   const std::optional<std::vector<double>> parts = obstacle_parts(value, &problem);
@@ -279,31 +302,15 @@ std::string apply_obstacle(Options& options, std::string_view value, const std::
     return label + (problem.empty() ? std::string() : problem + "; ") +
            "not DISTANCE:HEIGHT[:AZIMUTH[:WIDTH]]: metres, metres, degrees true, metres";
   }
-  const std::optional<double> distance = (*parts)[0];
-  const std::optional<double> height = (*parts)[1];
-  if (*distance == 0) {
-    return label + "an obstacle at distance 0 stands at the dish, not in front of it";
+  if (const std::string range = obstacle_range_problem(*parts); !range.empty()) {
+    return label + range;
   }
-  if (!(*distance >= 0.1 && *distance <= 100000)) {
-    return label + "a distance outside 0.1 to 100000 m";
-  }
-  if (!(*height >= -1000 && *height <= 10000)) {
-    return label + "a height outside -1000 to 10000 m";
-  }
-  sky::Obstacle obstacle{*distance, *height + 0.0};
+  sky::Obstacle obstacle{(*parts)[0], (*parts)[1] + 0.0};
   if (parts->size() > 2) {
-    const double azimuth = (*parts)[2];
-    if (!(azimuth >= 0 && azimuth <= 360)) {
-      return label + "an azimuth outside 0 to 360 degrees";
-    }
-    obstacle.azimuth = azimuth == 360 ? 0 : azimuth + 0.0;
+    obstacle.azimuth = (*parts)[2] == 360 ? 0 : (*parts)[2] + 0.0;
   }
   if (parts->size() > 3) {
-    const double width = (*parts)[3];
-    if (!(width >= 0.01 && width <= 10000)) {
-      return label + "a width outside 0.01 to 10000 m";
-    }
-    obstacle.width_m = width;
+    obstacle.width_m = (*parts)[3];
   }
   options.obstacles.push_back(obstacle);
   return {};

@@ -176,6 +176,24 @@ RotatorAddress parse_rotator_address(std::string_view text) {
   return address;
 }
 
+namespace {
+
+// A position command sent, and its answer received and checked.
+Exchange send_position(const RotatorIo& io, std::string_view command, std::string& reply) {
+  Exchange exchange = send_command(io, command);
+  if (exchange.interrupted || !exchange.error.empty()) {
+    return exchange;
+  }
+  exchange = receive_answer(io, command, reply);
+  if (exchange.interrupted || !exchange.error.empty()) {
+    return exchange;
+  }
+  exchange.error = check_reply(command, reply);
+  return exchange;
+}
+
+}  // namespace
+
 RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const RotatorIo& io,
                          const std::vector<sky::Below>& below, double mask) {
   RotatorRun run;
@@ -203,14 +221,7 @@ RotatorRun drive_rotator(const std::vector<sky::TrackPoint>& track, const Rotato
     sky::TrackPoint aimed = point;
     aimed.azimuth = azimuth;
     const sky::TrackPoint sent = sent_position(aimed, mask);
-    const std::string command = position_command(sent.azimuth, sent.elevation);
-    Exchange exchange = send_command(io, command);
-    if (exchange.error.empty() && !exchange.interrupted) {
-      exchange = receive_answer(io, command, reply);
-    }
-    if (exchange.error.empty() && !exchange.interrupted) {
-      exchange.error = check_reply(command, reply);
-    }
+    Exchange exchange = send_position(io, position_command(sent.azimuth, sent.elevation), reply);
     if (exchange.interrupted || !exchange.error.empty()) {
       run.interrupted = exchange.interrupted;
       run.error = std::move(exchange.error);

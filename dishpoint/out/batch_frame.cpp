@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include "common/utf8.h"
 #include "dishpoint/out/fields.h"
@@ -27,35 +28,37 @@ std::string sheet_field(std::string_view text, SheetStyle style) {
   return out + "\"";
 }
 
-// A number as the program writes it: "-12.5", "1e-07", "38751.92".
-bool is_number(std::string_view text) {
-  std::size_t at = text.starts_with('-') ? 1 : 0;
-  const std::size_t digits = at;
+// Past the decimal digits at `at`: whether there was one at least.
+bool read_digits(std::string_view text, std::size_t& at) {
+  const std::size_t start = at;
   while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
     ++at;
   }
-  if (at == digits) {
+  return at > start;
+}
+
+// Past the character at `at` if it is one of `chars`: whether it was.
+bool read_one_of(std::string_view text, std::size_t& at, std::string_view chars) {
+  if (at < text.size() && chars.find(text[at]) != std::string_view::npos) {
+    ++at;
+    return true;
+  }
+  return false;
+}
+
+// A number as the program writes it: "-12.5", "1e-07", "38751.92".
+bool is_number(std::string_view text) {
+  std::size_t at = 0;
+  read_one_of(text, at, "-");
+  if (!read_digits(text, at)) {
     return false;
   }
-  if (at < text.size() && text[at] == '.') {
-    const std::size_t after = ++at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      ++at;
-    }
-    if (at == after) {
-      return false;
-    }
+  if (read_one_of(text, at, ".") && !read_digits(text, at)) {
+    return false;
   }
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-      ++at;
-    }
-    const std::size_t exponent = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      ++at;
-    }
-    if (at == exponent) {
+  if (read_one_of(text, at, "eE")) {
+    read_one_of(text, at, "-+");
+    if (!read_digits(text, at)) {
       return false;
     }
   }
@@ -72,6 +75,30 @@ std::string outside_field(std::string_view text, SheetStyle style) {
     return sheet_field(safe, style);
   }
   return sheet_field(text, style);
+}
+
+// A field of the program's CSV in `style`; with decimal commas, a number's
+// point a comma (a quoted field is text, never a number).
+std::string styled_field(std::string field, bool quoted, SheetStyle style) {
+  if (style.decimal_comma && !quoted && is_number(field)) {
+    std::replace(field.begin(), field.end(), '.', ',');
+  }
+  return sheet_field(field, style);
+}
+
+// The quoted field whose opening quote is at `at`, appended to `field` ("" a
+// quote within it); `at` ends on its closing quote, or at the end of `rows`.
+void read_quoted_csv(std::string_view rows, std::size_t& at, std::string& field) {
+  for (++at; at < rows.size(); ++at) {
+    if (rows[at] == '"' && at + 1 < rows.size() && rows[at + 1] == '"') {
+      field += '"';
+      ++at;
+    } else if (rows[at] == '"') {
+      return;
+    } else {
+      field += rows[at];
+    }
+  }
 }
 
 std::string csv_values(std::size_t line, std::string_view error,
@@ -130,10 +157,7 @@ std::string styled_csv(std::string_view rows, SheetStyle style) {
   std::string field;
   bool quoted_field = false;
   const auto end_field = [&](char after) {
-    if (style.decimal_comma && !quoted_field && is_number(field)) {
-      std::replace(field.begin(), field.end(), '.', ',');
-    }
-    out += sheet_field(field, style);
+    out += styled_field(std::move(field), quoted_field, style);
     out += after;
     field.clear();
     quoted_field = false;
@@ -141,18 +165,8 @@ std::string styled_csv(std::string_view rows, SheetStyle style) {
   for (std::size_t at = 0; at < rows.size(); ++at) {
     const char c = rows[at];
     if (c == '"' && field.empty() && !quoted_field) {
-      // A quoted field, to its closing quote: "" within it is a quote.
       quoted_field = true;
-      for (++at; at < rows.size(); ++at) {
-        if (rows[at] == '"' && at + 1 < rows.size() && rows[at + 1] == '"') {
-          field += '"';
-          ++at;
-        } else if (rows[at] == '"') {
-          break;
-        } else {
-          field += rows[at];
-        }
-      }
+      read_quoted_csv(rows, at, field);
     } else if (c == ',') {
       end_field(style.separator);
     } else if (c == '\n') {

@@ -155,10 +155,10 @@ class BoxGrid {
   void add(const Box& box) {
     const std::size_t index = boxes_.size();
     boxes_.push_back(box);
-    for_cells(box, [this, index](std::size_t cell) {
+    static_cast<void>(for_cells(box, [this, index](std::size_t cell) {
       cells_[cell].push_back(index);
       return false;
-    });
+    }));
   }
   [[nodiscard]] bool meets(const Box& box) const {
     return for_cells(box, [this, &box](std::size_t cell) {
@@ -184,7 +184,7 @@ class BoxGrid {
 
   // Calls `visit` with each cell `box` covers, until it returns true.
   template <typename Visit>
-  bool for_cells(const Box& box, Visit visit) const {
+  [[nodiscard]] bool for_cells(const Box& box, Visit visit) const {
     const std::size_t c0 = cell_of(box.x0 - kLeft, kColumns);
     const std::size_t c1 = cell_of(box.x1 - kLeft, kColumns);
     const std::size_t r0 = cell_of(box.y0 - kTop, kRows);

@@ -266,54 +266,83 @@ BatchReader::BatchReader(std::optional<Separator> separator,
   }
 }
 
-std::string BatchReader::use_names(const std::vector<std::string>& names, std::string_view what) {
-  source_ = what;
-  named_ = true;
-  count_ = names.size();
-  std::array<std::optional<std::size_t>, kColumns> found{};
-  carried_.clear();
-  carried_names_.clear();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    if (name.empty()) {
-      return std::string(what) + ": column " + std::to_string(i + 1) +
-             " has no name (name it, as \"id\")";
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (same_name(names[j], name) ||
-          (names_a_column(name) && column_named(names[j]) == column_named(name))) {
-        return std::string(what) + ": " + quoted_field(names[j]) + " and " + quoted_field(name) +
-               " name one column twice, " + std::to_string(j + 1) + " and " + std::to_string(i + 1);
-      }
-    }
-    if (const std::size_t column = column_named(name); column != kColumns) {
-      found.at(column) = i;
-      continue;
-    }
-    for (const std::string& output : reserved_) {
-      if (same_name(output, name)) {
-        return std::string(what) + ": column " + quoted_field(name) +
-               " has the name of one of the output's own fields (rename it)";
-      }
-    }
-    carried_.push_back(i);
-    carried_names_.push_back(name);
+namespace {
+
+// What is wrong with the `i`th of `names` given those before it: no name, or
+// a column named twice; empty for nothing.
+std::string name_problem(const std::vector<std::string>& names, std::size_t i,
+                         std::string_view what) {
+  const std::string& name = names[i];
+  if (name.empty()) {
+    return std::string(what) + ": column " + std::to_string(i + 1) +
+           " has no name (name it, as \"id\")";
   }
-  // The satellite may come from the operand; the site from a place's name.
+  for (std::size_t j = 0; j < i; ++j) {
+    if (same_name(names[j], name) ||
+        (names_a_column(name) && column_named(names[j]) == column_named(name))) {
+      return std::string(what) + ": " + quoted_field(names[j]) + " and " + quoted_field(name) +
+             " name one column twice, " + std::to_string(j + 1) + " and " + std::to_string(i + 1);
+    }
+  }
+  return {};
+}
+
+// A column of the batch, found at its index among the names, or not found.
+using FoundColumns = std::array<std::optional<std::size_t>, kColumns>;
+
+// Which of the satellite, the longitude and the latitude is missing among
+// `found`, as a message; empty for none. The satellite may come from the
+// operand; the site from a place's name.
+std::string missing_column(const FoundColumns& found, const std::vector<std::string>& names,
+                           std::string_view what, bool satellite_given) {
   const bool by_place = found[kPlace].has_value() && !found[kLongitude] && !found[kLatitude];
   for (const std::size_t column : {kSatellite, kLongitude, kLatitude}) {
-    if (found.at(column) || (column == kSatellite && satellite_given_) ||
+    if (found.at(column) || (column == kSatellite && satellite_given) ||
         (column != kSatellite && by_place)) {
       continue;
     }
     std::string found_names;
     for (const std::string& name : names) {
-      found_names += (found_names.empty() ? "" : ", ") + printable(name);
+      found_names += found_names.empty() ? "" : ", ";
+      found_names += printable(name);
     }
     return std::string(what) + " names no " + std::string(kColumnNames.at(column).front()) +
            " column: it looked for " + names_of(column) + ", and found " + found_names +
            (column == kSatellite ? " (or name the satellite: dishpoint --batch 28.2E)"
                                  : " (or give a place column: place, city or town)");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string BatchReader::use_names(const std::vector<std::string>& names, std::string_view what) {
+  source_ = what;
+  named_ = true;
+  count_ = names.size();
+  FoundColumns found{};
+  carried_.clear();
+  carried_names_.clear();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (std::string problem = name_problem(names, i, what); !problem.empty()) {
+      return problem;
+    }
+    if (const std::size_t column = column_named(name); column != kColumns) {
+      found.at(column) = i;
+      continue;
+    }
+    if (std::any_of(reserved_.begin(), reserved_.end(),
+                    [&name](const std::string& output) { return same_name(output, name); })) {
+      return std::string(what) + ": column " + quoted_field(name) +
+             " has the name of one of the output's own fields (rename it)";
+    }
+    carried_.push_back(i);
+    carried_names_.push_back(name);
+  }
+  if (std::string problem = missing_column(found, names, what, satellite_given_);
+      !problem.empty()) {
+    return problem;
   }
   satellite_ = found[kSatellite];
   longitude_ = found[kLongitude];
@@ -344,6 +373,61 @@ BatchEntry BatchReader::read(std::string_view line) {
   return entry(line);
 }
 
+namespace {
+
+// Decimal commas read as points, as spreadsheets write numbers where ";"
+// separates them. A satellite's name keeps its commas; a longitude starts as
+// a number.
+void decimal_points(BatchEntry& entry) {
+  const auto to_points = [](std::string& text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+  };
+  if (!entry.satellite.empty() &&
+      std::string_view("0123456789+-.").find(entry.satellite[0]) != std::string_view::npos) {
+    to_points(entry.satellite);
+  }
+  to_points(entry.longitude);
+  to_points(entry.latitude);
+  to_points(entry.height);
+}
+
+// What an entry lacks, as a message: its satellite (but for an operand), or
+// a coordinate; empty for nothing. With neither coordinate, the place's
+// name, when the row gives one; else the place is cleared.
+std::string entry_problem(BatchEntry& entry, bool satellite_given, bool place_named) {
+  if (entry.satellite.empty() && !satellite_given) {
+    return "an empty satellite";
+  }
+  if (entry.longitude.empty() && entry.latitude.empty() && !entry.place.empty()) {
+    return {};
+  }
+  entry.place.clear();
+  for (const auto& [text, name] :
+       {std::pair<const std::string&, std::string_view>{entry.longitude, "longitude"},
+        {entry.latitude, "latitude"}}) {
+    if (text.empty()) {
+      return "an empty " + std::string(name) + (place_named ? " (and no place)" : "");
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string BatchReader::count_error(std::string_view line, std::size_t found) const {
+  std::string error = "expected " + std::to_string(count_) +
+                      (named_ ? " fields, as " + source_ + " names them"
+                              : std::string(" fields, SATELLITE LONGITUDE LATITUDE")) +
+                      ", found " + std::to_string(found);
+  if (const std::size_t comma = decimal_comma(line);
+      comma != std::string_view::npos && separator_ != Separator::semicolon) {
+    error += " (a comma between digits at column " + column_text(line, comma) +
+             ": write decimals with a point, or give --separator=';' for a file that "
+             "writes them with a comma)";
+  }
+  return error;
+}
+
 BatchEntry BatchReader::entry(std::string_view line) {
   BatchEntry result;
   split_batch_fields(line, separator_, split_);
@@ -361,16 +445,7 @@ BatchEntry BatchReader::entry(std::string_view line) {
     return result;
   }
   if (fields.size() != count_) {
-    result.error = "expected " + std::to_string(count_) +
-                   (named_ ? " fields, as " + source_ + " names them"
-                           : std::string(" fields, SATELLITE LONGITUDE LATITUDE")) +
-                   ", found " + std::to_string(fields.size());
-    if (const std::size_t comma = decimal_comma(line);
-        comma != std::string_view::npos && separator_ != Separator::semicolon) {
-      result.error += " (a comma between digits at column " + column_text(line, comma) +
-                      ": write decimals with a point, or give --separator=';' for a file that "
-                      "writes them with a comma)";
-    }
+    result.error = count_error(line, fields.size());
     return result;
   }
   const auto take = [&fields](const std::optional<std::size_t>& column, std::string& into) {
@@ -385,36 +460,9 @@ BatchEntry BatchReader::entry(std::string_view line) {
   take(place_, result.place);
   result.east_positive = east_positive_;
   if (separator_ == Separator::semicolon) {
-    // Decimal commas, as spreadsheets write numbers where ";" separates them.
-    // A satellite's name keeps its commas; a longitude starts as a number.
-    const auto to_points = [](std::string& text) {
-      std::replace(text.begin(), text.end(), ',', '.');
-    };
-    if (!result.satellite.empty() &&
-        std::string_view("0123456789+-.").find(result.satellite[0]) != std::string_view::npos) {
-      to_points(result.satellite);
-    }
-    to_points(result.longitude);
-    to_points(result.latitude);
-    to_points(result.height);
+    decimal_points(result);
   }
-  if (result.satellite.empty() && !satellite_given_) {
-    result.error = "an empty satellite";
-    return result;
-  }
-  // With neither coordinate, the place's name, when the row gives one.
-  if (result.longitude.empty() && result.latitude.empty() && !result.place.empty()) {
-    return result;
-  }
-  result.place.clear();
-  for (const auto& [text, name] :
-       {std::pair<const std::string&, std::string_view>{result.longitude, "longitude"},
-        {result.latitude, "latitude"}}) {
-    if (text.empty()) {
-      result.error = "an empty " + std::string(name) + (place_ ? " (and no place)" : "");
-      return result;
-    }
-  }
+  result.error = entry_problem(result, satellite_given_, place_.has_value());
   return result;
 }
 

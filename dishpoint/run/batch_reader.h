@@ -110,6 +110,8 @@ class BatchReader {
  private:
   std::string use_names(const std::vector<std::string>& names, std::string_view what);
   BatchEntry entry(std::string_view line);
+  // The message for a line of `found` fields where the columns are not as many.
+  [[nodiscard]] std::string count_error(std::string_view line, std::size_t found) const;
 
   std::optional<Separator> given_;
   Separator separator_ = Separator::blanks;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -144,12 +145,9 @@ inline const std::string& emulator_home() {
 // Whether `env` sets the variable `name`.
 inline bool sets(const std::vector<std::string>& env, const std::string& name) {
   const std::string prefix = name + "=";
-  for (const std::string& entry : env) {
-    if (entry.compare(0, prefix.size(), prefix) == 0) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(env, [&prefix](const std::string& entry) {
+    return entry.compare(0, prefix.size(), prefix) == 0;
+  });
 }
 
 // The environment of a run: the given one and, through an emulator, the
