@@ -390,14 +390,26 @@ TEST(BatchRecords, JobsWriteWhatOneJobWrites) {
   for (int i = 0; i < (kSanitized ? 100 : 300); ++i) {
     const std::string n = std::to_string(i);
     if (i % 37 == 5 || i == 1) {
-      lines += "12X," + n + "E,10N,bad-" + n + "\n";
+      lines += "12X,";
+      lines += n;
+      lines += "E,10N,bad-";
+      lines += n;
+      lines += '\n';
     } else if (i % 53 == 7) {
       lines += "\n# a comment\n";
     } else if (i % 97 == 11) {
       lines += std::string(5000, 'x') + "\n";
     } else {
-      lines += std::to_string(i % 90) + "E," + std::to_string(i % 60) + "." + n + "E," +
-               std::to_string(i % 80) + "N,c-" + n + "\n";
+      lines += std::to_string(i % 90);
+      lines += "E,";
+      lines += std::to_string(i % 60);
+      lines += '.';
+      lines += n;
+      lines += "E,";
+      lines += std::to_string(i % 80);
+      lines += "N,c-";
+      lines += n;
+      lines += '\n';
     }
   }
   const auto run = [&lines](unsigned jobs, std::string_view format, std::size_t chunk,

@@ -41,20 +41,22 @@ std::string customers(int count) {
   char line[160];
   for (int i = 0; i < count; ++i) {
     if (i % 1009 == 17) {
-      std::snprintf(line, sizeof line, "c-%d,19.2E,%uX,%uN\n", i, next(180), next(90));
+      static_cast<void>(
+          std::snprintf(line, sizeof line, "c-%d,19.2E,%uX,%uN\n", i, next(180), next(90)));
     } else if (i % 3001 == 29) {
-      std::snprintf(line, sizeof line, "# region %d\n", i);
+      static_cast<void>(std::snprintf(line, sizeof line, "# region %d\n", i));
     } else if (i == count / 2) {
       text += std::string(5000, 'x') + "\n";
       continue;
     } else if (i % 7 == 3) {
-      std::snprintf(line, sizeof line, "c-%d,\"%s\",%u.%uE,%u.%uN\n", i,
-                    names[next(static_cast<unsigned>(names.size()))].c_str(), next(30), next(1000),
-                    30 + next(30), next(1000));
+      static_cast<void>(std::snprintf(line, sizeof line, "c-%d,\"%s\",%u.%uE,%u.%uN\n", i,
+                                      names[next(static_cast<unsigned>(names.size()))].c_str(),
+                                      next(30), next(1000), 30 + next(30), next(1000)));
     } else {
-      std::snprintf(line, sizeof line, "c-%d,%u.%u%c,%u.%u%c,%u.%u%c\n", i, next(180), next(10),
-                    next(2) == 0 ? 'E' : 'W', next(180), next(10000), next(2) == 0 ? 'E' : 'W',
-                    next(89), next(10000), next(2) == 0 ? 'N' : 'S');
+      static_cast<void>(std::snprintf(line, sizeof line, "c-%d,%u.%u%c,%u.%u%c,%u.%u%c\n", i,
+                                      next(180), next(10), next(2) == 0 ? 'E' : 'W', next(180),
+                                      next(10000), next(2) == 0 ? 'E' : 'W', next(89), next(10000),
+                                      next(2) == 0 ? 'N' : 'S'));
     }
     text += line;
   }

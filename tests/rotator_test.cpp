@@ -100,10 +100,12 @@ TEST(DriveRotator, TheValueSentIsWithinTheMaskAndIsWhatIsPrinted) {
     const std::string azimuth = sent.substr(2, sent.find(' ', 2) - 2);
     const std::string elevation =
         sent.substr(sent.find(' ', 2) + 1, sent.size() - 1 - sent.find(' ', 2) - 1);
-    EXPECT_NE(printed.find("  commanded azimuth " + azimuth + "\u00B0  elevation " + elevation +
-                           "\u00B0\n"),
-              std::string::npos)
-        << printed;
+    std::string line = "  commanded azimuth ";
+    line += azimuth;
+    line += "\u00B0  elevation ";
+    line += elevation;
+    line += "\u00B0\n";
+    EXPECT_NE(printed.find(line), std::string::npos) << printed;
   }
 }
 

@@ -87,9 +87,9 @@ std::string stale_message(std::size_t stale, const Plan& plan) {
 class ListRows {
  public:
   void add(double longitude, std::string_view name, std::string_view rest) {
-    keys_.push_back({longitude, static_cast<std::uint32_t>(keys_.size()), place(name, rest),
-                     static_cast<std::uint32_t>(name.size()),
-                     static_cast<std::uint32_t>(rest.size())});
+    const Key key{longitude, static_cast<std::uint32_t>(keys_.size()), place(name, rest),
+                  static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(rest.size())};
+    keys_.push_back(key);
     first_ = std::max(first_, list_text_first_width(name));
   }
 
