@@ -405,6 +405,18 @@ constexpr auto kLookOwn = std::to_array<Field<Record>>({
      .label = "Position,Elements,Station-kept",
      .csv_value = csv_orbit,
      .csv_place = 17},
+    {.json = "position",
+     .csv = "position",
+     .when = When::kept,
+     .json_value =
+         [](Writer& w, const Record& r) {
+           w.text('"');
+           w.text(position_name(r, r.time, r.time));
+           w.text('"');
+         },
+     .csv_value = [](std::string& out,
+                     const Record& r) { out += position_name(r, r.time, r.time); },
+     .csv_place = 17},
     {.json = "observer",
      .csv = "latitude,longitude,height_m",
      .label = "Observer",
