@@ -2,8 +2,12 @@
 // files refused, propagation that fails, and the environment's default.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "fake_console.h"
 #include "sky/earth.h"
 #include "sky/sgp4.h"
+#include "sky/sidereal.h"
 
 namespace {
 
@@ -122,7 +127,8 @@ TEST(ElementAge, HeldBothWaysAroundTheEpochWithTheDigitsThatExceed) {
     const char* time;
     const char* error;  // empty: the look is given
   };
-  const std::string who = "dishpoint: elements of SAMPLE STATIONARY 19.2E (99901) are ";
+  // The inclined sample: a stationary one takes its slot instead (below).
+  const std::string who = "dishpoint: elements of SAMPLE INCLINED 64.5E (99902) are ";
   for (const Case& c : {
            Case{"--max-age=30", "--time=2027-01-19T06:00Z", ""},  // 30 days after: the limit
            Case{"--max-age=30", "--time=2026-11-20T06:00Z", ""},  // 30 days before
@@ -144,7 +150,7 @@ TEST(ElementAge, HeldBothWaysAroundTheEpochWithTheDigitsThatExceed) {
                 "1.29 days from 2026-12-18T23:00:00Z (more than --max-age=1.25)"},
        }) {
     const auto outcome =
-        run({"-e", "geo.tle", c.max_age, c.time, "stationary", "0", "51N"}, kStationary);
+        run({"-e", "geo.tle", c.max_age, c.time, "inclined", "0", "51N"}, kInclined);
     const std::string error = c.error;
     EXPECT_EQ(outcome.status, error.empty() ? 0 : 1) << c.time;
     EXPECT_EQ(outcome.err, error.empty() ? "" : who + error + "\n") << c.time;
@@ -152,8 +158,11 @@ TEST(ElementAge, HeldBothWaysAroundTheEpochWithTheDigitsThatExceed) {
 }
 
 // Beyond --max-age a stationary satellite is at its slot: the mean of its
-// sub-satellite longitudes over the day of its epoch, on the equator, at the
-// geostationary radius, here worked out from SGP4 itself.
+// sub-satellite longitudes over the sidereal day from its epoch, on the
+// equator, at the geostationary radius, here worked out from SGP4 itself
+// at every minute of that day and averaged on the circle: within the day's
+// longitudes, and within 0.0001° of their mean (the mean longitude of the
+// elements less the sidereal time, 19.2000°E here, is 0.0177° from it).
 TEST(ElementAge, AStationarySatelliteTakesItsSlotBeyondTheLimit) {
   lookangle::sky::ElementSet set;
   set.epoch = {kEpoch};
@@ -165,26 +174,47 @@ TEST(ElementAge, AStationarySatelliteTakesItsSlotBeyondTheLimit) {
   set.mean_anomaly = 338.4738;
   const auto init = lookangle::sky::sgp4_init(set);
   ASSERT_TRUE(init.ok());
-  // A sidereal day about the epoch, so that the drift averages out; the
-  // lunisolar and J2 periodic terms of SDP4 stay, some 0.01°.
-  double sum = 0;
-  constexpr int kSamples = 1440;
-  constexpr double kSiderealDay = 86164.0905;
+  constexpr int kSamples = 1436;  // a minute apart
+  double east = 0;
+  double north = 0;
+  double least = 180;
+  double most = -180;
   for (int i = 0; i < kSamples; ++i) {
-    const auto at = lookangle::dish::satellite_at(
-        set, init.propagator, {kEpoch + (i + 0.5) * kSiderealDay / kSamples - kSiderealDay / 2});
-    sum += std::get<lookangle::dish::SatelliteAt>(at).figures.longitude;
+    const lookangle::sky::Instant t{kEpoch + i * lookangle::sky::kSiderealDay / kSamples};
+    const auto state = lookangle::sky::propagate(init.propagator, t);
+    ASSERT_TRUE(state.ok());
+    const auto at = lookangle::sky::teme_to_earth_fixed(state.state.position_km, t);
+    const double longitude = std::atan2(at.y, at.x);
+    east += std::cos(longitude);
+    north += std::sin(longitude);
+    least = std::min(least, longitude * 180 / std::numbers::pi);
+    most = std::max(most, longitude * 180 / std::numbers::pi);
   }
-  const double slot = sum / kSamples;
-  constexpr double kSlotTolerance = 0.02;  // degrees
-  EXPECT_NEAR(lookangle::dish::mean_longitude_at_epoch(set), slot, kSlotTolerance);
+  const double slot = std::atan2(north, east) * 180 / std::numbers::pi;
+  ASSERT_LT(most - least, 0.2);  // no turn through ±180° to mind
+  // The figure every look beyond the limit takes: a look 94 days on.
+  const auto late = run({"-e", "geo.tle", "--time=2027-03-24T12:00Z", "-f", "json", "stationary",
+                         "0:7:12W", "51:30N"},
+                        kStationary);
+  ASSERT_EQ(late.status, 0) << late.err;
+  const double taken = number_after(late.out, R"({"satellite":{"longitude":)", 0);
+  EXPECT_GE(taken, least);
+  EXPECT_LE(taken, most);
+  constexpr double kSampling = 1e-4;  // degrees: 5-minute samples against 1-minute ones
+  EXPECT_NEAR(taken, slot, kSampling);
+  constexpr double kSlotTolerance = 0.02;  // degrees: SDP4's periodic terms
+  std::array<char, 32> slot_text{};
+  std::snprintf(slot_text.data(), slot_text.size(), "%.4f", slot);
+  const std::string at_its_slot =
+      ": at its slot, " + std::string(slot_text.data()) + "\u00B0E on the equator\n";
 
   // Looks at 29, 29.5, 30, 30.5 and 31 days from the epoch: the last two at the slot.
   const auto outcome = run({"-e", "geo.tle", "--time=2027-01-18T06:00Z", "--track=2d", "--step=12h",
                             "-f", "json", "stationary", "0:7:12W", "51:30N"},
                            kStationary);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(count_of(outcome.out, R"("position":"elements")"), 3U);
+  // The look's own, and the first three of the track.
+  EXPECT_EQ(count_of(outcome.out, R"("position":"elements")"), 4U);
   EXPECT_EQ(count_of(outcome.out, R"("position":"station-kept")"), 2U);
   const lookangle::sky::Observer london({51.5, -0.12, 0});
   const auto at_slot = london.look_at(lookangle::sky::geostationary_position(slot));
@@ -212,8 +242,8 @@ TEST(ElementAge, AStationarySatelliteTakesItsSlotBeyondTheLimit) {
   const auto text = run({"-e", "geo.tle", "--time=2027-01-18T06:00Z", "--track=2d", "--step=12h",
                          "stationary", "0:7:12W", "51:30N"},
                         kStationary);
-  EXPECT_NE(text.out.find("\nStation-kept:     from 2027-01-19T06:00:00Z, beyond --max-age=30: at "
-                          "its slot, 19.2000\u00B0E on the equator\n"),
+  EXPECT_NE(text.out.find("\nStation-kept:     from 2027-01-19T06:00:00Z, beyond --max-age=30" +
+                          at_its_slot),
             std::string::npos)
       << text.out;
   EXPECT_EQ(count_of(text.out, "Station-kept"), 1U);
@@ -223,8 +253,8 @@ TEST(ElementAge, AStationarySatelliteTakesItsSlotBeyondTheLimit) {
                            "stationary", "0:7:12W", "51:30N"},
                           kStationary);
   EXPECT_EQ(before.status, 0) << before.err;
-  EXPECT_NE(before.out.find("\nStation-kept:     until 2026-11-20T06:00:00Z, beyond "
-                            "--max-age=30: at its slot, 19.2000\u00B0E on the equator\n"),
+  EXPECT_NE(before.out.find("\nStation-kept:     until 2026-11-20T06:00:00Z, beyond --max-age=30" +
+                            at_its_slot),
             std::string::npos)
       << before.out;
   // A year's outages from 4 days after the epoch: the spring's at the slot.
@@ -234,6 +264,59 @@ TEST(ElementAge, AStationarySatelliteTakesItsSlotBeyondTheLimit) {
   ASSERT_EQ(outages.status, 0) << outages.err;
   EXPECT_EQ(count_of(outages.out, ",elements\n"), 0U);
   EXPECT_GT(count_of(outages.out, ",station-kept\n"), 5U);
+}
+
+// A single look beyond the limit at a stationary satellite is at its slot,
+// as a track through the same instant is, and says so in every format;
+// within the limit, a run that goes beyond it says the look's position is
+// the elements'.
+TEST(ElementAge, ALookBeyondTheLimitIsStationKeptAndSaysSo) {
+  struct Case {
+    const char* time;
+    const char* format;
+    std::vector<std::string> said;
+  };
+  const std::string at_slot = "\u00B0E 0.0000\u00B0, 42164.2 km from the Earth's centre\n";
+  for (
+      const Case& c : {
+          Case{"--time=2027-03-24T12:00Z",
+               "text",
+               {"\nStation-kept:     from 2027-01-19T06:00:00Z, beyond --max-age=30: at its slot, ",
+                at_slot}},
+          Case{
+              "--time=2026-09-16T12:00Z",
+              "text",
+              {"\nStation-kept:     until 2026-11-20T06:00:00Z, beyond --max-age=30: at its slot, ",
+               at_slot}},
+          Case{"--time=2027-03-24T12:00Z",
+               "json",
+               {R"(,"latitude":0,"radius_km":42164.1)", R"(},"position":"station-kept",)"}},
+          Case{"--time=2027-03-24T12:00Z",
+               "csv",
+               {",satellite_class,position,", ",stationary,station-kept,"}},
+      }) {
+    const auto outcome = run(
+        {"-e", "geo.tle", c.time, "-f", c.format, "stationary", "0:7:12W", "51:30N"}, kStationary);
+    EXPECT_EQ(outcome.status, 0) << c.time << " " << c.format << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    for (const std::string& said : c.said) {
+      EXPECT_NE(outcome.out.find(said), std::string::npos) << c.format << ": " << said << "\n"
+                                                           << outcome.out;
+    }
+  }
+  // Within the limit, a track beyond it: the look's own position is the elements'.
+  const auto within = run({"-e", "geo.tle", "--time=2027-01-18T06:00Z", "--track=2d", "--step=12h",
+                           "-f", "json", "stationary", "0:7:12W", "51:30N"},
+                          kStationary);
+  EXPECT_NE(within.out.find(R"(},"position":"elements","observer")"), std::string::npos)
+      << within.out;
+  // Without a look beyond the limit, no word of it (nor a column).
+  for (const char* format : {"json", "csv"}) {
+    const auto plain = run({"-e", "geo.tle", "--time=2026-12-24T12:00Z", "-f", format, "stationary",
+                            "0:7:12W", "51:30N"},
+                           kStationary);
+    EXPECT_EQ(plain.out.find("position"), std::string::npos) << plain.out;
+  }
 }
 
 // Any other class is refused where the run's instants go beyond the limit,

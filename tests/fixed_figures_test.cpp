@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "common/fixed.h"
+#include "dishpoint/model/record.h"
 #include "dishpoint/out/figures.h"
+#include "dishpoint/out/layout.h"
 
 namespace {
 
@@ -96,7 +99,9 @@ TEST(FixedFigures, AreFormatFixedsTextBitForBit) {
               << std::hexfloat << value << " to " << decimals;
           ++quick;
         }
-        ASSERT_EQ(lookangle::dish::fixed(value, decimals), reference(value, decimals))
+        // dishpoint's figures say "none" where format_fixed says nan or inf.
+        ASSERT_EQ(lookangle::dish::fixed(value, decimals),
+                  std::isfinite(value) ? reference(value, decimals) : "none")
             << std::hexfloat << value << " to " << decimals;
       }
     }
@@ -106,3 +111,52 @@ TEST(FixedFigures, AreFormatFixedsTextBitForBit) {
 }
 
 }  // namespace
+
+// No format prints nan or inf: a record whose figures are not finite (which
+// no look is meant to give: the last guard) says none, null or an empty cell.
+TEST(NonFiniteFigures, NoFormatPrintsNanOrInf) {
+  using lookangle::dish::Format;
+  lookangle::dish::LookSettings settings;
+  settings.time = {1798113600};  // 2026-12-24T12:00:00Z
+  settings.time_text = "2026-12-24T12:00:00Z";
+  settings.decimal_year = 2026.98;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double bad : {nan, -nan, inf, -inf}) {
+    lookangle::dish::Record record = lookangle::dish::compute(19.2, {51.5, -0.12, 0}, settings);
+    lookangle::dish::OrbitFigures orbit;
+    orbit.name = "SAMPLE";
+    orbit.norad = 99901;
+    orbit.longitude = bad;
+    orbit.latitude = bad;
+    orbit.radius_km = bad;
+    orbit.drift = bad;
+    orbit.age_days = bad;
+    record.orbit = orbit;
+    record.satellite = bad;
+    record.look.elevation = bad;
+    record.look.azimuth = bad;
+    record.look.skew = bad;
+    record.look.range_km = bad;
+    record.look.delay_ms = bad;
+    record.magnetic = bad;
+    for (const Format format : {Format::text, Format::json, Format::csv}) {
+      const lookangle::dish::Layout layout{format, {}};
+      std::string out =
+          lookangle::dish::header(layout) + lookangle::dish::formatted(record, layout);
+      for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+      EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+      if (format == Format::json) {
+        EXPECT_NE(out.find(R"({"satellite":{"longitude":null,)"), std::string::npos) << out;
+        EXPECT_NE(out.find(R"("elevation":null,)"), std::string::npos) << out;
+      } else if (format == Format::csv) {
+        EXPECT_EQ(out.find('\n'), out.find("\n,51.5,"));  // the satellite's cell empty
+      } else {
+        EXPECT_NE(out.find("\nelevation:        none"), std::string::npos) << out;
+      }
+    }
+  }
+}

@@ -109,8 +109,9 @@ struct LookSettings {
 
 // The instants a stationary satellite's elements are used for, those within
 // --max-age of the epoch: beyond them the satellite is taken at its slot, on
-// the equator at the geostationary radius above its mean sub-satellite
-// longitude at the epoch.
+// the equator at the geostationary radius above its slot (slot_longitude():
+// the mean of its sub-satellite longitudes over the sidereal day from the
+// epoch).
 struct StationKeeping {
   sky::Instant epoch;
   double max_age;        // days: --max-age

@@ -57,6 +57,14 @@ SatelliteClass classify_orbit(double mean_motion, double inclination);
 // satellite kept in its slot, the slot.
 double mean_longitude_at_epoch(const sky::ElementSet& elements);
 
+// The slot of a satellite kept in it, degrees east in (-180, 180]: the mean,
+// on the circle, of its sub-satellite longitudes by `propagator` over the
+// sidereal day from the epoch of `elements`, sampled every 5 minutes (288
+// instants), so that the daily swing and the drift of one day average out.
+// Instants SGP4 cannot reach are left out; with none reached,
+// mean_longitude_at_epoch().
+double slot_longitude(const sky::ElementSet& elements, const sky::Propagator& propagator);
+
 // The satellite's own figures at an instant.
 struct OrbitFigures {
   std::string name;
@@ -77,6 +85,11 @@ struct OrbitFigures {
   std::optional<double> fetched;
   double fetched_age_s = 0;
 };
+
+// The figures of `elements` at `time` that come from the mean elements
+// alone (name, numbers, epoch, age, inclination, drift, class): the
+// sub-satellite point and the radius are left at 0.
+OrbitFigures mean_figures(const sky::ElementSet& elements, sky::Instant time);
 
 struct SatelliteAt {
   sky::Vector position;  // km, Earth-fixed (the frame of sky/earth.h)

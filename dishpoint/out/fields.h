@@ -37,7 +37,8 @@ enum class When {
   batch,
   budget,
   smallest_dish,
-  lnb
+  lnb,
+  kept
 };
 
 constexpr bool included(When when, const Parts& parts) {
@@ -72,6 +73,8 @@ constexpr bool included(When when, const Parts& parts) {
       return parts.smallest_dish;
     case When::lnb:
       return parts.lnb;
+    case When::kept:
+      return parts.kept;
   }
   return false;
 }

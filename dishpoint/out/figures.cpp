@@ -180,6 +180,10 @@ std::string slow_fixed(double value, int decimals) {
 }  // namespace
 
 Figure::Figure(double value, int decimals) {
+  if (!std::isfinite(value)) {  // never meant to come: a last guard
+    text_ = "none";
+    return;
+  }
   char* const end = quick_.data() + quick_.size();
   if (const char* first = write_fixed_quick(end, value, decimals)) {
     text_ = {first, static_cast<std::size_t>(end - first)};
@@ -215,6 +219,10 @@ bool reads_as_zero(std::string_view text) {
 
 // Writes a magnitude with its hemisphere letter: "75.0000°W"; a zero has no letter.
 void put_hemisphere(PieceWriter& out, double value, int decimals, char positive, char negative) {
+  if (!std::isfinite(value)) {
+    out.text("none");
+    return;
+  }
   const Figure magnitude(std::fabs(value), decimals);
   out.text(magnitude.text());
   out.text(kDegree);
@@ -248,7 +256,7 @@ std::string_view turn_of(double skew, bool reads_zero) {
 
 // Writes skew_text(degrees), `shown` the skew's magnitude to two decimals.
 void put_skew(PieceWriter& out, double degrees, std::string_view shown) {
-  if (shown != "0.00") {
+  if (shown != "0.00" && std::isfinite(degrees)) {
     out.text(degrees < 0 ? '-' : '+');
   }
   out.text(shown);
@@ -256,6 +264,10 @@ void put_skew(PieceWriter& out, double degrees, std::string_view shown) {
 
 // Writes skew_words(skew), `shown` the skew's magnitude to two decimals.
 void put_skew_words(PieceWriter& out, double skew, std::string_view shown) {
+  if (!std::isfinite(skew)) {
+    out.text("no turn known");
+    return;
+  }
   const std::string_view turn = turn_of(skew, shown == "0.00");
   if (turn == "none") {
     out.text("no turn");

@@ -35,7 +35,8 @@ Parts parts_of(const Record& record) {
           .budget = record.budget.has_value(),
           .smallest_dish = record.budget && !record.budget->settings->dish_m,
           .lnb = record.lnb != nullptr,
-          .place = record.place.has_value()};
+          .place = record.place.has_value(),
+          .kept = record.station_keeping.has_value()};
 }
 
 RowKind csv_rows(const Parts& parts) {

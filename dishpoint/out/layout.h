@@ -30,6 +30,7 @@ struct Parts {
   bool lnb = false;            // --lnb: the LNB's tuning
   bool place = false;          // a site named by a place: its name and GeoNames id
   bool batch = false;          // --batch: a track's and an outage's rows name their satellite
+  bool kept = false;  // elements that give way to the slot in the run: where the look's position is
 };
 
 struct Layout {

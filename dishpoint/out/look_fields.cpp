@@ -26,15 +26,15 @@ void json_orbit(std::string& out, const Record& record) {
     out += ",\"name\":" + json_string(orbit.name) + ",\"norad\":" + std::to_string(orbit.norad) +
            ",\"cospar\":" + (orbit.cospar.empty() ? "null" : json_string(orbit.cospar)) +
            R"(,"epoch":")" + sky::format_time(orbit.epoch) + R"(","age_days":)";
-    append_number(out, orbit.age_days);
+    append_json_number(out, orbit.age_days);
     out += ",\"latitude\":";
-    append_number(out, orbit.latitude);
+    append_json_number(out, orbit.latitude);
     out += ",\"radius_km\":";
-    append_number(out, orbit.radius_km);
+    append_json_number(out, orbit.radius_km);
     out += ",\"inclination\":";
-    append_number(out, orbit.inclination);
+    append_json_number(out, orbit.inclination);
     out += ",\"drift\":";
-    append_number(out, orbit.drift);
+    append_json_number(out, orbit.drift);
     out += R"(,"class":")" + std::string(class_name(orbit.klass)) + "\"";
     out += R"(,"elements_source":)";
     out += orbit.from_cache ? R"("cache")" : R"("file")";
@@ -156,17 +156,17 @@ void json_motor(Writer& w, const Record& record) {
   std::string& out = w.string();
   const MotorLook& motor = record.motor->look;
   out += R"({"mount":")" + std::string(mount_name(motor.mount)) + R"(","axis_elevation":)";
-  append_number(out, motor.axis_elevation);
+  append_json_number(out, motor.axis_elevation);
   out += ",\"declination_offset\":";
-  append_number(out, motor.declination_offset);
+  append_json_number(out, motor.declination_offset);
   if (record.motor->below_horizon) {
     out += R"(,"angle":null,"direction":"below_horizon","error":null,"within_beam":null})";
     return;
   }
   out += ",\"angle\":";
-  append_number(out, motor.angle);
+  append_json_number(out, motor.angle);
   out += R"(,"direction":")" + std::string(motor_direction(motor)) + R"(","error":)";
-  append_number(out, motor.error);
+  append_json_number(out, motor.error);
   out += ",\"within_beam\":";
   append_bool(out, record.motor->within_beam, "null");
   out += "}";
@@ -197,22 +197,22 @@ void csv_motor(std::string& out, const Record& record) {
 // One further satellite, as a JSON object.
 void json_also_look(std::string& out, const Record& record, const AlsoLook& also) {
   out += R"({"satellite":{"longitude":)";
-  append_number(out, also.satellite);
+  append_json_number(out, also.satellite);
   out += ",\"name\":" + (also.name ? json_string(*also.name) : std::string("null"));
   out += "},\"elevation\":";
-  append_number(out, also.look.elevation);
+  append_json_number(out, also.look.elevation);
   out += ",\"azimuth\":";
   append_optional(out, azimuth_of(also.look), "null");
   out += ",\"separation\":";
-  append_number(out, also.feed.separation);
+  append_json_number(out, also.feed.separation);
   out += ",\"clock\":";
   append_optional(out, also.feed.clock, "null");
   out += ",\"lnb\":";
   if (record.focal_m && also.feed.lnb_m) {
     out += "{\"focal_m\":";
-    append_number(out, *record.focal_m);
+    append_json_number(out, *record.focal_m);
     out += ",\"distance_m\":";
-    append_number(out, *also.feed.lnb_m);
+    append_json_number(out, *also.feed.lnb_m);
     out += ",\"clock\":";
     append_optional(out, also.feed.lnb_clock, "null");
     out += ",\"first_order\":true}";
@@ -276,9 +276,9 @@ void json_outages(Writer& w, const Record& record) {
 void json_obstacle(std::string& out, const ObstacleLook& look) {
   const auto& [obstacle, clearance, passing, clear] = look;
   out += "{\"distance_m\":";
-  append_number(out, obstacle.distance_m);
+  append_json_number(out, obstacle.distance_m);
   out += ",\"height_m\":";
-  append_number(out, obstacle.height_m);
+  append_json_number(out, obstacle.height_m);
   out += ",\"azimuth\":";
   append_optional(out, obstacle.azimuth, "null");
   out += ",\"width_m\":";
@@ -330,9 +330,9 @@ void json_arcs(Writer& w, const Record& record) {
   out += '[';
   for (std::size_t i = 0; i < record.horizon->arcs.size(); ++i) {
     out += i == 0 ? "{\"west\":" : ",{\"west\":";
-    append_number(out, record.horizon->arcs[i].west);
+    append_json_number(out, record.horizon->arcs[i].west);
     out += ",\"east\":";
-    append_number(out, record.horizon->arcs[i].east);
+    append_json_number(out, record.horizon->arcs[i].east);
     out += "}";
   }
   out += ']';
@@ -350,19 +350,19 @@ void json_track_summary(Writer& w, const Record& record) {
   const TrackLooks& track = *record.track;
   const sky::TrackSummary& summary = track.summary;
   out += R"({"least_elevation":)";
-  append_number(out, summary.least_elevation);
+  append_json_number(out, summary.least_elevation);
   out += ",\"greatest_elevation\":";
-  append_number(out, summary.greatest_elevation);
+  append_json_number(out, summary.greatest_elevation);
   out += ",\"least_azimuth\":";
-  append_number(out, summary.least_azimuth);
+  append_json_number(out, summary.least_azimuth);
   out += ",\"greatest_azimuth\":";
-  append_number(out, summary.greatest_azimuth);
+  append_json_number(out, summary.greatest_azimuth);
   out += ",\"mean_elevation\":";
-  append_number(out, summary.mean_elevation);
+  append_json_number(out, summary.mean_elevation);
   out += ",\"mean_azimuth\":";
-  append_number(out, summary.mean_azimuth);
+  append_json_number(out, summary.mean_azimuth);
   out += ",\"greatest_offset\":";
-  append_number(out, summary.greatest_offset);
+  append_json_number(out, summary.greatest_offset);
   out += ",\"fixed_dish_keeps\":";
   out += track.fixed_dish_keeps ? (*track.fixed_dish_keeps ? "true" : "false") : "null";
   out += ",\"below\":[";
@@ -404,6 +404,18 @@ constexpr auto kLookOwn = std::to_array<Field<Record>>({
             "satellite_class",
      .label = "Position,Elements,Station-kept",
      .csv_value = csv_orbit,
+     .csv_place = 17},
+    {.json = "position",
+     .csv = "position",
+     .when = When::kept,
+     .json_value =
+         [](Writer& w, const Record& r) {
+           w.text('"');
+           w.text(position_name(r, r.time, r.time));
+           w.text('"');
+         },
+     .csv_value = [](std::string& out,
+                     const Record& r) { out += position_name(r, r.time, r.time); },
      .csv_place = 17},
     {.json = "observer",
      .csv = "latitude,longitude,height_m",

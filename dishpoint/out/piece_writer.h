@@ -14,8 +14,26 @@
 
 namespace lookangle::dish {
 
-// The shortest text that reads back to the same double; zero unsigned.
-inline void append_number(std::string& out, double value) { append_shortest(out, value + 0.0); }
+// No format prints nan or inf: a figure that is not finite (none is meant
+// to come this far; a last guard) is an empty CSV cell, JSON's null and
+// the text form's "none".
+
+// The shortest text that reads back to the same double; zero unsigned. In
+// CSV: nothing for a figure that is not finite.
+inline void append_number(std::string& out, double value) {
+  if (std::isfinite(value)) {
+    append_shortest(out, value + 0.0);
+  }
+}
+
+// As append_number, in JSON: null for a figure that is not finite.
+inline void append_json_number(std::string& out, double value) {
+  if (std::isfinite(value)) {
+    append_shortest(out, value + 0.0);
+  } else {
+    out += "null";
+  }
+}
 
 // A figure that may be infinite (a height the line of sight never comes down to) as none.
 inline std::optional<double> finite(double value) {
@@ -25,8 +43,8 @@ inline std::optional<double> finite(double value) {
 // The value, or `none` ("null" in JSON, "" in CSV).
 inline void append_optional(std::string& out, const std::optional<double>& value,
                             std::string_view none) {
-  if (value) {
-    append_number(out, *value);
+  if (value && std::isfinite(*value)) {
+    append_shortest(out, *value + 0.0);
   } else {
     out += none;
   }
@@ -76,8 +94,12 @@ class PieceWriter {
     }
     *at_++ = c;
   }
-  // As append_number.
+  // As append_json_number: JSON's.
   void number(double value) {
+    if (!std::isfinite(value)) {
+      text("null");
+      return;
+    }
     if (room() < kShortestLongest) {
       flush();
     }

@@ -1,6 +1,7 @@
 #include "dishpoint/run/elements.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,44 @@ void Propagators::forget(const sky::ElementSet& set) {
   }
 }
 
+bool beyond_age(const sky::ElementSet& set, sky::Instant time,
+                const std::optional<double>& max_age) {
+  return max_age && std::fabs(sky::days_between(set.epoch, time)) > *max_age;
+}
+
+namespace {
+
+// The slot of the motion's set, found once for every look at it.
+double slot_of(Motion& motion, const sky::ElementSet& set) {
+  const std::lock_guard<std::mutex> hold(motion.lock);
+  if (!motion.slot) {
+    motion.slot = slot_longitude(set, motion.propagator);
+  }
+  return *motion.slot;
+}
+
+// Through the day, as the Sun searches and the tracks need it; where SGP4
+// cannot go, the satellite is taken to stay where it is at the look's
+// time. Beyond --max-age, a stationary satellite is at its slot. The look's
+// own position `at_time` is the one found, not found again.
+std::function<sky::Vector(sky::Instant)> motion_of(const std::shared_ptr<Motion>& motion,
+                                                   sky::Instant time, sky::Vector at_time,
+                                                   const std::optional<StationKeeping>& keeping) {
+  return [motion, time, at_time, keeping](sky::Instant t) {
+    if (keeping && keeping->kept(t)) {
+      return sky::geostationary_position(keeping->longitude);
+    }
+    if (t.unix_seconds == time.unix_seconds) {
+      return at_time;
+    }
+    const std::lock_guard<std::mutex> hold(motion->lock);
+    const sky::Sgp4Result state = sky::propagate(motion->propagator, t, motion->steps);
+    return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : at_time;
+  };
+}
+
+}  // namespace
+
 SatelliteValue Elements::at(const sky::ElementSet& set, sky::Instant time,
                             const std::optional<double>& max_age, Propagators& kept) const {
   const std::string who =
@@ -99,6 +138,24 @@ SatelliteValue Elements::at(const sky::ElementSet& set, sky::Instant time,
             1};
   }
   const std::shared_ptr<Motion> motion = propagator.motion;
+  if (keeping) {
+    keeping->longitude = slot_of(*motion, set);
+  }
+  if (keeping && keeping->kept(time)) {
+    // The look itself is at the slot: the figures of the mean elements,
+    // the point on the equator at the geostationary radius.
+    OrbitFigures figures = mean_figures(set, time);
+    figures.longitude = keeping->longitude;
+    figures.radius_km = sky::geostationary_radius();
+    figures.from_cache = cache_;
+    figures.fetched = fetched_;
+    figures.fetched_age_s = fetched_age_s_;
+    const sky::Vector slot = sky::geostationary_position(keeping->longitude);
+    return {Satellite{keeping->longitude, motion_of(motion, time, slot, keeping),
+                      std::move(figures), keeping},
+            {},
+            0};
+  }
   if (!propagator.time || propagator.time->unix_seconds != time.unix_seconds) {
     propagator.at = satellite_at(set, motion->propagator, time);
     propagator.time = time;
@@ -114,48 +171,41 @@ SatelliteValue Elements::at(const sky::ElementSet& set, sky::Instant time,
   figures.from_cache = cache_;
   figures.fetched = fetched_;
   figures.fetched_age_s = fetched_age_s_;
-  // Through the day, as the Sun searches and the tracks need it; where
-  // SGP4 cannot go, the satellite is taken to stay where it is at the
-  // look's time. Beyond --max-age, a stationary satellite is at its slot.
-  // The look's own position is the one found, not found again.
-  auto position = [motion, time, at_time = where.position, keeping](sky::Instant t) {
-    if (keeping && keeping->kept(t)) {
-      return sky::geostationary_position(keeping->longitude);
-    }
-    if (t.unix_seconds == time.unix_seconds) {
-      return at_time;
-    }
-    const std::lock_guard<std::mutex> hold(motion->lock);
-    const sky::Sgp4Result state = sky::propagate(motion->propagator, t, motion->steps);
-    return state.ok() ? sky::teme_to_earth_fixed(state.state.position_km, t) : at_time;
-  };
-  return {Satellite{where.figures.longitude, position, std::move(figures), keeping}, {}, 0};
+  return {Satellite{where.figures.longitude, motion_of(motion, time, where.position, keeping),
+                    std::move(figures), keeping},
+          {},
+          0};
 }
 
 std::string Elements::held_to_age(const sky::ElementSet& set, sky::Instant time,
                                   const std::optional<double>& max_age, const std::string& who,
                                   std::optional<StationKeeping>& keeping) const {
-  const double age = sky::days_between(set.epoch, time);
-  if (max_age && std::fabs(age) > *max_age) {
-    return "elements of " + who + " are " + beyond(std::fabs(age), *max_age, 1) + " days from " +
+  if (!max_age) {
+    return {};
+  }
+  const bool stationary =
+      classify_orbit(set.mean_motion, set.inclination) == SatelliteClass::stationary;
+  if (!stationary && beyond_age(set, time, max_age)) {
+    return "elements of " + who + " are " +
+           beyond(std::fabs(sky::days_between(set.epoch, time)), *max_age, 1) + " days from " +
            sky::format_time(time) + " (more than --max-age=" + shortest_text(*max_age) + ")";
   }
-  if (max_age) {
-    StationKeeping window{set.epoch, *max_age, mean_longitude_at_epoch(set)};
-    window.earlier = window.kept(span_.first);
-    window.later = window.kept(span_.last);
-    const bool after = window.later;
-    if (window.earlier || after) {
-      if (classify_orbit(set.mean_motion, set.inclination) != SatelliteClass::stationary) {
-        return "elements of " + who + " cover " + sky::format_time(window.from()) + " to " +
-               sky::format_time(window.to()) + " (--max-age=" + shortest_text(*max_age) +
-               "), and the run looks " +
-               (after ? "as late as " + sky::format_time(span_.last) + " (" + span_.last_what
-                      : "as early as " + sky::format_time(span_.first) + " (" + span_.first_what) +
-               "): give elements nearer that time, or --max-age=none";
-      }
-      keeping = window;
+  StationKeeping window{set.epoch, *max_age, 0};
+  // The look itself may be beyond the limit: before the epoch is earlier,
+  // after it later.
+  window.earlier = window.kept(span_.first) && span_.first.unix_seconds < set.epoch.unix_seconds;
+  window.later = window.kept(span_.last) && span_.last.unix_seconds > set.epoch.unix_seconds;
+  const bool after = window.later;
+  if (window.earlier || after) {
+    if (!stationary) {
+      return "elements of " + who + " cover " + sky::format_time(window.from()) + " to " +
+             sky::format_time(window.to()) + " (--max-age=" + shortest_text(*max_age) +
+             "), and the run looks " +
+             (after ? "as late as " + sky::format_time(span_.last) + " (" + span_.last_what
+                    : "as early as " + sky::format_time(span_.first) + " (" + span_.first_what) +
+             "): give elements nearer that time, or --max-age=none";
     }
+    keeping = window;
   }
   return {};
 }

@@ -56,7 +56,13 @@ struct Motion {
   sky::Propagator propagator;
   std::mutex lock;
   sky::ResonanceSteps steps;
+  std::optional<double> slot;  // slot_longitude(), once a look needs it
 };
+
+// Whether `set` is further than `max_age` days from `time`, before or after
+// its epoch (none: never).
+bool beyond_age(const sky::ElementSet& set, sky::Instant time,
+                const std::optional<double>& max_age);
 
 // The propagators made for the element sets looked at lately, with their
 // resonance steps and the set's place at the last instant looked at: a name
@@ -133,8 +139,8 @@ class Elements {
 
   // The satellite of `set` at `time`, or why it cannot be had. Its
   // elements are held to `max_age` at `time` and at every instant of the
-  // span: beyond the limit a stationary satellite takes its slot, any other
-  // is refused.
+  // span: beyond the limit a stationary satellite takes its slot (at `time`
+  // too), any other is refused.
   // Drops the propagator that at() keeps for `set`, once no look will
   // need it again (--list's, which looks at each set once).
   void forget(const sky::ElementSet& set) { propagators_.forget(set); }
@@ -159,7 +165,8 @@ class Elements {
 
   // `set` held to `max_age` at `time` and at every instant of the span:
   // the refusal, or "" with `keeping` set where a stationary satellite
-  // takes its slot beyond the limit. `who` names the set in the messages.
+  // takes its slot beyond the limit (its longitude left for at() to find).
+  // `who` names the set in the messages.
   std::string held_to_age(const sky::ElementSet& set, sky::Instant time,
                           const std::optional<double>& max_age, const std::string& who,
                           std::optional<StationKeeping>& keeping) const;

@@ -159,6 +159,12 @@ int list_rows(Output& output, const Plan& plan, Elements& elements, const sky::S
   bool any = false;
   std::size_t stale = 0;
   for (const sky::ElementSet* set : sets) {
+    // The list shows where the elements put each object: beyond their age,
+    // a stationary one's slot too is left out.
+    if (beyond_age(*set, time, inputs.max_age)) {
+      ++stale;
+      continue;
+    }
     const SatelliteValue satellite = elements.at(*set, time, inputs.max_age);
     elements.forget(*set);
     if (satellite.satellite) {
@@ -214,6 +220,12 @@ int run_list(Console& console, Output& output, const Plan& plan, Elements& eleme
   records.reserve(sets.size());
   std::size_t stale = 0;
   for (const sky::ElementSet* set : sets) {
+    // The list shows where the elements put each object: beyond their age,
+    // a stationary one's slot too is left out.
+    if (beyond_age(*set, time, inputs.max_age)) {
+      ++stale;
+      continue;
+    }
     const SatelliteValue satellite = elements.at(*set, time, inputs.max_age);
     elements.forget(*set);
     if (satellite.satellite) {

@@ -20,6 +20,7 @@ int run_look(Console& console, Output& output, const Plan& plan, const Satellite
   record.place = site.place;
   Layout layout = plan.layout;
   layout.parts.place = site.place.has_value();
+  layout.parts.kept = record.station_keeping.has_value();
   if (inputs.rotctld) {
     return run_rotator(console, output, *inputs.rotctld, record);
   }
