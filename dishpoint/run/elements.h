@@ -159,9 +159,9 @@ class Elements {
 
   // `set` held to `max_age` at `time` and at every instant of the span:
   // the refusal, or "" with `keeping` set where a stationary satellite
-  // takes its slot beyond the limit. `who` names the set in the messages.
+  // takes its slot beyond the limit.
   std::string held_to_age(const sky::ElementSet& set, sky::Instant time,
-                          const std::optional<double>& max_age, const std::string& who,
+                          const std::optional<double>& max_age,
                           std::optional<StationKeeping>& keeping) const;
 
  private:
