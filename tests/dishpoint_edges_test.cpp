@@ -99,10 +99,9 @@ TEST(PastedAngles, PlainlyNoAngleIsAlwaysRefused) {
       }
     }
   }
+  // "\xEF\xBB\xBF\x45": a byte-order mark, then E.
   for (const char* text : {"19.2E", "-2.24", ".5E", ":30", ",5E", "\u00B019E", "'", "\"1",
-                           "\xEF\xBB\xBF"
-                           "E",
-                           "", " E", "#5", "2005-044A", "\n"}) {
+                           "\xEF\xBB\xBF\x45", "", " E", "#5", "2005-044A", "\n"}) {
     EXPECT_FALSE(lookangle::dish::plainly_no_angle(text)) << text;
   }
 }
