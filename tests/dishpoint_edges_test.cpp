@@ -77,6 +77,35 @@ TEST(PastedAngles, DegreeMarksByteOrderMarksAndLeadingZeros) {
   }
 }
 
+// A text plainly no angle is one the checker refuses whatever its kind and
+// reading of a bare sign (so a name skips the checker, its message unbuilt);
+// the texts an angle may start with are all left to the checker.
+TEST(PastedAngles, PlainlyNoAngleIsAlwaysRefused) {
+  using lookangle::dish::AngleKind;
+  using lookangle::dish::BareSign;
+  std::vector<std::string> names = {"ASTRA 2E", "e19.2", "E", "W5", "n51:30", "S0\u00B0", "Nx"};
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    names.push_back(std::string(1, c) + "19.2E");
+    names.push_back(std::string(1, static_cast<char>(c - 'A' + 'a')) + "1");
+  }
+  for (const std::string& name : names) {
+    EXPECT_TRUE(lookangle::dish::plainly_no_angle(name)) << name;
+    for (const AngleKind kind :
+         {AngleKind::longitude, AngleKind::latitude, AngleKind::declination, AngleKind::mask}) {
+      for (const BareSign bare : {BareSign::refused, BareSign::east, BareSign::west}) {
+        const auto value = lookangle::dish::check_angle(name, kind, bare);
+        EXPECT_FALSE(value.error.empty()) << name;
+        EXPECT_FALSE(value.bare) << name;
+      }
+    }
+  }
+  // "\xEF\xBB\xBF\x45": a byte-order mark, then E.
+  for (const char* text : {"19.2E", "-2.24", ".5E", ":30", ",5E", "\u00B019E", "'", "\"1",
+                           "\xEF\xBB\xBF\x45", "", " E", "#5", "2005-044A", "\n"}) {
+    EXPECT_FALSE(lookangle::dish::plainly_no_angle(text)) << text;
+  }
+}
+
 const std::string kCsvHeader =
     "satellite,latitude,longitude,height_m,elevation,azimuth,azimuth_magnetic,skew,range_km,"
     "delay_ms,visible,mask,arc_west,arc_east,arc_whole,time,declination,declination_source,"

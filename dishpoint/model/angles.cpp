@@ -258,6 +258,16 @@ AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare) {
   return checked_value(given, parsed.degrees + 0.0, lettered, kind, bare);
 }
 
+bool plainly_no_angle(std::string_view given) {
+  // The grammar takes no letter before a digit but N, E, S or W, and those
+  // alone are "no number"; a mark is no letter, so that none is taken away.
+  if (given.empty()) {
+    return false;
+  }
+  const char first = given.front();
+  return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+}
+
 std::optional<std::string> angle_comma_advice(std::string_view given, AngleKind kind) {
   return decimal_comma_advice(given, [kind](std::string_view mended) {
     const AngleValue value = check_angle(mended, kind);

@@ -42,6 +42,11 @@ struct AngleValue {
 // --positive=east".
 AngleValue check_angle(std::string_view given, AngleKind kind, BareSign bare = BareSign::refused);
 
+// Whether check_angle refuses `given` at its first byte, whatever its kind:
+// a text that starts with a letter (a satellite's name) is no angle, and is
+// told so without the message nobody reads being built.
+bool plainly_no_angle(std::string_view given);
+
 // The advice for an angle written with a decimal comma, when with a point
 // it is one of `kind` (or lacks only its E or W): "51,5N" gives "write
 // 51.5N (a point, not a comma)". None for any other text.

@@ -105,6 +105,14 @@ std::string shown_name(const std::string& name) {
   return text.substr(1, text.size() - 2);
 }
 
+// "satellite "ASTRA 1KR"", the subject of a lookup's messages: built only
+// for a message, since a name found needs none.
+std::string subject_of(std::string_view query) {
+  std::string subject = "satellite ";
+  subject += quoted_field(query);
+  return subject;
+}
+
 // The message naming the objects `named` (name as shown, number) that match.
 std::string several(const std::string& subject,
                     std::vector<std::pair<std::string, std::uint32_t>> named) {
@@ -156,7 +164,8 @@ QueryKind classify_query(std::string_view query) {
     return QueryKind::cospar;
   }
   // A longitude either way: without its letter it is one still, if refused.
-  if (check_angle(query, AngleKind::longitude, BareSign::east).error.empty()) {
+  if (!plainly_no_angle(query) &&
+      check_angle(query, AngleKind::longitude, BareSign::east).error.empty()) {
     return QueryKind::longitude;
   }
   return QueryKind::name;
@@ -209,7 +218,7 @@ std::string_view CatalogIndex::key(const Key& key) const {
   return std::string_view(keys_).substr(key.start, key.size);
 }
 
-LookupResult CatalogIndex::chosen(const std::string& subject,
+LookupResult CatalogIndex::chosen(std::string_view query,
                                   std::vector<std::uint32_t> objects) const {
   std::sort(objects.begin(), objects.end());
   objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
@@ -222,7 +231,7 @@ LookupResult CatalogIndex::chosen(const std::string& subject,
     const sky::ElementSet& set = *objects_[object];
     named.emplace_back(shown_name(set.name), set.norad);
   }
-  return {nullptr, several(subject, std::move(named))};
+  return {nullptr, several(subject_of(query), std::move(named))};
 }
 
 std::vector<std::uint32_t> CatalogIndex::named(const std::string& wanted) const {
@@ -260,7 +269,6 @@ std::vector<std::uint32_t> CatalogIndex::named(const std::string& wanted) const 
 }
 
 LookupResult CatalogIndex::find(std::string_view query) const {
-  const std::string subject = "satellite " + quoted_field(query);
   switch (classify_query(query)) {
     case QueryKind::number: {
       const std::string_view digits = query.starts_with('#') ? query.substr(1) : query;
@@ -271,8 +279,8 @@ LookupResult CatalogIndex::find(std::string_view query) const {
                                                    })
                                 : objects_.end();
       if (found == objects_.end() || (*found)->norad != *number) {
-        return {nullptr, subject + ": no satellite numbered " + std::string(significant(digits)) +
-                             " in the elements loaded"};
+        return {nullptr, subject_of(query) + ": no satellite numbered " +
+                             std::string(significant(digits)) + " in the elements loaded"};
       }
       return {*found, {}};
     }
@@ -284,26 +292,27 @@ LookupResult CatalogIndex::find(std::string_view query) const {
       if (first == last) {
         std::string id(query);
         std::transform(id.begin(), id.end(), id.begin(), upper);
-        return {nullptr,
-                subject + ": no satellite with COSPAR id " + id + " in the elements loaded"};
+        return {nullptr, subject_of(query) + ": no satellite with COSPAR id " + id +
+                             " in the elements loaded"};
       }
       std::vector<std::uint32_t> found;
       for (auto at = first; at != last; ++at) {
         found.push_back(at->object);
       }
-      return chosen(subject, std::move(found));
+      return chosen(query, std::move(found));
     }
     case QueryKind::longitude:
-      return {nullptr, subject + ": a longitude, not a satellite's name, number or COSPAR id"};
+      return {nullptr,
+              subject_of(query) + ": a longitude, not a satellite's name, number or COSPAR id"};
     case QueryKind::name:
       break;
   }
   const std::string key = name_key(query);
   const std::vector<std::uint32_t> found = named(key);
   if (!found.empty()) {
-    return chosen(subject, found);
+    return chosen(query, found);
   }
-  return {nullptr, subject +
+  return {nullptr, subject_of(query) +
                        ": no satellite of that name, number or COSPAR id in the elements loaded" +
                        nearest_names(objects_, key)};
 }

@@ -94,7 +94,9 @@ class CatalogIndex {
   // The objects whose sets' name keys are `wanted`, else those holding it
   // (with repeats); none for an empty key.
   [[nodiscard]] std::vector<std::uint32_t> named(const std::string& wanted) const;
-  [[nodiscard]] LookupResult chosen(const std::string& subject,
+  // The one object of `objects` (with repeats), else the message naming
+  // those that `query` matches.
+  [[nodiscard]] LookupResult chosen(std::string_view query,
                                     std::vector<std::uint32_t> objects) const;
 
   sky::Instant time_;

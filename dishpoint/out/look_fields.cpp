@@ -64,8 +64,14 @@ void json_satellite(Writer& w, const Record& record) {
 void csv_orbit(std::string& out, const Record& record) {
   if (record.orbit) {
     const OrbitFigures& orbit = *record.orbit;
-    out += csv_field(orbit.name) + ',' + std::to_string(orbit.norad) + ',' +
-           csv_field(orbit.cospar) + ',' + sky::format_time(orbit.epoch) + ',';
+    out += csv_field(orbit.name);
+    out += ',';
+    out += std::to_string(orbit.norad);
+    out += ',';
+    out += csv_field(orbit.cospar);
+    out += ',';
+    out += sky::format_time(orbit.epoch);
+    out += ',';
     for (const double value :
          {orbit.age_days, orbit.latitude, orbit.radius_km, orbit.inclination, orbit.drift}) {
       append_number(out, value);

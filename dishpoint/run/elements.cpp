@@ -56,6 +56,20 @@ Span span_of(const LookSettings& settings) {
   return span;
 }
 
+namespace {
+
+// "ASTRA 2E (39285)", the set in a message: built only for one, since a
+// look that is had needs none.
+std::string who_of(const sky::ElementSet& set) {
+  std::string who = printable(set.name.empty() ? "unnamed" : set.name);
+  who += " (";
+  who += std::to_string(set.norad);
+  who += ')';
+  return who;
+}
+
+}  // namespace
+
 Propagators::Kept& Propagators::of(const sky::ElementSet& set) {
   if (const auto found = where_.find(&set); found != where_.end()) {
     order_.splice(order_.begin(), order_, found->second);
@@ -124,16 +138,14 @@ std::function<sky::Vector(sky::Instant)> motion_of(const std::shared_ptr<Motion>
 
 SatelliteValue Elements::at(const sky::ElementSet& set, sky::Instant time,
                             const std::optional<double>& max_age, Propagators& kept) const {
-  const std::string who =
-      printable(set.name.empty() ? "unnamed" : set.name) + " (" + std::to_string(set.norad) + ")";
   std::optional<StationKeeping> keeping;
-  if (std::string error = held_to_age(set, time, max_age, who, keeping); !error.empty()) {
+  if (std::string error = held_to_age(set, time, max_age, keeping); !error.empty()) {
     return {std::nullopt, std::move(error), 1, true};
   }
   Propagators::Kept& propagator = kept.of(set);
   if (propagator.error != sky::Sgp4Error::none) {
     return {std::nullopt,
-            who + ": SGP4 cannot start from these elements: " +
+            who_of(set) + ": SGP4 cannot start from these elements: " +
                 std::string(sky::describe(propagator.error)),
             1};
   }
@@ -162,7 +174,7 @@ SatelliteValue Elements::at(const sky::ElementSet& set, sky::Instant time,
   }
   if (const auto* error = std::get_if<sky::Sgp4Error>(&propagator.at)) {
     return {std::nullopt,
-            who + ": SGP4 fails at " + sky::format_time(time) + ": " +
+            who_of(set) + ": SGP4 fails at " + sky::format_time(time) + ": " +
                 std::string(sky::describe(*error)),
             1};
   }
@@ -178,7 +190,7 @@ SatelliteValue Elements::at(const sky::ElementSet& set, sky::Instant time,
 }
 
 std::string Elements::held_to_age(const sky::ElementSet& set, sky::Instant time,
-                                  const std::optional<double>& max_age, const std::string& who,
+                                  const std::optional<double>& max_age,
                                   std::optional<StationKeeping>& keeping) const {
   if (!max_age) {
     return {};
@@ -186,7 +198,7 @@ std::string Elements::held_to_age(const sky::ElementSet& set, sky::Instant time,
   const bool stationary =
       classify_orbit(set.mean_motion, set.inclination) == SatelliteClass::stationary;
   if (!stationary && beyond_age(set, time, max_age)) {
-    return "elements of " + who + " are " +
+    return "elements of " + who_of(set) + " are " +
            beyond(std::fabs(sky::days_between(set.epoch, time)), *max_age, 1) + " days from " +
            sky::format_time(time) + " (more than --max-age=" + shortest_text(*max_age) + ")";
   }
@@ -198,7 +210,7 @@ std::string Elements::held_to_age(const sky::ElementSet& set, sky::Instant time,
   const bool after = window.later;
   if (window.earlier || after) {
     if (!stationary) {
-      return "elements of " + who + " cover " + sky::format_time(window.from()) + " to " +
+      return "elements of " + who_of(set) + " cover " + sky::format_time(window.from()) + " to " +
              sky::format_time(window.to()) + " (--max-age=" + shortest_text(*max_age) +
              "), and the run looks " +
              (after ? "as late as " + sky::format_time(span_.last) + " (" + span_.last_what
@@ -243,19 +255,37 @@ SatelliteValue named_in(std::string_view text, const AngleValue& value, const El
   return lookup();
 }
 
+// The refusal of a satellite longitude written with a decimal comma (no
+// name of a satellite is one), else nothing.
+std::optional<std::string> comma_refusal(std::string_view text) {
+  std::optional<std::string> advice = angle_comma_advice(text, AngleKind::longitude);
+  if (!advice) {
+    return std::nullopt;
+  }
+  std::string error = "satellite longitude ";
+  error += quoted_field(text);
+  error += ": ";
+  error += *advice;
+  return error;
+}
+
 }  // namespace
 
 SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::Instant time,
                                const Inputs& inputs) {
   // What the angle checker takes is a longitude (no catalogue number or
-  // COSPAR id is one), so a batch line's field is read once.
-  const AngleValue value = check_angle(text, AngleKind::longitude, inputs.positive);
-  if (value.error.empty()) {
-    return {stationary_satellite(value.degrees), {}, 0};
-  }
-  // No name of a satellite is a longitude with a decimal comma.
-  if (std::optional<std::string> advice = angle_comma_advice(text, AngleKind::longitude)) {
-    return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + *advice, 2};
+  // COSPAR id is one), so a batch line's field is read once; a text that
+  // plainly is no angle (a name) is not checked, its refusal never read.
+  const bool angle_like = !plainly_no_angle(text);
+  const AngleValue value =
+      angle_like ? check_angle(text, AngleKind::longitude, inputs.positive) : AngleValue{};
+  if (angle_like) {
+    if (value.error.empty()) {
+      return {stationary_satellite(value.degrees), {}, 0};
+    }
+    if (std::optional<std::string> refusal = comma_refusal(text)) {
+      return {std::nullopt, std::move(*refusal), 2};
+    }
   }
   if (std::string error = elements.load(); !error.empty()) {
     return {std::nullopt, error, 2};
@@ -271,13 +301,19 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
 
 SatelliteValue satellite_named(std::string_view text, const Elements& elements, sky::Instant time,
                                const Inputs& inputs, Propagators& kept) {
-  const AngleValue value = check_angle(text, AngleKind::longitude, inputs.positive);
-  if (value.error.empty()) {
-    return {stationary_satellite(value.degrees), {}, 0};
-  }
-  // No name of a satellite is a longitude with a decimal comma.
-  if (std::optional<std::string> advice = angle_comma_advice(text, AngleKind::longitude)) {
-    return {std::nullopt, "satellite longitude " + quoted_field(text) + ": " + *advice, 2};
+  // What the angle checker takes is a longitude (no catalogue number or
+  // COSPAR id is one), so a batch line's field is read once; a text that
+  // plainly is no angle (a name) is not checked, its refusal never read.
+  const bool angle_like = !plainly_no_angle(text);
+  const AngleValue value =
+      angle_like ? check_angle(text, AngleKind::longitude, inputs.positive) : AngleValue{};
+  if (angle_like) {
+    if (value.error.empty()) {
+      return {stationary_satellite(value.degrees), {}, 0};
+    }
+    if (std::optional<std::string> refusal = comma_refusal(text)) {
+      return {std::nullopt, std::move(*refusal), 2};
+    }
   }
   return named_in(text, value, elements, [&]() -> SatelliteValue {
     const LookupResult found = elements.ready_index().find(text);

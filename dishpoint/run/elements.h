@@ -166,9 +166,8 @@ class Elements {
   // `set` held to `max_age` at `time` and at every instant of the span:
   // the refusal, or "" with `keeping` set where a stationary satellite
   // takes its slot beyond the limit (its longitude left for at() to find).
-  // `who` names the set in the messages.
   std::string held_to_age(const sky::ElementSet& set, sky::Instant time,
-                          const std::optional<double>& max_age, const std::string& who,
+                          const std::optional<double>& max_age,
                           std::optional<StationKeeping>& keeping) const;
 
  private:
