@@ -17,10 +17,11 @@ namespace {
 constexpr double kLandsOnEnd = 1e-9;
 // More steps than any track could hold, and few enough for a std::size_t.
 constexpr double kMostSteps = 1e18;
-// The motion's scan: a minute, in at most a million looks; its edges found to a second.
+// The motion's scan: a minute, in at most a million looks; its edges found to a
+// tenth of a second, so that the second printed is the right one or its neighbour.
 constexpr double kMotionStep = 60;
 constexpr double kMotionLooks = 1e6;
-constexpr double kEdgeTolerance = 1;
+constexpr double kEdgeTolerance = 0.1;
 
 // The whole steps in the duration, and whether the last of them is the end.
 struct Steps {
