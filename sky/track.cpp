@@ -228,12 +228,12 @@ class MotionScan {
              const std::vector<HorizonPoint>* profile)
       : observer_(observer), position_(position), mask_(mask), profile_(profile) {}
 
-  MotionLook of(const TrackPoint& point) const {
+  [[nodiscard]] MotionLook of(const TrackPoint& point) const {
     return {point.time, line_of_sight(point.elevation, point.azimuth),
             below_at(point, mask_, profile_)};
   }
 
-  Vector sight_at(double t) const {
+  [[nodiscard]] Vector sight_at(double t) const {
     const Look look = observer_.look_at(position_(Instant{t}));
     return line_of_sight(look.elevation, look.azimuth);
   }
@@ -241,7 +241,7 @@ class MotionScan {
   // How far the look at t is above the limit that tells `a` from `b`
   // (degrees; negative below it): the mask where either is below the mask,
   // else the profile.
-  double margin(double t, Below a, Below b) const {
+  [[nodiscard]] double margin(double t, Below a, Below b) const {
     const Look look = observer_.look_at(position_(Instant{t}));
     if (a == Below::mask || b == Below::mask || profile_ == nullptr) {
       return look.elevation - mask_;
@@ -254,7 +254,7 @@ class MotionScan {
 
   // The instant, to a second, between the looks `a` and `b` of the scan
   // where what the satellite is below changes.
-  double edge(const MotionLook& a, const MotionLook& b) const {
+  [[nodiscard]] double edge(const MotionLook& a, const MotionLook& b) const {
     const auto f = [&](double t) { return margin(t, a.below, b.below); };
     const double ta = a.time.unix_seconds;
     const double tb = b.time.unix_seconds;
