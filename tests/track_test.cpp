@@ -261,7 +261,8 @@ SecondScan scan_each_second(const Observer& observer, const std::function<Vector
   std::vector<Vector> sights;
   Vector sum{0, 0, 0};
   SecondScan scan{};
-  for (double s = 0; s <= duration_s; ++s) {
+  for (long second = 0; second <= static_cast<long>(duration_s); ++second) {
+    const auto s = static_cast<double>(second);
     const auto look = observer.look_at(orbit(Instant{kFrom.unix_seconds + s}));
     sights.push_back(unit(orbit(Instant{kFrom.unix_seconds + s}) - observer.position()));
     sum = {sum.x + sights.back().x, sum.y + sights.back().y, sum.z + sights.back().z};
