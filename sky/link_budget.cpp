@@ -38,6 +38,10 @@ double pointing_loss_db(double error_deg, double beamwidth_deg) {
   return 12 * share * share;
 }
 
+bool within_main_lobe(double error_deg, double beamwidth_deg) {
+  return error_deg <= kMainLobeEdge * beamwidth_deg;
+}
+
 double noise_temperature_k(double noise_figure_db) {
   return kReferenceTemperature * (std::pow(10.0, noise_figure_db / 10) - 1);
 }

@@ -49,6 +49,16 @@ double half_power_beamwidth_deg(double diameter_m, double frequency_ghz);
 // 12 (e / θ3dB)² dB, the main lobe's parabola: the loss of a dish pointed
 // `error_deg` off the satellite (within about one beamwidth).
 double pointing_loss_db(double error_deg, double beamwidth_deg);
+// Where the main lobe ends, in half-power beamwidths from the axis: a
+// uniformly lit circular aperture's first null stands 1.22 λ/D from its
+// axis, and its half-power beamwidth is 1.02 λ/D, so the null is 1.2 θ3dB
+// out, where the parabola gives 17.3 dB. A tapered dish's null lies a
+// little further, but its lobe leaves the parabola there as well: beyond
+// this the law gives no loss worth a figure.
+inline constexpr double kMainLobeEdge = 1.2;
+// Whether a dish pointed `error_deg` off the satellite still holds it in its
+// main lobe (kMainLobeEdge), where pointing_loss_db holds.
+bool within_main_lobe(double error_deg, double beamwidth_deg);
 // 290 (10^(NF/10) − 1), K: the LNB's noise temperature from its noise figure (dB).
 double noise_temperature_k(double noise_figure_db);
 // ΔT = Tm (1 − 10^(−A/10)), K: what rain of attenuation A (dB) adds to the sky.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,7 +90,8 @@ std::vector<Below> below_of(const std::vector<TrackPoint>& points, double mask,
                             const std::vector<HorizonPoint>* profile);
 
 // A run of consecutive looks below the same thing: the first and the last
-// of them (the same look when it is alone).
+// of them (the same look when it is alone); or, from follow_motion, the
+// instants the satellite goes below it and comes back.
 struct BelowStretch {
   Instant from;
   Instant to;
@@ -110,5 +112,41 @@ double time_beyond(const std::vector<TrackPoint>& points, const TrackSummary& su
 
 // The offset (degrees) of a look from the track's mean direction.
 double offset_from_mean(const TrackPoint& point, const TrackSummary& summary);
+
+// The step (s) of the scan that follows a track's motion whatever step its
+// looks are printed at: a minute, or for a track of more than a million
+// minutes (about 1.9 years) a millionth of the track, so that the scan
+// stays within a million looks.
+double motion_step(double duration_s);
+
+// What the satellite's motion itself does over a track, whatever step its
+// looks are printed at: the look is scanned every motion_step() seconds and
+// each change between two looks of the scan is found by root finding, to a
+// second. Angles in degrees, times in seconds.
+struct Motion {
+  // The mean direction: the time mean of the unit line of sight,
+  // normalised, as an elevation and an azimuth (0 when straight up or down);
+  // for a satellite fixed in the sky its one direction, bit for bit.
+  double mean_elevation;
+  double mean_azimuth;
+  // The greatest angle between the look and the mean direction at any instant.
+  double greatest_offset;
+  // The stretches below the mask or the profile, each from the instant the
+  // satellite goes below to the instant it comes back (the track's own ends
+  // where it starts or ends below), in time order.
+  std::vector<BelowStretch> below;
+  // With a limit: the time during which the look is more than `limit` from
+  // the mean direction.
+  std::optional<double> beyond_s;
+};
+
+// The motion from `observer` of the satellite whose Earth-fixed position
+// (km) at an instant `position` gives, from `from` over `duration_s`
+// (finite, at least 0), below `mask` (degrees) or the profile (sorted as
+// horizon_elevation takes it; nullptr for none), and with `limit` the time
+// beyond it.
+Motion follow_motion(const Observer& observer, const std::function<Vector(Instant)>& position,
+                     Instant from, double duration_s, double mask,
+                     const std::vector<HorizonPoint>* profile, std::optional<double> limit);
 
 }  // namespace lookangle::sky

@@ -601,3 +601,55 @@ TEST(DishpointOutputs, AChartOverAnInputFileIsRefusedAndNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed dish's verdict is the motion's, whatever the step the looks are
+// printed at (the figures of a scan every second: 5.99° at most, 20 h 7 min
+// 10 s beyond 1.5°, 47.77 dB by the law); the law holds to 1.2 beamwidths
+// from the axis (5.99° / 1.2 = 4.99°) and beyond it no loss is given. The
+// same scan gives 17 h 23 min 51 s beyond 2.5°, 17 h 28 min 5 s beyond
+// 2.475° and 23 h 37 min 6 s beyond 0.15°: the motion's to within a second.
+TEST(DishpointTrack, TheFixedDishIsTheSameAtEveryStep) {
+  struct Case {
+    std::string_view beamwidth;
+    std::string_view step;
+    const char* verdict;
+  };
+  const char* const strays =
+      "Mean direction:   elevation 54.71°, azimuth 171.08°; the satellite strays 5.99° from it "
+      "at most\nFixed dish:       loses the satellite: it strays beyond half the beamwidth for ";
+  for (const Case& c : {
+           Case{"--beamwidth=3", "--step=3h",
+                "20 h 7 min 10 s of 24 h 0 min 0 s, and outside the main lobe\n"},
+           Case{"--beamwidth=3", "--step=1h",
+                "20 h 7 min 10 s of 24 h 0 min 0 s, and outside the main lobe\n"},
+           Case{"--beamwidth=3", "--step=10s",
+                "20 h 7 min 10 s of 24 h 0 min 0 s, and outside the main lobe\n"},
+           Case{"--beamwidth=0.3", "--step=3h",
+                "23 h 37 min 5 s of 24 h 0 min 0 s, and outside the main lobe\n"},
+           Case{"--beamwidth=5", "--step=3h",
+                "17 h 23 min 51 s of 24 h 0 min 0 s, a pointing loss of up to 17.19 dB\n"},
+           Case{"--beamwidth=5", "--step=7m",
+                "17 h 23 min 51 s of 24 h 0 min 0 s, a pointing loss of up to 17.19 dB\n"},
+           Case{"--beamwidth=4.95", "--step=3h",
+                "17 h 28 min 4 s of 24 h 0 min 0 s, and outside the main lobe\n"},
+       }) {
+    const auto outcome = run({"-t", "2026-12-24T12:00Z", "--max-age=none", "-e", "geo.tle",
+                              "--track=24h", c.step, c.beamwidth, "inclined", "60E", "30N"},
+                             kInclined);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(outcome.out.ends_with(std::string(strays) + c.verdict))
+        << c.beamwidth << ' ' << c.step << '\n'
+        << outcome.out.substr(outcome.out.rfind("Mean"));
+  }
+  const auto json =
+      run({"-t", "2026-12-24T12:00Z", "--max-age=none", "-e", "geo.tle", "--track=24h", "--step=3h",
+           "--beamwidth=0.3", "-f", "json", "inclined", "60E", "30N"},
+          kInclined);
+  EXPECT_NE(json.out.find(R"("pointing_loss_db":null,"outside_main_lobe":true})"),
+            std::string::npos)
+      << json.out;
+}
+
+}  // namespace

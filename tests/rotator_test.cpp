@@ -320,7 +320,7 @@ TEST(DishpointRotator, HoldsWhileTheSatelliteIsOutOfReach) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err,
             "dishpoint: the satellite is below the mask from 2026-12-24T12:00:00Z to "
-            "2026-12-24T14:00:00Z, below the mask from 2026-12-25T08:00:00Z to "
+            "2026-12-24T15:54:45Z, below the mask from 2026-12-25T07:17:07Z to "
             "2026-12-25T12:00:00Z: the rotator holds its last position there\n");
   // 13 looks, 5 of them out of reach; every elevation sent clears the mask.
   std::size_t sent = 0;

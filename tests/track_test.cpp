@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -240,3 +244,118 @@ TEST(Track, TheFigureEightAgainstABruteForceSummary) {
 }
 
 }  // namespace
+
+// What an independent scan of the look every second finds over a track:
+// the time mean of the lines of sight, the greatest offset from it, the
+// seconds beyond a limit and, under a mask, the stretches below.
+struct SecondScan {
+  double mean_elevation;
+  double mean_azimuth;
+  double greatest_offset;
+  double beyond_s;
+  std::vector<std::pair<double, double>> below;  // the first and last second below
+};
+
+SecondScan scan_each_second(const Observer& observer, const std::function<Vector(Instant)>& orbit,
+                            double duration_s, double limit, double mask) {
+  std::vector<Vector> sights;
+  Vector sum{0, 0, 0};
+  SecondScan scan{};
+  for (long second = 0; second <= static_cast<long>(duration_s); ++second) {
+    const auto s = static_cast<double>(second);
+    const auto look = observer.look_at(orbit(Instant{kFrom.unix_seconds + s}));
+    sights.push_back(unit(orbit(Instant{kFrom.unix_seconds + s}) - observer.position()));
+    sum = {sum.x + sights.back().x, sum.y + sights.back().y, sum.z + sights.back().z};
+    if (look.elevation < mask) {
+      if (scan.below.empty() || scan.below.back().second != s - 1) {
+        scan.below.emplace_back(s, s);
+      }
+      scan.below.back().second = s;
+    }
+  }
+  const Vector mean = unit(sum);
+  double before = 0;
+  for (std::size_t i = 0; i < sights.size(); ++i) {
+    const double offset = std::acos(std::clamp(dot(sights[i], mean), -1.0, 1.0)) / kRadian;
+    scan.greatest_offset = std::max(scan.greatest_offset, offset);
+    if (i > 0 && (offset + before) / 2 > limit) {
+      scan.beyond_s += 1;
+    }
+    before = offset;
+  }
+  scan.mean_elevation = std::asin(dot(mean, observer.up())) / kRadian;
+  scan.mean_azimuth = lookangle::sky::full_turn(
+      std::atan2(dot(mean, observer.east()), dot(mean, observer.north())) / kRadian);
+  return scan;
+}
+
+// The motion's figures are the motion's, not the looks': against a scan of
+// every second, and a dip under the mask of 39.5 minutes that looks an hour
+// apart step over.
+TEST(Track, TheMotionAgainstAScanOfEverySecond) {
+  struct Case {
+    Site site;
+    double node;
+    double duration_s;
+    double limit;
+  };
+  for (const Case& c :
+       {Case{{48.1, 11.6, 520}, 19.2, 86400, 1.5}, Case{{-33.9, 18.4, 0}, 40, 86400, 4},
+        Case{{51.5, -0.12, 0}, 64.5, 86400, 2}}) {
+    const Observer observer(c.site);
+    const std::function<Vector(Instant)> orbit = [&](Instant t) {
+      return inclined_orbit(5, c.node, t);
+    };
+    // A mask 39.5 minutes of the track's lowest stretch above its least elevation.
+    const auto fine = lookangle::sky::track(observer, orbit, kFrom, c.duration_s, 1);
+    const auto lowest = std::min_element(
+        fine.begin(), fine.end(),
+        [](const TrackPoint& a, const TrackPoint& b) { return a.elevation < b.elevation; });
+    ASSERT_GT(lowest - fine.begin(), 1185) << c.site.latitude;
+    ASSERT_LT(fine.end() - lowest, static_cast<std::ptrdiff_t>(fine.size()) - 1185);
+    const double mask = std::max((lowest - 1185)->elevation, (lowest + 1185)->elevation);
+    const SecondScan scan = scan_each_second(observer, orbit, c.duration_s, c.limit, mask);
+    const auto motion =
+        lookangle::sky::follow_motion(observer, orbit, kFrom, c.duration_s, mask, nullptr, c.limit);
+    const std::string where = std::to_string(c.site.latitude);
+    EXPECT_NEAR(motion.mean_elevation, scan.mean_elevation, 1e-4) << where;
+    EXPECT_NEAR(std::remainder(motion.mean_azimuth - scan.mean_azimuth, 360), 0, 1e-4) << where;
+    EXPECT_NEAR(motion.greatest_offset, scan.greatest_offset, 1e-4) << where;
+    ASSERT_TRUE(motion.beyond_s) << where;
+    EXPECT_NEAR(*motion.beyond_s, scan.beyond_s, 2) << where;
+    EXPECT_GT(scan.beyond_s, 0) << where;
+    ASSERT_EQ(motion.below.size(), scan.below.size()) << where;
+    ASSERT_FALSE(scan.below.empty()) << where;
+    for (std::size_t i = 0; i < scan.below.size(); ++i) {
+      EXPECT_NEAR(motion.below[i].from.unix_seconds - kFrom.unix_seconds, scan.below[i].first, 1.1)
+          << where;
+      EXPECT_NEAR(motion.below[i].to.unix_seconds - kFrom.unix_seconds, scan.below[i].second, 1.1)
+          << where;
+      EXPECT_EQ(motion.below[i].under, lookangle::sky::Below::mask);
+    }
+    // The stretch about the lowest look is the 39.5 minutes asked.
+    const double low = static_cast<double>(lowest - fine.begin());
+    EXPECT_TRUE(std::any_of(scan.below.begin(), scan.below.end(), [&](const auto& stretch) {
+      return stretch.first <= low && low <= stretch.second &&
+             std::fabs(stretch.second - stretch.first - 2370) <= 2;
+    })) << where;
+  }
+  // The London case's dip, about 18 h, falls between looks an hour apart
+  // from half past: they see none of it, the motion all of it.
+  const Observer london({51.5, -0.12, 0});
+  const std::function<Vector(Instant)> orbit = [](Instant t) { return inclined_orbit(5, 64.5, t); };
+  const Instant half_past{kFrom.unix_seconds + 1800};
+  const auto hourly = lookangle::sky::track(london, orbit, half_past, 84600, 3600);
+  const auto fine = lookangle::sky::track(london, orbit, kFrom, 86400, 1);
+  const auto lowest = std::min_element(
+      fine.begin(), fine.end(),
+      [](const TrackPoint& a, const TrackPoint& b) { return a.elevation < b.elevation; });
+  const double mask = std::max((lowest - 1185)->elevation, (lowest + 1185)->elevation);
+  const auto below = lookangle::sky::below_of(hourly, mask, nullptr);
+  EXPECT_TRUE(std::none_of(below.begin(), below.end(),
+                           [](lookangle::sky::Below b) { return b != lookangle::sky::Below::no; }));
+  const auto motion =
+      lookangle::sky::follow_motion(london, orbit, half_past, 84600, mask, nullptr, std::nullopt);
+  ASSERT_EQ(motion.below.size(), 1U);
+  EXPECT_NEAR(motion.below[0].to.unix_seconds - motion.below[0].from.unix_seconds, 2370, 3);
+}

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "sky/link_budget.h"
 #include "sky/wmm.h"
 
 namespace lookangle::dish {
@@ -145,16 +147,29 @@ TrackLooks track_looks(const sky::Observer& observer, const Satellite& satellite
       {},
       {},
       std::nullopt,
-      std::nullopt};
+      std::nullopt,
+      false};
   track.summary = sky::summarise(track.points);
   track.below = sky::below_of(track.points, settings.mask, settings.horizon);
-  track.below_stretches = sky::below_stretches(track.points, track.below);
+  std::optional<double> limit;
+  if (settings.beam) {
+    limit = settings.beam->beamwidth / 2;
+  }
+  sky::Motion motion =
+      sky::follow_motion(observer, satellite.position, settings.time, *settings.track_s,
+                         settings.mask, settings.horizon, limit);
+  track.summary.mean_elevation = motion.mean_elevation;
+  track.summary.mean_azimuth = motion.mean_azimuth;
+  track.summary.greatest_offset = motion.greatest_offset;
+  track.below_stretches = std::move(motion.below);
   if (settings.beam) {
     const double beamwidth = settings.beam->beamwidth;
     track.fixed_dish_keeps = track.summary.greatest_offset <= beamwidth / 2;
-    track.beyond_beam_s = sky::time_beyond(track.points, track.summary, beamwidth / 2);
-    const double ratio = track.summary.greatest_offset / beamwidth;
-    track.pointing_loss_db = 12 * ratio * ratio;
+    track.beyond_beam_s = motion.beyond_s;
+    track.outside_main_lobe = !sky::within_main_lobe(track.summary.greatest_offset, beamwidth);
+    if (!track.outside_main_lobe) {
+      track.pointing_loss_db = sky::pointing_loss_db(track.summary.greatest_offset, beamwidth);
+    }
   }
   if (!track.below_stretches.empty()) {
     track.fixed_dish_keeps = false;

@@ -206,9 +206,14 @@ struct TrackLooks {
   std::vector<sky::Below> below;                   // each look's
   std::vector<sky::BelowStretch> below_stretches;  // the looks below, in runs
   // With a beamwidth: the time (s) beyond half of it, and the worst pointing
-  // loss (dB) by the main lobe's law 12 (θ / θ3dB)², θ the greatest offset.
+  // loss (dB) by the main lobe's law 12 (θ / θ3dB)², θ the greatest offset;
+  // no loss when θ lies outside the main lobe (sky::within_main_lobe), where
+  // the law does not hold. These, the mean direction, the greatest offset and
+  // the stretches below come from the motion itself (sky::follow_motion),
+  // whatever the step of the looks.
   std::optional<double> beyond_beam_s;
   std::optional<double> pointing_loss_db;
+  bool outside_main_lobe = false;
 };
 
 // Everything dishpoint says about one look. Longitudes east positive, angles

@@ -382,6 +382,8 @@ void json_track_summary(Writer& w, const Record& record) {
   append_optional(out, track.beyond_beam_s, "null");
   out += ",\"pointing_loss_db\":";
   append_optional(out, track.pointing_loss_db, "null");
+  out += ",\"outside_main_lobe\":";
+  out += track.beyond_beam_s ? (track.outside_main_lobe ? "true" : "false") : "null";
   out += "}";
 }
 

@@ -395,12 +395,16 @@ std::string fixed_dish_text(const Record& record) {
   const TrackLooks& track = *record.track;
   const std::string why = below_text(record);
   std::string beam;
-  if (track.pointing_loss_db) {
-    const std::string loss = fixed(*track.pointing_loss_db, 2) + " dB";
+  if (track.beyond_beam_s) {
+    const std::string loss =
+        track.pointing_loss_db ? fixed(*track.pointing_loss_db, 2) + " dB" : "";
     if (track.summary.greatest_offset > record.beam->beamwidth / 2) {
-      beam = "it strays beyond half the beamwidth for " +
-             duration_text(std::round(*track.beyond_beam_s)) + " of " +
-             duration_text(std::round(track.duration_s)) + ", a pointing loss of up to " + loss;
+      beam = "it strays beyond half the beamwidth for ";
+      beam += duration_text(std::round(*track.beyond_beam_s));
+      beam += " of ";
+      beam += duration_text(std::round(track.duration_s));
+      beam += track.outside_main_lobe ? ", and outside the main lobe"
+                                      : ", a pointing loss of up to " + loss;
     } else {
       beam = "within half the beamwidth all along, a pointing loss of at most " + loss;
     }
@@ -413,7 +417,7 @@ std::string fixed_dish_text(const Record& record) {
   }
   // Below the sky, the beam's verdict adds only a loss of the beam.
   const bool strays =
-      track.pointing_loss_db && track.summary.greatest_offset > record.beam->beamwidth / 2;
+      track.beyond_beam_s && track.summary.greatest_offset > record.beam->beamwidth / 2;
   return "loses the satellite: " + why + (strays ? "; " + beam : "");
 }
 
