@@ -552,7 +552,8 @@ constexpr double kAbsoluteTolerance = 1e-10;
 // and no line of the text report, the sky chart, help or a message has five
 // commas (a satellite's name in a row may hold blanks).
 bool machine_line(std::string_view line) {
-  return line.starts_with('{') || std::count(line.begin(), line.end(), ',') >= 5;
+  return line.starts_with('{') || std::count(line.begin(), line.end(), ',') >= 5 ||
+         std::count(line.begin(), line.end(), ';') >= 5;
 }
 
 bool number_at(const std::string& line, std::size_t at) {
@@ -562,8 +563,8 @@ bool number_at(const std::string& line, std::size_t at) {
   return digit(at) || (line[at] == '-' && digit(at + 1));
 }
 
-// Whether the line `got` is `expected` but for numbers within the tolerance.
-bool close_line(const std::string& got, const std::string& expected) {
+// Whether `got` is `expected` but for numbers (read with points) within the tolerance.
+bool close_points(const std::string& got, const std::string& expected) {
   std::size_t g = 0;
   std::size_t e = 0;
   while (g < got.size() && e < expected.size()) {
@@ -587,6 +588,20 @@ bool close_line(const std::string& got, const std::string& expected) {
     e = static_cast<std::size_t>(expected_end - expected.c_str());
   }
   return g == got.size() && e == expected.size();
+}
+
+// Whether the line `got` is `expected` but for numbers within the tolerance.
+// A ";" line is a sheet's, whose commas are decimal commas: its numbers are
+// compared as read with points.
+bool close_line(const std::string& got, const std::string& expected) {
+  if (expected.find(';') == std::string::npos) {
+    return close_points(got, expected);
+  }
+  std::string g = got;
+  std::string e = expected;
+  std::replace(g.begin(), g.end(), ',', '.');
+  std::replace(e.begin(), e.end(), ',', '.');
+  return close_points(g, e);
 }
 
 // Empty when `got` is `expected`; else the first line that differs. With
