@@ -204,9 +204,10 @@ TEST(ElementAge, AStationarySatelliteTakesItsSlotBeyondTheLimit) {
   EXPECT_NEAR(taken, slot, kSampling);
   constexpr double kSlotTolerance = 0.02;  // degrees: SDP4's periodic terms
   std::array<char, 32> slot_text{};
-  std::snprintf(slot_text.data(), slot_text.size(), "%.4f", slot);
-  const std::string at_its_slot =
-      ": at its slot, " + std::string(slot_text.data()) + "\u00B0E on the equator\n";
+  static_cast<void>(std::snprintf(slot_text.data(), slot_text.size(), "%.4f", slot));
+  std::string at_its_slot = ": at its slot, ";
+  at_its_slot += slot_text.data();
+  at_its_slot += "\u00B0E on the equator\n";
 
   // Looks at 29, 29.5, 30, 30.5 and 31 days from the epoch: the last two at the slot.
   const auto outcome = run({"-e", "geo.tle", "--time=2027-01-18T06:00Z", "--track=2d", "--step=12h",
