@@ -155,7 +155,11 @@ TEST(NonFiniteFigures, NoFormatPrintsNanOrInf) {
       } else if (format == Format::csv) {
         EXPECT_EQ(out.find('\n'), out.find("\n,51.5,"));  // the satellite's cell empty
       } else {
-        EXPECT_NE(out.find("\nelevation:        none"), std::string::npos) << out;
+        // A line of one figure says "none", without the unit a figure would have.
+        for (const char* line : {"\nelevation:        none\n", "\nrange:            none\n",
+                                 "\ndelay:            none\n"}) {
+          EXPECT_NE(out.find(line), std::string::npos) << out;
+        }
       }
     }
   }

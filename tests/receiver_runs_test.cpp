@@ -126,6 +126,95 @@ TEST(ReceiverRuns, AVerticalCarriersTiltIsTheSkewsComplement) {
               rain_of(look, 12.5, 90 - std::fabs(skew), 60, 0.1), kDb);
 }
 
+// Along a track a dish fixed on the mean direction is off the satellite by
+// up to the greatest offset e, its loss 12 (e / θ3dB)² with θ3dB = 70 λ / D
+// of the budget's own dish; beyond 1.2 θ3dB, out of the main lobe, the law
+// no longer holds and the dish loses the satellite: no pointing loss, no
+// C/N, no margin and no share of the year, and the verdict says so. Over
+// 24 h the inclined satellite strays 5.36° from the mean direction: outside
+// a 0.80 m dish's lobe at 11.5 GHz (1.2 × 2.28°), inside a 0.30 m one's
+// (1.2 × 6.08°); over 2 h it strays 0.62°.
+TEST(ReceiverRuns, BeyondTheMainLobeAlongATrackTheDishLosesTheSatellite) {
+  struct Case {
+    std::string_view track;
+    std::string_view dish;
+    double dish_m;
+    bool held;  // within the main lobe all along
+  };
+  const ByHand hand{50, 11.5, 0, 0.65, 0.7, 22e6, 4.0 + 0.5};
+  for (const Case& c :
+       {Case{"--track=2h", "--dish=0.8", 0.8, true}, Case{"--track=24h", "--dish=0.8", 0.8, false},
+        Case{"--track=24h", "--dish=1.8", 1.8, false},
+        Case{"--track=24h", "--dish=0.3", 0.3, true}}) {
+    SCOPED_TRACE(std::string(c.track) + " " + std::string(c.dish));
+    FakeConsole console;
+    console.files["geo.tle"] =
+        "SAMPLE INCLINED 64.5E\n"
+        "1 99902U 26902A   26354.25000000 -.00000043  00000+0  00000+0 0  9991\n"
+        "2 99902   5.1873  61.3380 0003127 204.9126 337.0902  1.00269833 65718\n";
+    const std::vector<std::string_view> args{"-f",
+                                             "json",
+                                             "-t",
+                                             "2026-12-24T12:00Z",
+                                             "-e",
+                                             "geo.tle",
+                                             c.track,
+                                             "--step=20m",
+                                             "--eirp=50",
+                                             "--frequency=11.5",
+                                             c.dish,
+                                             "--symbol-rate=22",
+                                             "--modcod=qpsk-3/4",
+                                             "--rain-rate=40",
+                                             "--polarisation=circular",
+                                             "inclined",
+                                             "0:7:12W",
+                                             "51:30N"};
+    ASSERT_EQ(lookangle::dish::run_dishpoint(console, args), 0) << console.errors;
+    const json look = json::parse(console.output);
+    const double offset = look["track_summary"]["greatest_offset"];
+    const double beamwidth = 70 * hand.lambda() / c.dish_m;
+    ASSERT_EQ(offset <= 1.2 * beamwidth, c.held) << offset << " " << beamwidth;
+    // What the pointing does not touch stays.
+    const double range = look["range_km"];
+    EXPECT_NEAR(look["free_space_loss_db"].get<double>(), hand.loss(range), kDb);
+    EXPECT_NEAR(look["gain_dbi"].get<double>(), hand.gain(c.dish_m), kDb);
+    EXPECT_NEAR(look["g_over_t_db_k"].get<double>(),
+                hand.gain(c.dish_m) - 10 * std::log10(30 + hand.lnb_k()), kDb);
+    EXPECT_NEAR(look["required_cn_db"].get<double>(), 4.5, 1e-12);
+    EXPECT_TRUE(look["rain_attenuation_db"].is_number());
+    const std::string verdict = look["verdict"];
+    const char* const loses =
+        "does not work: a fixed dish loses the satellite outside its main lobe along the track";
+    if (c.held) {
+      const double loss = 12 * std::pow(offset / beamwidth, 2);
+      EXPECT_NEAR(look["pointing_loss_db"].get<double>(), loss, 1e-9);
+      EXPECT_NEAR(look["cn_db"].get<double>(), hand.cn(range, c.dish_m, 0) - loss, kDb);
+      EXPECT_TRUE(look["margin_db"].is_number());
+      EXPECT_TRUE(look["reach"].is_string());
+      EXPECT_NE(verdict, loses);
+    } else {
+      for (const char* key : {"pointing_loss_db", "cn0_dbhz", "cn_db", "cn_rain_db", "margin_db",
+                              "reach", "achieved_percent", "hours_lost"}) {
+        EXPECT_TRUE(look[key].is_null()) << key << ": " << look[key];
+      }
+      EXPECT_EQ(look["availability_met"], false);
+      EXPECT_EQ(verdict, loses);
+    }
+    // The text report says the same: no figure where the law does not hold.
+    std::vector<std::string_view> text_args(args.begin() + 2, args.end());
+    FakeConsole text;
+    text.files = console.files;
+    ASSERT_EQ(lookangle::dish::run_dishpoint(text, text_args), 0) << text.errors;
+    EXPECT_NE(text.output.find("Verdict:          " + verdict + "\n"), std::string::npos)
+        << text.output;
+    for (const char* line : {"C/N0:", "C/N in rain:", "Margin:"}) {
+      EXPECT_EQ(text.output.find(line) != std::string::npos, c.held) << line;
+    }
+    EXPECT_EQ(text.output.find("Pointing loss:    none: ") == std::string::npos, c.held);
+  }
+}
+
 // The smallest dish meets the availability, and a centimetre less does not;
 // the standard sizes are those either side of it.
 TEST(ReceiverRuns, TheSmallestDishMeetsItAndACentimetreLessDoesNot) {

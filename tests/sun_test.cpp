@@ -344,6 +344,101 @@ TEST(Outages, WideBeamEndsAtSunset) {
   }
 }
 
+// In the tropics at the equinoxes a satellite low in the east stands on the
+// Sun's path as it rises (low in the west, as it sets): the Sun comes within
+// the angle below the horizon, and the outage begins at sunrise (ends at
+// sunset), where the Sun's elevation is 0. Its least is the least above the
+// horizon: at sunrise itself on the days the Sun passes the satellite
+// before it has risen. Against a scan of every second of the window, with
+// the Sun worked out at each instant and read from a table.
+TEST(Outages, CutAtSunriseAndSunsetInTheTropics) {
+  struct Case {
+    const char* name;
+    double satellite_longitude;  // from 10°N 0°E, 0.16° above the horizon
+    bool rising;                 // the Sun rises during the outages, else sets
+    int least_at_horizon;        // outages whose least is at the horizon
+  };
+  constexpr Site kTropics{10, 0, 0};
+  constexpr double k20260312 = 1773273600;
+  constexpr double kDays = 4;
+  constexpr double kAngle = 2;
+  const Observer site(kTropics);
+  const lookangle::sky::SunTable table(Instant{k20260312}, kDays);
+  for (const Case& c : {Case{"sunrise", 81, true, 3}, Case{"sunset", -81, false, 2}}) {
+    SCOPED_TRACE(c.name);
+    const auto satellite_at = satellite(c.satellite_longitude);
+
+    struct Stretch {
+      double first, last;  // the first and last whole seconds inside
+      double least;        // the least separation at those seconds
+      double least_at;
+    };
+    std::vector<Stretch> scanned;
+    bool was_inside = false;
+    for (int second = 0; second <= kDays * kDay; ++second) {
+      const double t = k20260312 + second;
+      const bool now = inside(site, satellite_at, t, kAngle);
+      if (now) {
+        const double here = separation_at(site, satellite_at, t);
+        if (!was_inside) {
+          scanned.push_back({t, t, here, t});
+        }
+        Stretch& s = scanned.back();
+        s.last = t;
+        if (here < s.least) {
+          s.least = here;
+          s.least_at = t;
+        }
+      }
+      was_inside = now;
+    }
+    ASSERT_EQ(scanned.size(), 4U);
+
+    for (const bool from_table : {false, true}) {
+      SCOPED_TRACE(from_table ? "table" : "direct");
+      const std::vector<Outage> outages =
+          from_table
+              ? lookangle::sky::find_outages(site, satellite_at, Instant{k20260312}, kDays, kAngle,
+                                             table)
+              : lookangle::sky::find_outages(site, satellite_at, Instant{k20260312}, kDays, kAngle);
+      ASSERT_EQ(outages.size(), scanned.size());
+      int least_at_horizon = 0;
+      for (std::size_t i = 0; i < outages.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Outage& o = outages[i];
+        const double start = o.start.unix_seconds;
+        const double end = o.end.unix_seconds;
+        EXPECT_LE(start, scanned[i].first);
+        EXPECT_GT(start, scanned[i].first - 1);
+        EXPECT_GE(end, scanned[i].last);
+        EXPECT_LT(end, scanned[i].last + 1);
+        // The end at the horizon: the Sun at 0° there (it moves 0.004° a
+        // second), and a second beyond still within the angle, below the
+        // horizon, where the outage would have gone on.
+        const double cut = c.rising ? start : end;
+        const double beyond = c.rising ? cut - 1 : cut + 1;
+        EXPECT_NEAR(lookangle::sky::sun_look(site, Instant{cut}).elevation, 0, 1e-4);
+        EXPECT_LT(lookangle::sky::sun_look(site, Instant{beyond}).elevation, 0);
+        EXPECT_LT(separation_at(site, satellite_at, beyond), kAngle);
+        EXPECT_GT(site.look_at(satellite_at(Instant{beyond})).elevation, 0);
+        // The other end is the angle's.
+        const double other = c.rising ? end : start;
+        EXPECT_NEAR(separation_at(site, satellite_at, other), kAngle, 1e-4);
+        // The least above the horizon: the scan's, to half a second's motion.
+        EXPECT_LE(o.least_separation, scanned[i].least + 1e-9);
+        EXPECT_GE(o.least_separation, scanned[i].least - 0.003);
+        EXPECT_NEAR(o.least_separation, separation_at(site, satellite_at, o.peak.unix_seconds),
+                    1e-9);
+        EXPECT_NEAR(o.peak.unix_seconds, scanned[i].least_at, 2);
+        if (o.peak.unix_seconds == cut) {
+          ++least_at_horizon;
+        }
+      }
+      EXPECT_EQ(least_at_horizon, c.least_at_horizon);
+    }
+  }
+}
+
 TEST(Outages, NoneWithoutAWindowOrAnAngle) {
   const Observer site(kLondon);
   EXPECT_TRUE(

@@ -91,6 +91,10 @@ BudgetLook budget_of(const BudgetSettings& settings, const sky::Site& site, cons
       figures.dish = BudgetDish::largest;
     }
   }
+  figures.outside_main_lobe =
+      pointing_error_deg &&
+      !sky::within_main_lobe(*pointing_error_deg,
+                             sky::half_power_beamwidth_deg(figures.dish_m, settings.frequency_ghz));
   const sky::Downlink link = downlink(settings, look, figures.dish_m, pointing_error_deg);
   figures.clear = sky::clear_sky(link);
   figures.availability = sky::availability(link, rain, settings.availability);
@@ -105,6 +109,9 @@ std::string lost_time_text(double p_percent) {
 }
 
 std::string verdict_text(const BudgetFigures& figures, double asked_percent) {
+  if (figures.outside_main_lobe) {
+    return std::string(kLosesOutsideMainLobe);
+  }
   const sky::Availability& result = figures.availability;
   const std::string asked = trimmed(asked_percent, 3) + " %";
   switch (result.reach) {

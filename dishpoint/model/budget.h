@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sky/earth.h"
 #include "sky/link_budget.h"
@@ -52,6 +53,12 @@ struct BudgetFigures {
   double rain_height_km;  // hR of ITU-R P.839-4 at the site
   // A fixed dish's greatest offset from the satellite along the track, degrees.
   std::optional<double> pointing_error_deg;
+  // The offset lies beyond the main lobe of the budget's dish
+  // (sky::within_main_lobe of its own beamwidth), where the pointing loss's
+  // law no longer holds: the dish loses the satellite, and the pointing
+  // loss, the C/N figures, the margin and the share of the year achieved
+  // have no value (`clear` and `availability` hold the law's, unshown).
+  bool outside_main_lobe = false;
   sky::ClearSky clear;
   sky::Availability availability;           // at the asked share; its rain the figures "in rain"
   std::optional<sky::DishChoice> smallest;  // without a dish given
@@ -84,7 +91,10 @@ std::string share_text(double p_percent);
 std::string lost_time_text(double p_percent);
 
 // The verdict: "works 99.9 % of an average year; lost about 8.8 hours a
-// year to rain", or how far it falls short of the share asked.
+// year to rain", or how far it falls short of the share asked, or that a
+// fixed dish loses the satellite outside its main lobe.
+inline constexpr std::string_view kLosesOutsideMainLobe =
+    "does not work: a fixed dish loses the satellite outside its main lobe along the track";
 std::string verdict_text(const BudgetFigures& figures, double asked_percent);
 
 }  // namespace lookangle::dish

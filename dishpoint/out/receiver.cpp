@@ -22,7 +22,7 @@ std::string verdict_of(const Record& record) {
 }
 
 std::string_view reach_name(const Record& record) {
-  const BudgetFigures* figures = figures_of(record);
+  const BudgetFigures* figures = receiver::held_of(record);
   if (figures == nullptr) {
     return {};
   }
@@ -201,10 +201,27 @@ void text_budget(std::string& out, const Record& record) {
   figure_line(out, "free_space_loss_db", clear.free_space_loss_db,
               " over " + fixed(record.look.range_km, 1) + " km");
   figure_line(out, "gain_dbi", clear.gain_dbi, "");
-  if (figures->pointing_error_deg) {
+  const bool held = !figures->outside_main_lobe;
+  if (figures->pointing_error_deg && held) {
     figure_line(out, "pointing_loss_db", clear.pointing_loss_db,
                 " at most: the dish fixed on the track's mean direction, the satellite up to " +
                     fixed(*figures->pointing_error_deg, 2) + std::string(kDegree) + " off it");
+  } else if (figures->pointing_error_deg) {
+    // "none: the dish fixed on the track's mean direction, the satellite up to
+    // 5.36° off it, outside its main lobe, which ends 2.74° from the axis"
+    const double edge =
+        sky::kMainLobeEdge * sky::half_power_beamwidth_deg(figures->dish_m, settings.frequency_ghz);
+    {
+      PieceWriter line(out);
+      put_label(line, "pointing_loss_db");
+    }
+    out += "none: the dish fixed on the track's mean direction, the satellite up to ";
+    out += fixed(*figures->pointing_error_deg, 2);
+    out += kDegree;
+    out += " off it, outside its main lobe, which ends ";
+    out += fixed(edge, 2);
+    out += kDegree;
+    out += " from the axis\n";
   }
   const std::string lnb = settings.lnb_noise_figure_db
                               ? fixed(settings.lnb_temperature_k, 1) + " K, its noise figure " +
@@ -213,8 +230,18 @@ void text_budget(std::string& out, const Record& record) {
   figure_line(out, "g_over_t_db_k", clear.g_over_t_db_k,
               " (system " + fixed(clear.system_temperature_k, 1) + " K: clear sky " +
                   given(sky::kClearSkyTemperature) + " K, LNB " + lnb + ")");
-  figure_line(out, "cn0_dbhz", clear.cn0_dbhz, " in clear sky");
-  figure_line(out, "cn_db", clear.cn_db, needs_text(settings));
+  if (held) {
+    figure_line(out, "cn0_dbhz", clear.cn0_dbhz, " in clear sky");
+    figure_line(out, "cn_db", clear.cn_db, needs_text(settings));
+  } else {
+    {
+      PieceWriter line(out);
+      put_label(line, "cn_db");
+    }
+    out += "none, the satellite lost";
+    out += needs_text(settings);
+    out += '\n';
+  }
   {
     PieceWriter line(out);
     put_label(line, "polarisation_tilt");
@@ -233,9 +260,11 @@ void text_budget(std::string& out, const Record& record) {
                   given(settings.rain_rate_mm_h) + " mm/h, rain height " +
                   fixed(figures->rain_height_km, 2) + " km)");
   figure_line(out, "sky_noise_rise_k", rain.sky_noise_rise_k, " in that rain");
-  figure_line(out, "cn_rain_db", rain.cn_db, "");
-  figure_line(out, "margin_db", rain.margin_db,
-              " at " + given(settings.availability) + " % of an average year");
+  if (held) {
+    figure_line(out, "cn_rain_db", rain.cn_db, "");
+    figure_line(out, "margin_db", rain.margin_db,
+                " at " + given(settings.availability) + " % of an average year");
+  }
   {
     PieceWriter line(out);
     put_label(line, "verdict");

@@ -70,14 +70,30 @@ void csv_flag(std::string& out, const Record& r) {
 // The getters, each none where the record has not the figure.
 namespace receiver {
 
+// The budget's figures that hold only while the dish holds the satellite in
+// its main lobe: the pointing loss and all that follows from it.
+inline const BudgetFigures* held_of(const Record& r) {
+  const BudgetFigures* f = figures_of(r);
+  return f != nullptr && !f->outside_main_lobe ? f : nullptr;
+}
 template <typename Member>
 std::optional<double> clear_sky(const Record& r, Member member) {
   const BudgetFigures* f = figures_of(r);
   return f != nullptr ? std::optional<double>(f->clear.*member) : std::nullopt;
 }
 template <typename Member>
+std::optional<double> held_clear_sky(const Record& r, Member member) {
+  const BudgetFigures* f = held_of(r);
+  return f != nullptr ? std::optional<double>(f->clear.*member) : std::nullopt;
+}
+template <typename Member>
 std::optional<double> in_rain(const Record& r, Member member) {
   const BudgetFigures* f = figures_of(r);
+  return f != nullptr ? std::optional<double>(f->availability.rain.*member) : std::nullopt;
+}
+template <typename Member>
+std::optional<double> held_in_rain(const Record& r, Member member) {
+  const BudgetFigures* f = held_of(r);
   return f != nullptr ? std::optional<double>(f->availability.rain.*member) : std::nullopt;
 }
 inline std::optional<double> dish_m(const Record& r) {
@@ -99,7 +115,7 @@ inline std::optional<double> gain(const Record& r) {
   return clear_sky(r, &sky::ClearSky::gain_dbi);
 }
 inline std::optional<double> pointing(const Record& r) {
-  return clear_sky(r, &sky::ClearSky::pointing_loss_db);
+  return held_clear_sky(r, &sky::ClearSky::pointing_loss_db);
 }
 inline std::optional<double> system_temperature(const Record& r) {
   return clear_sky(r, &sky::ClearSky::system_temperature_k);
@@ -107,8 +123,12 @@ inline std::optional<double> system_temperature(const Record& r) {
 inline std::optional<double> g_over_t(const Record& r) {
   return clear_sky(r, &sky::ClearSky::g_over_t_db_k);
 }
-inline std::optional<double> cn0(const Record& r) { return clear_sky(r, &sky::ClearSky::cn0_dbhz); }
-inline std::optional<double> cn(const Record& r) { return clear_sky(r, &sky::ClearSky::cn_db); }
+inline std::optional<double> cn0(const Record& r) {
+  return held_clear_sky(r, &sky::ClearSky::cn0_dbhz);
+}
+inline std::optional<double> cn(const Record& r) {
+  return held_clear_sky(r, &sky::ClearSky::cn_db);
+}
 inline std::optional<double> required(const Record& r) {
   return r.budget ? std::optional<double>(required_cn_db(*r.budget->settings)) : std::nullopt;
 }
@@ -118,18 +138,25 @@ inline std::optional<double> rain_fade(const Record& r) {
 inline std::optional<double> sky_noise(const Record& r) {
   return in_rain(r, &sky::InRain::sky_noise_rise_k);
 }
-inline std::optional<double> cn_rain(const Record& r) { return in_rain(r, &sky::InRain::cn_db); }
-inline std::optional<double> margin(const Record& r) { return in_rain(r, &sky::InRain::margin_db); }
+inline std::optional<double> cn_rain(const Record& r) {
+  return held_in_rain(r, &sky::InRain::cn_db);
+}
+inline std::optional<double> margin(const Record& r) {
+  return held_in_rain(r, &sky::InRain::margin_db);
+}
 inline std::optional<bool> met(const Record& r) {
   const BudgetFigures* f = figures_of(r);
-  return f != nullptr ? std::optional<bool>(f->availability.met) : std::nullopt;
+  if (f == nullptr) {
+    return std::nullopt;
+  }
+  return !f->outside_main_lobe && f->availability.met;
 }
 inline std::optional<double> achieved(const Record& r) {
-  const BudgetFigures* f = figures_of(r);
+  const BudgetFigures* f = held_of(r);
   return f != nullptr ? std::optional<double>(f->availability.achieved_percent) : std::nullopt;
 }
 inline std::optional<double> hours_lost(const Record& r) {
-  const BudgetFigures* f = figures_of(r);
+  const BudgetFigures* f = held_of(r);
   return f != nullptr ? std::optional<double>(f->availability.achieved_hours_lost) : std::nullopt;
 }
 template <std::optional<int> sky::DishChoice::*Member>

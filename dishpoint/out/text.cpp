@@ -481,7 +481,9 @@ void put_line(PieceWriter& out, std::string_view key, double value) {
   const Field<Record>& field = look_field(key);
   put_label(out, key);
   out.text(Figure(value, field.decimals).text());
-  out.text(field.unit);
+  if (std::isfinite(value)) {  // "none" has no unit
+    out.text(field.unit);
+  }
   out.text('\n');
 }
 
