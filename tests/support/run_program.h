@@ -145,7 +145,8 @@ inline const std::string& emulator_home() {
 // Whether `env` sets the variable `name`.
 inline bool sets(const std::vector<std::string>& env, const std::string& name) {
   const std::string prefix = name + "=";
-  return std::ranges::any_of(env, [&prefix](const std::string& entry) {
+  // std::any_of, not std::ranges::any_of, which libc++ 14 lacks.
+  return std::any_of(env.begin(), env.end(), [&prefix](const std::string& entry) {
     return entry.compare(0, prefix.size(), prefix) == 0;
   });
 }
