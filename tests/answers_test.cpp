@@ -10,13 +10,28 @@
 #include <string_view>
 #include <vector>
 
+#include "common/utf8.h"
+#include "dishpoint/model/update.h"
 #include "dishpoint/program.h"
 #include "fake_console.h"
 
 namespace {
 
 const std::string kTry = "Try 'dishpoint --help'.\n";
-const std::string kCache = "/home/ann/.cache/dishpoint/elements.json";
+// The cache's folder as the system names it: XDG_CACHE_HOME's on Unix,
+// LOCALAPPDATA's on Windows, and its files in it.
+#ifdef _WIN32
+constexpr bool kWindows = true;
+constexpr const char* kCacheVariable = "LOCALAPPDATA";
+constexpr const char* kCacheHome = "C:\\Users\\ann\\AppData\\Local";
+#else
+constexpr bool kWindows = false;
+constexpr const char* kCacheVariable = "XDG_CACHE_HOME";
+constexpr const char* kCacheHome = "/home/ann/.cache";
+#endif
+const lookangle::dish::CachePaths kPaths = *lookangle::dish::cache_paths(
+    kWindows ? nullptr : kCacheHome, nullptr, kWindows ? kCacheHome : nullptr, kWindows);
+const std::string kCache = kPaths.elements;
 
 struct Outcome {
   int status;
@@ -34,7 +49,7 @@ std::string sample(const char* name) {
 Outcome run(std::vector<std::string_view> args, bool cached = false, std::string input = {}) {
   FakeConsole console;
   console.files["geo.tle"] = sample("geo-sample.tle");
-  console.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
+  console.variables[kCacheVariable] = kCacheHome;
   if (cached) {
     console.files[kCache] = sample("geo-sample.json");
   }
@@ -191,16 +206,17 @@ TEST(MaxAge, HoldsTheCachesElements) {
 
 // A chart never lands on the cache's elements or its record.
 TEST(ChartFile, NeverTheCache) {
-  for (const std::string& file :
-       {kCache, std::string("/home/ann/.cache/dishpoint/elements.fetched")}) {
+  for (const std::string& file : {kCache, kPaths.record}) {
     FakeConsole console;
-    console.variables["XDG_CACHE_HOME"] = "/home/ann/.cache";
+    console.variables[kCacheVariable] = kCacheHome;
     console.files[kCache] = sample("geo-sample.json");
-    console.files["/home/ann/.cache/dishpoint/elements.fetched"] = "fetched 1\n";
+    console.files[kPaths.record] = "fetched 1\n";
     const std::vector<std::string_view> args = {
         "--time=2026-12-24T12:00Z", "--svg", file, "19.2E", "0:7:12W", "51:30N"};
     EXPECT_EQ(lookangle::dish::run_dishpoint(console, args), 2) << file;
-    EXPECT_NE(console.errors.find("--svg \"" + file + "\" is the cache"), std::string::npos)
+    // The path as messages quote it (a Windows path's \ escaped).
+    EXPECT_NE(console.errors.find("--svg " + lookangle::quoted(file) + " is the cache"),
+              std::string::npos)
         << console.errors;
     EXPECT_EQ(console.files[kCache], sample("geo-sample.json"));
   }
