@@ -13,7 +13,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { resolve, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { openBrowser, sleep } from './devtools.mjs';
+import { checks, openBrowser, sleep, watchPage } from './devtools.mjs';
 
 const [pagePath, native, shotsDir] = process.argv.slice(2).map((arg) => resolve(arg));
 const pageUrl = pathToFileURL(pagePath).href;
@@ -24,17 +24,8 @@ const portrait = { width: 360, height: 740, deviceScaleFactor: 1, mobile: true,
 const landscape = { width: 740, height: 360, deviceScaleFactor: 1, mobile: true,
                     screenOrientation: { type: 'landscapePrimary', angle: 90 } };
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-  if (ok) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`not ok: ${what}${detail ? '\n  ' + String(detail).replace(/\n/g, '\n  ') : ''}`);
-  }
-}
+const tally = checks();
+const { check } = tally;
 
 const radians = Math.PI / 180;
 // The Sun's azimuth (true) and elevation from the Astronomical Almanac's
@@ -94,7 +85,7 @@ const browser = await openBrowser(['--use-fake-device-for-media-stream', '--use-
 const { page, send, evaluate, until } = browser;
 async function finish(status) {
   clearTimeout(limit);
-  console.log(`${passed} passed, ${failed} failed`);
+  console.log(`${tally.passed} passed, ${tally.failed} failed`);
   await browser.close();
   process.exit(status);
 }
@@ -104,19 +95,7 @@ const limit = setTimeout(() => {
 }, 110000);
 
 try {
-  const requests = [];
-  const errors = [];
-  browser.listen((message) => {
-    const { method, params } = message;
-    if (method === 'Network.requestWillBeSent' && params.request.url !== pageUrl && !params.request.url.startsWith('blob:')) {
-      requests.push(params.request.url);
-    }
-    if (method === 'Runtime.exceptionThrown') errors.push(params.exceptionDetails.exception?.description || params.exceptionDetails.text);
-    if (method === 'Runtime.consoleAPICalled' && (params.type === 'error' || params.type === 'warning')) {
-      errors.push(params.args.map((arg) => arg.value ?? arg.description).join(' '));
-    }
-    if (method === 'Log.entryAdded' && params.entry.level === 'error') errors.push(params.entry.text);
-  });
+  const { requests, errors } = watchPage(browser, pageUrl);
   for (const domain of ['Network', 'Runtime', 'Log', 'Page']) await page(`${domain}.enable`);
   await page('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   await send('Browser.grantPermissions', { permissions: ['sensors', 'videoCapture'] });
@@ -337,7 +316,7 @@ try {
 
   check(requests.length === 0, 'the camera view makes no request', requests.join('\n'));
   check(errors.length === 0, 'the camera view logs no error', errors.join('\n'));
-  await finish(failed === 0 ? 0 : 1);
+  await finish(tally.failed === 0 ? 0 : 1);
 } catch (error) {
   check(false, 'the camera test ran to its end', String(error.stack || error));
   await finish(1);

@@ -10,6 +10,42 @@ import { join } from 'node:path';
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// A test's tally: check(ok, what, detail) prints "ok: what" or "not ok: what"
+// with the detail below it, and `passed` and `failed` count them.
+export function checks() {
+  const tally = { passed: 0, failed: 0 };
+  tally.check = (ok, what, detail = '') => {
+    if (ok) {
+      ++tally.passed;
+      console.log(`ok: ${what}`);
+    } else {
+      ++tally.failed;
+      console.log(`not ok: ${what}${detail ? '\n  ' + String(detail).replace(/\n/g, '\n  ') : ''}`);
+    }
+  };
+  return tally;
+}
+
+// What a page does that it must not, heard from `browser`: the requests that
+// leave it (but for the page itself and the blob its Worker is made from: no
+// request leaves the phone) and its errors and warnings.
+export function watchPage(browser, pageUrl) {
+  const requests = [];
+  const errors = [];
+  browser.listen((message) => {
+    const { method, params } = message;
+    if (method === 'Network.requestWillBeSent' && params.request.url !== pageUrl && !params.request.url.startsWith('blob:')) {
+      requests.push(params.request.url);
+    }
+    if (method === 'Runtime.exceptionThrown') errors.push(params.exceptionDetails.exception?.description || params.exceptionDetails.text);
+    if (method === 'Runtime.consoleAPICalled' && (params.type === 'error' || params.type === 'warning')) {
+      errors.push(params.args.map((arg) => arg.value ?? arg.description).join(' '));
+    }
+    if (method === 'Log.entryAdded' && params.entry.level === 'error') errors.push(params.entry.text);
+  });
+  return { requests, errors };
+}
+
 // Starts a headless browser with a new profile and attaches to its page;
 // `extraFlags` are added to its command line (such as its fake camera's).
 // Returns { page(method, params), send(method, params), listen(fn),

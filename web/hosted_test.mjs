@@ -10,23 +10,14 @@ import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
 
-import { openBrowser } from './devtools.mjs';
+import { checks, openBrowser } from './devtools.mjs';
 
 const hosted = resolve(process.argv[2]);
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.webmanifest': 'application/manifest+json',
                 '.svg': 'image/svg+xml', '.png': 'image/png' };
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-  if (ok) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`not ok: ${what}${detail ? '\n  ' + String(detail).replace(/\n/g, '\n  ') : ''}`);
-  }
-}
+const tally = checks();
+const { check } = tally;
 
 // Every path asked for, with how often.
 const asked = new Map();
@@ -53,7 +44,7 @@ const browser = await openBrowser();
 const { page, evaluate, until } = browser;
 async function finish(status) {
   clearTimeout(limit);
-  console.log(`${passed} passed, ${failed} failed`);
+  console.log(`${tally.passed} passed, ${tally.failed} failed`);
   server.closeAllConnections();
   server.close();
   await browser.close();
@@ -99,7 +90,7 @@ try {
       document.getElementById('look').requestSubmit(); })()`);
   await until(`/Elevation:\\s+25\\.84°/.test(document.getElementById('report').textContent)`, 'the answer offline', 30);
   check(true, 'offline, a reload answers from the kept page');
-  await finish(failed === 0 ? 0 : 1);
+  await finish(tally.failed === 0 ? 0 : 1);
 } catch (error) {
   check(false, 'the hosted test ran to its end', String(error.stack || error));
   await finish(1);

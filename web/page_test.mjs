@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { openBrowser, sleep } from './devtools.mjs';
+import { checks, openBrowser, sleep, watchPage } from './devtools.mjs';
 
 const [pagePath, native, dataDir, shotsDir] = process.argv.slice(2).map((arg) => resolve(arg));
 const pageUrl = pathToFileURL(pagePath).href;
@@ -22,17 +22,8 @@ const elementsFile = join(elementsDir, 'geo-sample.tle');
 const time = '2026-12-24T12:00Z';
 const screen = { width: 360, height: 740 };
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = '') {
-  if (ok) {
-    ++passed;
-    console.log(`ok: ${what}`);
-  } else {
-    ++failed;
-    console.log(`not ok: ${what}${detail ? '\n  ' + String(detail).replace(/\n/g, '\n  ') : ''}`);
-  }
-}
+const tally = checks();
+const { check } = tally;
 
 // A catalogue of 12,000 made-up stationary satellites spread along the arc,
 // as OMM JSON: over 6 MB, more than localStorage keeps, and over the
@@ -56,7 +47,7 @@ const browser = await openBrowser();
 const { page, send, evaluate, until } = browser;
 async function finish(status) {
   clearTimeout(limit);
-  console.log(`${passed} passed, ${failed} failed`);
+  console.log(`${tally.passed} passed, ${tally.failed} failed`);
   await browser.close();
   rmSync(scratch, { recursive: true, force: true });
   process.exit(status);
@@ -67,20 +58,7 @@ const limit = setTimeout(() => {
 }, 170000);
 
 try {
-  const requests = [];
-  const errors = [];
-  browser.listen((message) => {
-    const { method, params } = message;
-    // The page's Worker comes from a blob of the page's own text: no request leaves the phone.
-    if (method === 'Network.requestWillBeSent' && params.request.url !== pageUrl && !params.request.url.startsWith('blob:')) {
-      requests.push(params.request.url);
-    }
-    if (method === 'Runtime.exceptionThrown') errors.push(params.exceptionDetails.exception?.description || params.exceptionDetails.text);
-    if (method === 'Runtime.consoleAPICalled' && (params.type === 'error' || params.type === 'warning')) {
-      errors.push(params.args.map((arg) => arg.value ?? arg.description).join(' '));
-    }
-    if (method === 'Log.entryAdded' && params.entry.level === 'error') errors.push(params.entry.text);
-  });
+  const { requests, errors } = watchPage(browser, pageUrl);
   for (const domain of ['Network', 'Runtime', 'Log', 'Page', 'DOM']) await page(`${domain}.enable`);
   await page('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   await send('Browser.grantPermissions', { permissions: ['geolocation', 'sensors'] });
@@ -415,7 +393,7 @@ try {
   await shoot('web-old-browser.png');
   await page('Page.removeScriptToEvaluateOnNewDocument', { identifier });
 
-  await finish(failed === 0 ? 0 : 1);
+  await finish(tally.failed === 0 ? 0 : 1);
 } catch (error) {
   check(false, 'the browser test ran to its end', String(error.stack || error));
   await finish(1);

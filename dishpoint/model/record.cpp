@@ -36,8 +36,7 @@ std::optional<ModelField> model_field(const sky::Observer& observer, const sky::
 }
 
 double beamwidth_of(double dish_m, double frequency_ghz) {
-  const double wavelength_m = sky::kLightSpeed / (frequency_ghz * 1e6);  // km/s over Hz, in m
-  return 70 * wavelength_m / dish_m;
+  return sky::half_power_beamwidth_deg(dish_m, frequency_ghz);
 }
 
 Satellite stationary_satellite(double longitude) {

@@ -269,23 +269,34 @@ std::optional<std::string> comma_refusal(std::string_view text) {
   return error;
 }
 
+// `text` read as a longitude first: the stationary satellite there, or the
+// refusal of a decimal comma; none when it is to be looked up by name, with
+// the angle checker's answer in `value` for the messages. What the checker
+// takes is a longitude (no catalogue number or COSPAR id is one), so a batch
+// line's field is read once; a text that plainly is no angle (a name) is not
+// checked, its refusal never read.
+std::optional<SatelliteValue> as_longitude(std::string_view text, const Inputs& inputs,
+                                           AngleValue& value) {
+  if (plainly_no_angle(text)) {
+    return std::nullopt;
+  }
+  value = check_angle(text, AngleKind::longitude, inputs.positive);
+  if (value.error.empty()) {
+    return SatelliteValue{stationary_satellite(value.degrees), {}, 0};
+  }
+  if (std::optional<std::string> refusal = comma_refusal(text)) {
+    return SatelliteValue{std::nullopt, std::move(*refusal), 2};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::Instant time,
                                const Inputs& inputs) {
-  // What the angle checker takes is a longitude (no catalogue number or
-  // COSPAR id is one), so a batch line's field is read once; a text that
-  // plainly is no angle (a name) is not checked, its refusal never read.
-  const bool angle_like = !plainly_no_angle(text);
-  const AngleValue value =
-      angle_like ? check_angle(text, AngleKind::longitude, inputs.positive) : AngleValue{};
-  if (angle_like) {
-    if (value.error.empty()) {
-      return {stationary_satellite(value.degrees), {}, 0};
-    }
-    if (std::optional<std::string> refusal = comma_refusal(text)) {
-      return {std::nullopt, std::move(*refusal), 2};
-    }
+  AngleValue value;
+  if (std::optional<SatelliteValue> longitude = as_longitude(text, inputs, value)) {
+    return std::move(*longitude);
   }
   if (std::string error = elements.load(); !error.empty()) {
     return {std::nullopt, error, 2};
@@ -301,19 +312,9 @@ SatelliteValue satellite_named(std::string_view text, Elements& elements, sky::I
 
 SatelliteValue satellite_named(std::string_view text, const Elements& elements, sky::Instant time,
                                const Inputs& inputs, Propagators& kept) {
-  // What the angle checker takes is a longitude (no catalogue number or
-  // COSPAR id is one), so a batch line's field is read once; a text that
-  // plainly is no angle (a name) is not checked, its refusal never read.
-  const bool angle_like = !plainly_no_angle(text);
-  const AngleValue value =
-      angle_like ? check_angle(text, AngleKind::longitude, inputs.positive) : AngleValue{};
-  if (angle_like) {
-    if (value.error.empty()) {
-      return {stationary_satellite(value.degrees), {}, 0};
-    }
-    if (std::optional<std::string> refusal = comma_refusal(text)) {
-      return {std::nullopt, std::move(*refusal), 2};
-    }
+  AngleValue value;
+  if (std::optional<SatelliteValue> longitude = as_longitude(text, inputs, value)) {
+    return std::move(*longitude);
   }
   return named_in(text, value, elements, [&]() -> SatelliteValue {
     const LookupResult found = elements.ready_index().find(text);

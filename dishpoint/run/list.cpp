@@ -145,18 +145,14 @@ class ListRows {
   std::size_t first_ = 0;
 };
 
-// --list without a chart: each record made into its row as it is computed,
-// and dropped; the rows sorted and written. The bytes are those of the
-// records kept and sorted.
-int list_rows(Output& output, const Plan& plan, Elements& elements, const sky::Site& site,
-              const std::vector<const sky::ElementSet*>& sets) {
+// Each geosynchronous object the list shows, its record made and handed to
+// `visit` (a propagator is dropped once its look is made); the objects
+// beyond their elements' age counted and said once, other errors said.
+template <typename Visit>
+void each_listed(Output& output, const Plan& plan, Elements& elements, const sky::Site& site,
+                 const std::vector<const sky::ElementSet*>& sets, Visit visit) {
   const Inputs& inputs = plan.inputs;
   const sky::Instant time = plan.settings.time;
-  const bool text = plan.layout.format == Format::text;
-  ListRows rows;
-  std::string cache;
-  Parts parts;
-  bool any = false;
   std::size_t stale = 0;
   for (const sky::ElementSet* set : sets) {
     // The list shows where the elements put each object: beyond their age,
@@ -168,17 +164,7 @@ int list_rows(Output& output, const Plan& plan, Elements& elements, const sky::S
     const SatelliteValue satellite = elements.at(*set, time, inputs.max_age);
     elements.forget(*set);
     if (satellite.satellite) {
-      const Record record = compute(*satellite.satellite, site, plan.settings);
-      if (!any) {
-        cache = cache_line(std::vector<const Record*>{&record});
-        parts = parts_of(record);
-        any = true;
-      }
-      if (text) {
-        rows.add(record.satellite, list_text_name(record), list_text_rest(record));
-      } else {
-        rows.add(record.satellite, {}, formatted(record, plan.layout));
-      }
+      visit(compute(*satellite.satellite, site, plan.settings));
     } else if (satellite.stale) {
       ++stale;
     } else {
@@ -188,6 +174,30 @@ int list_rows(Output& output, const Plan& plan, Elements& elements, const sky::S
   if (stale > 0) {
     output.message(stale_message(stale, plan));
   }
+}
+
+// --list without a chart: each record made into its row as it is computed,
+// and dropped; the rows sorted and written. The bytes are those of the
+// records kept and sorted.
+int list_rows(Output& output, const Plan& plan, Elements& elements, const sky::Site& site,
+              const std::vector<const sky::ElementSet*>& sets) {
+  const bool text = plan.layout.format == Format::text;
+  ListRows rows;
+  std::string cache;
+  Parts parts;
+  bool any = false;
+  each_listed(output, plan, elements, site, sets, [&](const Record& record) {
+    if (!any) {
+      cache = cache_line(std::vector<const Record*>{&record});
+      parts = parts_of(record);
+      any = true;
+    }
+    if (text) {
+      rows.add(record.satellite, list_text_name(record), list_text_rest(record));
+    } else {
+      rows.add(record.satellite, {}, formatted(record, plan.layout));
+    }
+  });
   std::string out;
   if (text) {
     output.out(cache);
@@ -218,27 +228,8 @@ int run_list(Console& console, Output& output, const Plan& plan, Elements& eleme
   // the longitudes alone and the records moved into it in place).
   std::vector<Record> records;
   records.reserve(sets.size());
-  std::size_t stale = 0;
-  for (const sky::ElementSet* set : sets) {
-    // The list shows where the elements put each object: beyond their age,
-    // a stationary one's slot too is left out.
-    if (beyond_age(*set, time, inputs.max_age)) {
-      ++stale;
-      continue;
-    }
-    const SatelliteValue satellite = elements.at(*set, time, inputs.max_age);
-    elements.forget(*set);
-    if (satellite.satellite) {
-      records.push_back(compute(*satellite.satellite, site, plan.settings));
-    } else if (satellite.stale) {
-      ++stale;
-    } else {
-      output.message(satellite.error);
-    }
-  }
-  if (stale > 0) {
-    output.message(stale_message(stale, plan));
-  }
+  each_listed(output, plan, elements, site, sets,
+              [&records](Record&& record) { records.push_back(std::move(record)); });
   // A record's satellite longitude is the sub-satellite point's.
   put_in_order(records);
   if (*inputs.svg == "-") {
