@@ -59,7 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(console.errors.ends_with("\nTry 'dishpoint --help'.\n"), "usage errors end in the hint");
   }
   if (status == 0) {
-    check(console.errors.empty(), "a good run says nothing on standard error");
+    // A good run may add notes (the order a site of two bare numbers was
+    // read in, why there is no magnetic azimuth), each a line of its own,
+    // but never the usage hint; a look answers on standard output (a
+    // batch of no lines has no answer).
+    check((flags & 1U) != 0 || console.output_writes > 0, "a good look answers on standard output");
+    std::string_view notes = console.errors;
+    while (!notes.empty()) {
+      const auto end = notes.find('\n');
+      check(end != std::string_view::npos, "a note ends its line");
+      check(notes.starts_with("dishpoint: "), "a note names the program");
+      notes.remove_prefix(end + 1);
+    }
   }
   if ((flags & 1U) != 0) {
     check(status != 2, "a batch has no usage error");
