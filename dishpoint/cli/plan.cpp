@@ -234,7 +234,7 @@ std::string budget_from(const Options& options, std::optional<BudgetSettings>& b
       .frequency_ghz = *options.frequency_ghz,
       .dish_m = options.dish_m,
       .efficiency = receiver.efficiency,
-      .lnb_temperature_k = receiver.lnb_temperature_k,
+      .lnb_temperature_k = lnb_temperature_k(receiver),
       .lnb_noise_figure_db = receiver.lnb_noise_figure_db,
       .symbol_rate_baud = *receiver.symbol_rate_mbaud * 1e6,
       .modcod = receiver.modcod.value_or(""),

@@ -61,7 +61,7 @@ std::string apply_lnb_noise(ReceiverOptions& options, std::string_view value,
     return label + "outside a noise figure's 0 to 10 dB (give a temperature as 75K)";
   }
   options.lnb_noise_figure_db = *read + 0.0;
-  options.lnb_temperature_k = sky::noise_temperature_k(*read);
+  options.lnb_temperature_k.reset();
   return {};
 }
 
@@ -140,6 +140,11 @@ std::string apply_lnb(ReceiverOptions& options, std::string_view value, const st
 }
 
 }  // namespace
+
+double lnb_temperature_k(const ReceiverOptions& options) {
+  return options.lnb_temperature_k ? *options.lnb_temperature_k
+                                   : sky::noise_temperature_k(*options.lnb_noise_figure_db);
+}
 
 std::string apply_receiver_option(ReceiverOptions& options, const OptionRule& rule,
                                   std::string_view value, const std::string& label) {

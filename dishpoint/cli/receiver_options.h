@@ -18,7 +18,8 @@ struct ReceiverOptions {
   std::optional<double> eirp_dbw;
   double efficiency = sky::kDefaultEfficiency;
   // --lnb-noise: a noise figure (dB), or a temperature (K) with no figure.
-  double lnb_temperature_k = sky::noise_temperature_k(kDefaultNoiseFigure);
+  // The temperature of a figure is worked out only for a link budget.
+  std::optional<double> lnb_temperature_k;
   std::optional<double> lnb_noise_figure_db = kDefaultNoiseFigure;
   std::optional<double> symbol_rate_mbaud;
   std::optional<std::string> modcod;  // as kDvbS2Modcods names it
@@ -36,6 +37,9 @@ struct ReceiverOptions {
   static constexpr double kDefaultImplementationMargin = 0.5;
   static constexpr double kDefaultAvailability = 99.9;  // percent of an average year
 };
+
+// The LNB's noise temperature, K: as given, or that of its noise figure.
+double lnb_temperature_k(const ReceiverOptions& options);
 
 // The value of one of the receiver's options, checked, into `options`;
 // the error (after `label`), or "" when it is good.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ namespace lookangle::dish {
 
 // When a field is in a record: always, or with the part of the record an
 // option adds.
-enum class When {
+enum class When : std::uint8_t {
   always,
   local,
   outages,
@@ -79,6 +80,22 @@ constexpr bool included(When when, const Parts& parts) {
   return false;
 }
 
+// The parts' whens as a set: bit w for When w. A record's fields are many
+// and most not in it, so its writers test each against this set rather
+// than ask included() of every field.
+constexpr std::uint32_t included_set(const Parts& parts) {
+  std::uint32_t set = 0;
+  for (unsigned w = 0; w <= static_cast<unsigned>(When::kept); ++w) {
+    if (included(static_cast<When>(w), parts)) {
+      set |= 1U << w;
+    }
+  }
+  return set;
+}
+constexpr bool in_set(When when, std::uint32_t set) {
+  return ((set >> static_cast<unsigned>(when)) & 1U) != 0;
+}
+
 // One field of a record of kind `Row`.
 template <typename Row>
 struct Field {
@@ -96,13 +113,6 @@ struct Field {
   int csv_place = 0;
 };
 
-// A table of fields in JSON's order, and its CSV order.
-template <typename Row>
-struct Table {
-  std::span<const Field<Row>> fields;
-  std::span<const std::size_t> csv_order;
-};
-
 // The fields' indices by csv_place, ties in the table's order.
 template <typename Row, std::size_t N>
 constexpr std::array<std::size_t, N> csv_order_of(const std::array<Field<Row>, N>& fields) {
@@ -117,6 +127,118 @@ constexpr std::array<std::size_t, N> csv_order_of(const std::array<Field<Row>, N
     }
   }
   return order;
+}
+
+// A name of a kept table: where it starts in the table's text, and its size.
+struct NamePlace {
+  std::uint16_t at = 0;
+  std::uint16_t size = 0;
+};
+
+// A field as a table keeps it to run: its names as places in one text, and
+// its writers apart. The tables are written as arrays of Field, but kept
+// so: a program built position-independent relocates every word of a
+// table that holds pointers at each start, and a field's four names would
+// be eight such words.
+struct FieldNames {
+  NamePlace json;
+  NamePlace csv;
+  NamePlace label;
+  NamePlace unit;
+  std::int8_t decimals = -1;
+  When when = When::always;
+};
+template <typename Row>
+struct FieldWriters {
+  void (*json_value)(PieceWriter&, const Row&) = nullptr;
+  void (*csv_value)(std::string&, const Row&) = nullptr;
+};
+
+// A table of fields in JSON's order, and its CSV order.
+template <typename Row>
+struct Table {
+  std::string_view text;  // every name of the fields, one after another
+  std::span<const FieldNames> names;
+  std::span<const FieldWriters<Row>> writers;
+  std::span<const std::size_t> csv_order;
+
+  [[nodiscard]] std::size_t size() const { return names.size(); }
+  [[nodiscard]] std::string_view name(NamePlace place) const {
+    return {text.data() + place.at, place.size};
+  }
+  // The field at `i`, as it was written (its csv_place aside).
+  [[nodiscard]] Field<Row> field(std::size_t i) const {
+    const FieldNames& kept = names[i];
+    return {.json = name(kept.json),
+            .csv = name(kept.csv),
+            .label = name(kept.label),
+            .unit = name(kept.unit),
+            .decimals = kept.decimals,
+            .when = kept.when,
+            .json_value = writers[i].json_value,
+            .csv_value = writers[i].csv_value};
+  }
+};
+
+// The bytes of every name of `fields`.
+template <typename Row, std::size_t N>
+constexpr std::size_t text_size(const std::array<Field<Row>, N>& fields) {
+  std::size_t size = 0;
+  for (const Field<Row>& field : fields) {
+    size += field.json.size() + field.csv.size() + field.label.size() + field.unit.size();
+  }
+  return size;
+}
+
+// The names and the CSV order of `fields`, as a table keeps them; `Text` is
+// text_size(fields). They hold no pointer, so they are read-only data that
+// needs no relocating; the writers are kept apart (writers_of).
+template <std::size_t N, std::size_t Text>
+struct KeptNames {
+  std::array<char, Text> text{};
+  std::array<FieldNames, N> names{};
+  std::array<std::size_t, N> csv_order{};
+};
+
+template <std::size_t Text, typename Row, std::size_t N>
+constexpr KeptNames<N, Text> kept_names(const std::array<Field<Row>, N>& fields) {
+  static_assert(Text <= 0xFFFF, "a table's names fit the places' 16 bits");
+  KeptNames<N, Text> kept;
+  std::size_t at = 0;
+  const auto place = [&](std::string_view name) {
+    const NamePlace placed{static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(name.size())};
+    for (const char c : name) {
+      kept.text.at(at++) = c;
+    }
+    return placed;
+  };
+  for (std::size_t i = 0; i < N; ++i) {
+    const Field<Row>& field = fields.at(i);
+    kept.names.at(i) = {place(field.json),
+                        place(field.csv),
+                        place(field.label),
+                        place(field.unit),
+                        static_cast<std::int8_t>(field.decimals),
+                        field.when};
+  }
+  kept.csv_order = csv_order_of(fields);
+  return kept;
+}
+
+template <typename Row, std::size_t N>
+constexpr std::array<FieldWriters<Row>, N> writers_of(const std::array<Field<Row>, N>& fields) {
+  std::array<FieldWriters<Row>, N> writers{};
+  for (std::size_t i = 0; i < N; ++i) {
+    writers.at(i) = {fields.at(i).json_value, fields.at(i).csv_value};
+  }
+  return writers;
+}
+
+// The table of kept names and writers.
+template <typename Row, std::size_t N, std::size_t Text>
+constexpr Table<Row> table_of(const KeptNames<N, Text>& kept,
+                              const std::array<FieldWriters<Row>, N>& writers) {
+  return {{kept.text.data(), Text}, kept.names, writers, kept.csv_order};
 }
 
 // The rows of the records' kinds. A track's look, an outage and an instant
@@ -171,15 +293,17 @@ template <typename Row>
 void put_json_object(PieceWriter& out, const Table<Row>& table, const Row& row,
                      const Parts& parts) {
   char before = '{';
-  for (const Field<Row>& field : table.fields) {
-    if (field.json.empty() || !included(field.when, parts)) {
+  const std::uint32_t set = included_set(parts);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const FieldNames& field = table.names[i];
+    if (field.json.size == 0 || !in_set(field.when, set)) {
       continue;
     }
     out.text(before);
     out.text('"');
-    out.text(field.json);
+    out.text(table.name(field.json));
     out.text("\":");
-    field.json_value(out, row);
+    table.writers[i].json_value(out, row);
     before = ',';
   }
   out.text('}');
@@ -189,15 +313,16 @@ void put_json_object(PieceWriter& out, const Table<Row>& table, const Row& row,
 template <typename Row>
 void append_csv_row(std::string& out, const Table<Row>& table, const Row& row, const Parts& parts) {
   bool first = true;
+  const std::uint32_t set = included_set(parts);
   for (const std::size_t i : table.csv_order) {
-    const Field<Row>& field = table.fields[i];
-    if (field.csv.empty() || !included(field.when, parts)) {
+    const FieldNames& field = table.names[i];
+    if (field.csv.size == 0 || !in_set(field.when, set)) {
       continue;
     }
     if (!first) {
       out += ',';
     }
-    field.csv_value(out, row);
+    table.writers[i].csv_value(out, row);
     first = false;
   }
   out += '\n';
@@ -220,7 +345,7 @@ template <typename Row>
 std::vector<std::string> csv_columns(const Table<Row>& table, const Parts& parts) {
   std::vector<std::string> names;
   for (const std::size_t i : table.csv_order) {
-    const Field<Row>& field = table.fields[i];
+    const Field<Row> field = table.field(i);
     if (!field.csv.empty() && included(field.when, parts)) {
       append_columns(names, field, parts);
     }
@@ -231,7 +356,8 @@ std::vector<std::string> csv_columns(const Table<Row>& table, const Parts& parts
 // Every name of the table's included fields: JSON keys, CSV columns, labels.
 template <typename Row>
 void add_names(std::vector<std::string>& names, const Table<Row>& table, const Parts& parts) {
-  for (const Field<Row>& field : table.fields) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Field<Row> field = table.field(i);
     if (!included(field.when, parts)) {
       continue;
     }

@@ -660,8 +660,9 @@ constexpr auto kLook = joined(kLookOwn, kReceiverFields);
 }  // namespace
 
 const Table<Record>& look_fields() {
-  static constexpr std::array<std::size_t, kLook.size()> kOrder = csv_order_of(kLook);
-  static constexpr Table<Record> kTable{kLook, kOrder};
+  static constexpr auto kNames = kept_names<text_size(kLook)>(kLook);
+  static constexpr auto kWriters = writers_of(kLook);
+  static constexpr Table<Record> kTable = table_of(kNames, kWriters);
   return kTable;
 }
 

@@ -456,30 +456,56 @@ void text_track(std::string& out, const Record& record) {
   }
 }
 
-// The look's field of JSON key `key` (out/look_fields.cpp).
-const Field<Record>& look_field(std::string_view key) {
-  const auto fields = look_fields().fields;
-  return *std::find_if(fields.begin(), fields.end(),
-                       [key](const Field<Record>& field) { return field.json == key; });
+// The look's field of JSON key `key` (out/look_fields.cpp). A look's text
+// asks for some twenty: the keys are compared here, byte by byte, rather
+// than by a call to the C library's memcmp, which a short run would bind
+// for these alone.
+Field<Record> look_field(std::string_view key) {
+  const Table<Record>& table = look_fields();
+  const auto is_key = [&](std::size_t i) {
+    const std::string_view json = table.name(table.names[i].json);
+    if (json.size() != key.size()) {
+      return false;
+    }
+    for (std::size_t at = 0; at < key.size(); ++at) {
+      if (json[at] != key[at]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  std::size_t i = 0;
+  while (i + 1 < table.size() && !is_key(i)) {
+    ++i;
+  }
+  return table.field(i);
+}
+
+// The `which`th of the comma-separated labels, and the room to the value.
+void put_label_of(PieceWriter& out, const Field<Record>& field, std::size_t which) {
+  std::string_view label = field.label;
+  const auto comma = [&label] { return std::find(label.begin(), label.end(), ','); };
+  for (; which > 0 && comma() != label.end(); --which) {
+    label.remove_prefix(static_cast<std::size_t>(comma() - label.begin()) + 1);
+  }
+  const std::string_view first = label.substr(0, static_cast<std::size_t>(comma() - label.begin()));
+  constexpr std::size_t kValueColumn = 18;
+  constexpr std::string_view kSpaces = "                 ";
+  static_assert(kSpaces.size() == kValueColumn - 1);
+  out.text(first);
+  out.text(':');
+  out.text(kSpaces.substr(0, kValueColumn - 1 - std::min(first.size(), kValueColumn - 2)));
 }
 
 }  // namespace
 
 void put_label(PieceWriter& out, std::string_view key, std::size_t which) {
-  std::string_view label = look_field(key).label;
-  for (; which > 0 && label.find(',') != std::string_view::npos; --which) {
-    label.remove_prefix(label.find(',') + 1);
-  }
-  const std::string_view first = label.substr(0, label.find(','));
-  constexpr std::size_t kValueColumn = 18;
-  out.text(first);
-  out.text(':');
-  out.text(std::string(kValueColumn - 1 - std::min(first.size(), kValueColumn - 2), ' '));
+  put_label_of(out, look_field(key), which);
 }
 
 void put_line(PieceWriter& out, std::string_view key, double value) {
-  const Field<Record>& field = look_field(key);
-  put_label(out, key);
+  const Field<Record> field = look_field(key);
+  put_label_of(out, field, 0);
   out.text(Figure(value, field.decimals).text());
   if (std::isfinite(value)) {  // "none" has no unit
     out.text(field.unit);
