@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/decimal.h"
+#include "common/short_text.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 
 struct Unit {
-  std::string_view symbol;
+  ShortText<7> symbol;
   LengthUnit unit;
 };
 

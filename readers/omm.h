@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/short_text.h"
 #include "sky/elements.h"
 
 namespace lookangle::sky::reader {
@@ -32,7 +33,7 @@ enum Key : std::size_t {
   kKeyCount,
 };
 
-inline constexpr std::array<std::string_view, kKeyCount> kKeyNames{
+inline constexpr std::array<ShortText<23>, kKeyCount> kKeyNames{
     "OBJECT_NAME",     "OBJECT_ID",           "EPOCH",
     "MEAN_MOTION",     "ECCENTRICITY",        "INCLINATION",
     "RA_OF_ASC_NODE",  "ARG_OF_PERICENTER",   "MEAN_ANOMALY",

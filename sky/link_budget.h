@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/short_text.h"
 #include "sky/rain.h"
 
 // The downlink budget of one carrier from a stationary satellite to a dish:
@@ -69,7 +70,7 @@ double rain_sky_noise_k(double attenuation_db);
 // The Es/N0 (dB) a modulation and code rate needs, quasi-error-free, normal
 // frames, on a channel of white noise (EN 302 307 Table 13, to 0.1 dB).
 struct Modcod {
-  std::string_view name;  // "qpsk-1/4", "8psk-2/3", "16apsk-3/4", "32apsk-9/10"
+  ShortText<15> name;  // "qpsk-1/4", "8psk-2/3", "16apsk-3/4", "32apsk-9/10"
   double es_n0_db;
 };
 extern const std::array<Modcod, 28> kDvbS2Modcods;

@@ -108,11 +108,11 @@ TEST(DvbS2, ThresholdsByName) {
   std::set<std::string_view> names;
   const auto& table = lookangle::sky::kDvbS2Modcods;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    EXPECT_TRUE(names.insert(table[i].name).second) << table[i].name;
+    EXPECT_TRUE(names.insert(table[i].name).second) << table[i].name.view();
     if (i > 0) {
       const auto modulation = [](std::string_view name) { return name.substr(0, name.find('-')); };
       if (modulation(table[i].name) == modulation(table[i - 1].name)) {
-        EXPECT_GT(table[i].es_n0_db, table[i - 1].es_n0_db) << table[i].name;
+        EXPECT_GT(table[i].es_n0_db, table[i - 1].es_n0_db) << table[i].name.view();
       }
     }
   }

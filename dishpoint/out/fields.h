@@ -8,6 +8,7 @@
 // made from them; adding a field is adding a row (and its computation).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/short_text.h"
 #include "dishpoint/model/record.h"
 #include "dishpoint/out/layout.h"
 #include "dishpoint/out/piece_writer.h"
@@ -142,6 +144,7 @@ struct NamePlace {
 // be eight such words.
 struct FieldNames {
   NamePlace json;
+  NamePlace json_key;  // the key as JSON writes it, quoted, with its ':'
   NamePlace csv;
   NamePlace label;
   NamePlace unit;
@@ -154,6 +157,10 @@ struct FieldWriters {
   void (*csv_value)(std::string&, const Row&) = nullptr;
 };
 
+inline constexpr std::size_t kWhens = static_cast<std::size_t>(When::kept) + 1;
+// The words of a set of a table's fields: bit i of word i / 64 for field i.
+constexpr std::size_t mask_words(std::size_t fields) { return (fields + 63) / 64; }
+
 // A table of fields in JSON's order, and its CSV order.
 template <typename Row>
 struct Table {
@@ -161,6 +168,11 @@ struct Table {
   std::span<const FieldNames> names;
   std::span<const FieldWriters<Row>> writers;
   std::span<const std::size_t> csv_order;
+  // For each When in turn, mask_words(size()) words: the fields it
+  // includes that JSON writes, by their place in the table; and those that
+  // CSV writes, by their place in csv_order.
+  std::span<const std::uint64_t> json_by_when;
+  std::span<const std::uint64_t> csv_by_when;
 
   [[nodiscard]] std::size_t size() const { return names.size(); }
   [[nodiscard]] std::string_view name(NamePlace place) const {
@@ -180,24 +192,46 @@ struct Table {
   }
 };
 
-// The bytes of every name of `fields`.
+// Calls each(place) for every place, ascending, that one of the whens of
+// `set` includes in `by_when` (a table's json_by_when or csv_by_when).
+template <typename Each>
+void for_each_included(std::span<const std::uint64_t> by_when, std::size_t fields,
+                       std::uint32_t set, const Each& each) {
+  const std::size_t words = mask_words(fields);
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t bits = 0;
+    for (std::uint32_t whens = set; whens != 0; whens &= whens - 1) {
+      bits |= by_when[static_cast<std::size_t>(std::countr_zero(whens)) * words + word];
+    }
+    while (bits != 0) {
+      each(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+      bits &= bits - 1;
+    }
+  }
+}
+
+// The bytes of every name of `fields`, and of each JSON key as written.
 template <typename Row, std::size_t N>
 constexpr std::size_t text_size(const std::array<Field<Row>, N>& fields) {
   std::size_t size = 0;
   for (const Field<Row>& field : fields) {
-    size += field.json.size() + field.csv.size() + field.label.size() + field.unit.size();
+    size += 2 * field.json.size() + 3 + field.csv.size() + field.label.size() + field.unit.size();
   }
   return size;
 }
 
-// The names and the CSV order of `fields`, as a table keeps them; `Text` is
-// text_size(fields). They hold no pointer, so they are read-only data that
-// needs no relocating; the writers are kept apart (writers_of).
+// The names, the CSV order and the sets by When of `fields`, as a table
+// keeps them; `Text` is text_size(fields). They hold no pointer, so they
+// are read-only data that needs no relocating; the writers are kept apart
+// (writers_of). The text runs PieceWriter::kPadded bytes past its last
+// name, so that every name can be copied as a whole padded piece.
 template <std::size_t N, std::size_t Text>
 struct KeptNames {
-  std::array<char, Text> text{};
+  std::array<char, Text + PieceWriter::kPadded> text{};
   std::array<FieldNames, N> names{};
   std::array<std::size_t, N> csv_order{};
+  std::array<std::uint64_t, kWhens * mask_words(N)> json_by_when{};
+  std::array<std::uint64_t, kWhens * mask_words(N)> csv_by_when{};
 };
 
 template <std::size_t Text, typename Row, std::size_t N>
@@ -212,16 +246,37 @@ constexpr KeptNames<N, Text> kept_names(const std::array<Field<Row>, N>& fields)
     }
     return placed;
   };
+  const auto key = [&](std::string_view name) {
+    const NamePlace placed{static_cast<std::uint16_t>(at),
+                           static_cast<std::uint16_t>(name.size() + 3)};
+    kept.text.at(at++) = '"';
+    place(name);
+    kept.text.at(at++) = '"';
+    kept.text.at(at++) = ':';
+    return placed;
+  };
+  constexpr std::size_t kWords = mask_words(N);
+  const auto mark = [](auto& by_when, When when, std::size_t bit) {
+    by_when.at(static_cast<std::size_t>(when) * kWords + bit / 64) |= std::uint64_t{1}
+                                                                      << (bit % 64);
+  };
   for (std::size_t i = 0; i < N; ++i) {
     const Field<Row>& field = fields.at(i);
-    kept.names.at(i) = {place(field.json),
-                        place(field.csv),
-                        place(field.label),
-                        place(field.unit),
-                        static_cast<std::int8_t>(field.decimals),
+    kept.names.at(i) = {place(field.json), key(field.json),
+                        place(field.csv),  place(field.label),
+                        place(field.unit), static_cast<std::int8_t>(field.decimals),
                         field.when};
+    if (!field.json.empty()) {
+      mark(kept.json_by_when, field.when, i);
+    }
   }
   kept.csv_order = csv_order_of(fields);
+  for (std::size_t j = 0; j < N; ++j) {
+    const Field<Row>& field = fields.at(kept.csv_order.at(j));
+    if (!field.csv.empty()) {
+      mark(kept.csv_by_when, field.when, j);
+    }
+  }
   return kept;
 }
 
@@ -238,7 +293,8 @@ constexpr std::array<FieldWriters<Row>, N> writers_of(const std::array<Field<Row
 template <typename Row, std::size_t N, std::size_t Text>
 constexpr Table<Row> table_of(const KeptNames<N, Text>& kept,
                               const std::array<FieldWriters<Row>, N>& writers) {
-  return {{kept.text.data(), Text}, kept.names, writers, kept.csv_order};
+  return {{kept.text.data(), Text}, kept.names,        writers,
+          kept.csv_order,           kept.json_by_when, kept.csv_by_when};
 }
 
 // The rows of the records' kinds. A track's look, an outage and an instant
@@ -256,17 +312,19 @@ struct BearingRow {
   const SunBearing& bearing;
 };
 
-const Table<Record>& look_fields();
-const Table<TrackRow>& track_fields();
-const Table<OutageRow>& outage_fields();
-const Table<BearingRow>& bearing_fields();
+// Each made at the call from the kept arrays, so that no table of spans
+// waits in relocated data.
+Table<Record> look_fields();
+Table<TrackRow> track_fields();
+Table<OutageRow> outage_fields();
+Table<BearingRow> bearing_fields();
 
 // A --list row (text): its column's heading, the word above it (or ""),
 // starting that far into the column, the column's width (the first's at
 // least: it grows to its widest) and its heading's, alignment, and its text.
 struct ListColumn {
-  std::string_view label;
-  std::string_view above;
+  ShortText<15> label;
+  ShortText<15> above;
   std::size_t above_at;
   std::size_t width;
   std::size_t heading_width;
@@ -293,19 +351,12 @@ template <typename Row>
 void put_json_object(PieceWriter& out, const Table<Row>& table, const Row& row,
                      const Parts& parts) {
   char before = '{';
-  const std::uint32_t set = included_set(parts);
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const FieldNames& field = table.names[i];
-    if (field.json.size == 0 || !in_set(field.when, set)) {
-      continue;
-    }
+  for_each_included(table.json_by_when, table.size(), included_set(parts), [&](std::size_t i) {
     out.text(before);
-    out.text('"');
-    out.text(table.name(field.json));
-    out.text("\":");
+    out.padded(table.name(table.names[i].json_key));
     table.writers[i].json_value(out, row);
     before = ',';
-  }
+  });
   out.text('}');
 }
 
@@ -313,18 +364,13 @@ void put_json_object(PieceWriter& out, const Table<Row>& table, const Row& row,
 template <typename Row>
 void append_csv_row(std::string& out, const Table<Row>& table, const Row& row, const Parts& parts) {
   bool first = true;
-  const std::uint32_t set = included_set(parts);
-  for (const std::size_t i : table.csv_order) {
-    const FieldNames& field = table.names[i];
-    if (field.csv.size == 0 || !in_set(field.when, set)) {
-      continue;
-    }
+  for_each_included(table.csv_by_when, table.size(), included_set(parts), [&](std::size_t j) {
     if (!first) {
       out += ',';
     }
-    table.writers[i].csv_value(out, row);
+    table.writers[table.csv_order[j]].csv_value(out, row);
     first = false;
-  }
+  });
   out += '\n';
 }
 

@@ -659,11 +659,10 @@ constexpr auto kLook = joined(kLookOwn, kReceiverFields);
 
 }  // namespace
 
-const Table<Record>& look_fields() {
+Table<Record> look_fields() {
   static constexpr auto kNames = kept_names<text_size(kLook)>(kLook);
   static constexpr auto kWriters = writers_of(kLook);
-  static constexpr Table<Record> kTable = table_of(kNames, kWriters);
-  return kTable;
+  return table_of(kNames, kWriters);
 }
 
 }  // namespace lookangle::dish

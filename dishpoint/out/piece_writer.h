@@ -88,6 +88,17 @@ class PieceWriter {
     std::memcpy(at_, piece, N - 1);
     at_ += N - 1;
   }
+  // A piece of at most kPadded bytes from a text that can be read that far
+  // past it (a field table's names): one move of a known size.
+  static constexpr std::size_t kPadded = 32;
+  void padded(std::string_view piece) {
+    if (piece.size() > kPadded || room() < kPadded) {
+      text(piece);
+      return;
+    }
+    std::memcpy(at_, piece.data(), kPadded);
+    at_ += piece.size();
+  }
   void text(char c) {
     if (room() == 0) {
       flush();

@@ -216,25 +216,22 @@ constexpr auto kBearing = std::to_array<Field<BearingRow>>({
 
 }  // namespace
 
-const Table<TrackRow>& track_fields() {
+Table<TrackRow> track_fields() {
   static constexpr auto kNames = kept_names<text_size(kTrack)>(kTrack);
   static constexpr auto kWriters = writers_of(kTrack);
-  static constexpr Table<TrackRow> kTable = table_of(kNames, kWriters);
-  return kTable;
+  return table_of(kNames, kWriters);
 }
 
-const Table<OutageRow>& outage_fields() {
+Table<OutageRow> outage_fields() {
   static constexpr auto kNames = kept_names<text_size(kOutage)>(kOutage);
   static constexpr auto kWriters = writers_of(kOutage);
-  static constexpr Table<OutageRow> kTable = table_of(kNames, kWriters);
-  return kTable;
+  return table_of(kNames, kWriters);
 }
 
-const Table<BearingRow>& bearing_fields() {
+Table<BearingRow> bearing_fields() {
   static constexpr auto kNames = kept_names<text_size(kBearing)>(kBearing);
   static constexpr auto kWriters = writers_of(kBearing);
-  static constexpr Table<BearingRow> kTable = table_of(kNames, kWriters);
-  return kTable;
+  return table_of(kNames, kWriters);
 }
 
 }  // namespace lookangle::dish

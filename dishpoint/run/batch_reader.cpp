@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "common/short_text.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -84,7 +85,7 @@ bool same_name(std::string_view a, std::string_view b) {
 // The columns a batch reads, each by its names as sheets write them (any
 // case, blanks about them ignored); the first is the one messages use.
 enum Column : std::size_t { kSatellite, kLongitude, kLatitude, kHeight, kPlace, kColumns };
-constexpr std::array<std::array<std::string_view, 4>, kColumns> kColumnNames{{
+constexpr std::array<std::array<ShortText<15>, 4>, kColumns> kColumnNames{{
     {"satellite", "sat"},
     {"longitude", "lon", "lng", "long"},
     {"latitude", "lat"},
@@ -306,7 +307,7 @@ std::string missing_column(const FoundColumns& found, const std::vector<std::str
       found_names += found_names.empty() ? "" : ", ";
       found_names += printable(name);
     }
-    return std::string(what) + " names no " + std::string(kColumnNames.at(column).front()) +
+    return std::string(what) + " names no " + std::string(kColumnNames.at(column).front().view()) +
            " column: it looked for " + names_of(column) + ", and found " + found_names +
            (column == kSatellite ? " (or name the satellite: dishpoint --batch 28.2E)"
                                  : " (or give a place column: place, city or town)");
