@@ -77,7 +77,9 @@ class OutageFinder {
         satellite_(satellite),
         sun_(sun),
         angle_(angle),
-        sun_elevation_rate_((15.05 * std::cos(site.site().latitude * kRadian) + 0.05) / kHour) {}
+        sun_elevation_rate_((15.05 * std::cos(site.site().latitude * kRadian) + 0.05) / kHour),
+        clear_cosine_(cosine_of(threshold() + kMargin)),
+        near_cosine_(cosine_of(threshold() - kMargin)) {}
 
   [[nodiscard]] Sights sights(double t) const {
     return {sun_.position(Instant{t}) - site_.position(),
@@ -142,24 +144,27 @@ class OutageFinder {
   // 1 s, and decide wherever the separation there is farther than kMargin
   // from the threshold (most days, by degrees); nearer than that, or after
   // an iteration that did not settle, the Sun is found at the passage.
+  //
+  // The last sights decide by the cosine of their separation, which falls
+  // as the angle grows over 0° to 180°, against the cosines of the
+  // threshold less and plus kMargin: no arc tangent on a clear day. The
+  // cosines' rounding (some 1e-12° of angle at the smallest separations)
+  // moves only which separations within that of the bounds decide here,
+  // and any that does decides as the Sun at the passage would, being
+  // farther than kMargin less the bound above from the threshold.
   [[nodiscard]] bool may_hold_outage(const Passage& transit) const {
     const auto holds = [&](double at_transit) {
       return at_transit - angle_ <= 0.25 * at_transit + 0.1;
     };
-    // The separation at which `holds` turns, degrees: 0.75 x = angle + 0.1.
-    const double threshold = (angle_ + 0.1) / 0.75;
-    // Degrees: over ten times the bound, which also leaves room for the
-    // rounding of `holds` and `threshold` (some 1e-14°) and for a satellite
-    // many times faster than its contract; the days this leaves to the Sun
-    // at the passage are about two a year.
-    constexpr double kMargin = 0.1;
-    static_assert(kMargin > 10 * (kSunSightRate + kSatelliteRate) * kPassageTolerance);
     if (transit.gap < kPassageTolerance) {
-      const double near = angle_between(transit.last.sun, transit.last.satellite);
-      if (near > threshold + kMargin) {
+      const Vector& sun = transit.last.sun;
+      const Vector& satellite = transit.last.satellite;
+      const double cosine =
+          dot(sun, satellite) / std::sqrt(dot(sun, sun) * dot(satellite, satellite));
+      if (cosine < clear_cosine_) {
         return false;
       }
-      if (near < threshold - kMargin) {
+      if (cosine > near_cosine_) {
         return true;
       }
     }
@@ -214,6 +219,25 @@ class OutageFinder {
   [[nodiscard]] double angle() const { return angle_; }
 
  private:
+  // Degrees: over ten times the bound, which also leaves room for the
+  // rounding of `holds` and `threshold` (some 1e-14°) and for a satellite
+  // many times faster than its contract; the days this leaves to the Sun
+  // at the passage are about two a year.
+  static constexpr double kMargin = 0.1;
+  static_assert(kMargin > 10 * (kSunSightRate + kSatelliteRate) * kPassageTolerance);
+
+  // The separation at which may_hold_outage's `holds` turns, degrees:
+  // 0.75 x = angle + 0.1.
+  [[nodiscard]] double threshold() const { return (angle_ + 0.1) / 0.75; }
+  // The cosine of `degrees`, for a comparison with the cosine of a
+  // separation: below any cosine beyond 180°, above any below 0°.
+  static double cosine_of(double degrees) {
+    if (degrees >= 180) {
+      return -2;
+    }
+    return degrees <= 0 ? 2 : std::cos(degrees * kRadian);
+  }
+
   // The longitude of the satellite's sight line about the Earth's axis,
   // radians, std::atan2(sight.y, sight.x): found again only when the line
   // moves. A stationary satellite's stays the same, and so, to the bit,
@@ -249,6 +273,8 @@ class OutageFinder {
   const SunTable& sun_;
   double angle_;
   double sun_elevation_rate_;  // degrees a second, at most
+  double clear_cosine_;        // of the threshold plus kMargin
+  double near_cosine_;         // of the threshold less kMargin
   mutable std::array<Remembered, std::size_t{1} << kRememberedBits> recent_{};
   // The satellite's sight line (its x and y, bit for bit) that longitude_
   // is of; at first (+0, +0), whose atan2 is +0.
