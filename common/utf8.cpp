@@ -94,8 +94,10 @@ bool bidirectional_control(std::string_view text, std::size_t at, std::size_t le
 }
 
 // `text` with control characters (the bidirectional ones too), bytes that
-// are not UTF-8 and, when `quotes`, the double quote and the backslash as
-// \xHH.
+// are not UTF-8 and, when `quotes`, the double quote and a backslash before
+// an x or at the end (where it would seem to escape the closing quote) as
+// \xHH: every \x then begins an escape, and any other backslash (a Windows
+// path's) stands as typed.
 std::string escaped(std::string_view text, bool quotes) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -105,7 +107,9 @@ std::string escaped(std::string_view text, bool quotes) {
     const bool control = byte < 0x20 || byte == 0x7F ||
                          (length == 2 && byte == 0xC2 && byte_at(text, i + 1) < 0xA0) ||
                          bidirectional_control(text, i, length);
-    if (length == 0 || control || (quotes && (byte == '"' || byte == '\\'))) {
+    const bool escape_start =
+        byte == '\\' && (i + 1 == text.size() || text[i + 1] == 'x' || text[i + 1] == 'X');
+    if (length == 0 || control || (quotes && (byte == '"' || escape_start))) {
       const std::size_t count = length == 0 ? 1 : length;
       for (std::size_t k = 0; k < count; ++k) {
         append_escape(out, byte_at(text, i + k));

@@ -20,7 +20,8 @@ std::size_t utf8_column(std::string_view text, std::size_t at);
 // `text` in double quotes for a message: well-formed characters as they are;
 // control characters (C0, DEL and C1, and the bidirectional marks and
 // overrides such as U+202E), bytes that are not UTF-8, the double quote and
-// the backslash as \xHH.
+// a backslash before an x or X or at the end as \xHH: every \x is an escape,
+// and any other backslash (a Windows path's) is itself.
 std::string quoted(std::string_view text);
 
 // A field read from a file or a line, quoted for a message as quoted() does,
