@@ -50,7 +50,7 @@ double rain_sky_noise_k(double attenuation_db) {
   return kRainMediumTemperature * (1 - std::pow(10.0, -attenuation_db / 10));
 }
 
-const std::array<Modcod, 28> kDvbS2Modcods{{
+constexpr std::array<Modcod, 28> kDvbS2Modcods{{
     {"qpsk-1/4", -2.4},   {"qpsk-1/3", -1.2},   {"qpsk-2/5", 0.0},     {"qpsk-1/2", 1.0},
     {"qpsk-3/5", 2.2},    {"qpsk-2/3", 3.1},    {"qpsk-3/4", 4.0},     {"qpsk-4/5", 4.6},
     {"qpsk-5/6", 5.2},    {"qpsk-8/9", 6.2},    {"qpsk-9/10", 6.5},    {"8psk-3/5", 5.5},

@@ -29,7 +29,7 @@ TEST(QuotedText, WholeCharactersStandAndEverythingElseIsEscaped) {
       {"\x01\x7F", R"("\x01\x7F")"},
       {"\xC2\x85", R"("\xC2\x85")"},  // a C1 control
       {"a\"b\\", R"("a\x22b\x5C")"},  // a backslash at the end, before the closing quote
-      {"C:\\Users\\x1\\X", R"("C:\Users\x5Cx1\x5CX")"},  // else only before an x
+      {R"(C:\Users\x1\X)", R"("C:\Users\x5Cx1\x5CX")"},  // else only before an x
       {"\xF0\x9F\x93\xA1", "\"\xF0\x9F\x93\xA1\""},
   };
   for (const auto& [text, shown] : cases) {
