@@ -63,6 +63,7 @@ SunTable::SunTable(Instant from, double days)
   constexpr std::size_t n = kDegree;
   const auto count = static_cast<std::size_t>(std::ceil((days + 2 * kMarginDays) / kSegmentDays));
   segments_.resize(count);
+  end_ = count == 0 ? start_ - 1 : start_ + static_cast<double>(count) * kSegmentSeconds;
   const Cosines cosines = node_cosines();
   // The place at the nodes, node j at x = cos(π j / n) of the segment's
   // [-1, 1]: node 0 its end, node n its start, the end of the one before.
@@ -80,11 +81,6 @@ SunTable::SunTable(Instant from, double days)
     }
     fit(values, cosines, segments_.at(i));
   }
-}
-
-bool SunTable::covers(Instant t) const {
-  const double end = start_ + static_cast<double>(segments_.size()) * kSegmentSeconds;
-  return t.unix_seconds >= start_ && t.unix_seconds <= end && !segments_.empty();
 }
 
 Vector SunTable::position(Instant t) const {

@@ -36,13 +36,16 @@ class SunTable {
   // itself elsewhere.
   [[nodiscard]] Vector position(Instant t) const;
 
-  [[nodiscard]] bool covers(Instant t) const;
+  [[nodiscard]] bool covers(Instant t) const {
+    return t.unix_seconds >= start_ && t.unix_seconds <= end_;
+  }
 
  private:
   // The Chebyshev coefficients of one segment, the position's x, y and z
   // (km) and the equation of the equinoxes (radians) interleaved by degree.
   using Segment = std::array<double, std::size_t{4} * (kDegree + 1)>;
   double start_ = 0;  // Unix seconds: the first segment's start
+  double end_ = -1;   // the last one's end; before start_ for a table of none
   std::vector<Segment> segments_;
 };
 

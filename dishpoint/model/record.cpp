@@ -238,10 +238,12 @@ Record compute(const Satellite& satellite, const sky::Site& site, const LookSett
   record.beam = settings.beam;
   if (settings.sun_outage && settings.beam) {
     const double angle = settings.beam->beamwidth / 2 + sky::kSunApparentRadius;
+    // The run's table, read where it is (a conditional of it and a
+    // temporary would copy it), or one that covers nothing.
+    const sky::SunTable none;
+    const sky::SunTable& sun = settings.sun_table != nullptr ? *settings.sun_table : none;
     record.outages = OutageSearch{
-        angle,
-        sky::find_outages(observer, satellite.position, settings.time, 365, angle,
-                          settings.sun_table != nullptr ? *settings.sun_table : sky::SunTable{})};
+        angle, sky::find_outages(observer, satellite.position, settings.time, 365, angle, sun)};
   }
   record.obstacles = obstacle_looks(record.look, settings.obstacles);
   if (settings.horizon != nullptr) {
