@@ -83,8 +83,8 @@ constexpr bool included(When when, const Parts& parts) {
 }
 
 // The parts' whens as a set: bit w for When w. A record's fields are many
-// and most not in it, so its writers test each against this set rather
-// than ask included() of every field.
+// and most not in it, so its writers take the fields of these whens from
+// the table's sets (for_each_included) rather than ask included() of each.
 constexpr std::uint32_t included_set(const Parts& parts) {
   std::uint32_t set = 0;
   for (unsigned w = 0; w <= static_cast<unsigned>(When::kept); ++w) {
@@ -93,9 +93,6 @@ constexpr std::uint32_t included_set(const Parts& parts) {
     }
   }
   return set;
-}
-constexpr bool in_set(When when, std::uint32_t set) {
-  return ((set >> static_cast<unsigned>(when)) & 1U) != 0;
 }
 
 // One field of a record of kind `Row`.
@@ -158,6 +155,7 @@ struct FieldWriters {
 };
 
 inline constexpr std::size_t kWhens = static_cast<std::size_t>(When::kept) + 1;
+static_assert(kWhens <= 32, "a set of whens is 32 bits (included_set)");
 // The words of a set of a table's fields: bit i of word i / 64 for field i.
 constexpr std::size_t mask_words(std::size_t fields) { return (fields + 63) / 64; }
 
