@@ -13,6 +13,7 @@
 #include "dishpoint/program.h"
 #include "dishpoint/run/batch_reader.h"
 #include "fake_console.h"
+#include "sanitized.h"
 
 namespace {
 
@@ -371,14 +372,7 @@ TEST(BatchRecords, JobsIsAWholeNumberOfThreads) {
   }
 }
 
-// Under the sanitizers a run is many times slower: fewer lines.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
+using test_build::kSanitized;
 
 // A batch in several jobs writes what one job writes, line for line: the
 // records, the messages between them, the status; and it hands standard

@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "run_program.h"
+#include "sanitized.h"
 
 namespace {
 
 const std::string kDishpoint = run_program::program_path("LOOKANGLE_DISHPOINT", DISHPOINT_PATH);
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
+using test_build::kSanitized;
 
 bool emulated() { return !run_program::emulator_words().empty(); }
 
